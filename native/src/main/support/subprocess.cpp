@@ -1,0 +1,116 @@
+#include "main/support/subprocess.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "main/support/unique_fd.h"
+
+extern char** environ;
+
+namespace pimlet {
+namespace {
+
+// posix_spawn file actions and attributes, released however the spawn ends.
+struct SpawnSetup {
+    posix_spawn_file_actions_t actions{};
+    posix_spawnattr_t attributes{};
+    SpawnSetup() {
+        posix_spawn_file_actions_init(&actions);
+        posix_spawnattr_init(&attributes);
+    }
+    ~SpawnSetup() {
+        posix_spawn_file_actions_destroy(&actions);
+        posix_spawnattr_destroy(&attributes);
+    }
+    SpawnSetup(const SpawnSetup&) = delete;
+    SpawnSetup& operator=(const SpawnSetup&) = delete;
+};
+
+// Reads both pipes until both reach end of file, so that neither can fill up and stall the child.
+void drain(UniqueFd& out_fd, UniqueFd& err_fd, RunResult& result) {
+    char buffer[16384];
+    pollfd fds[2] = {{out_fd.get(), POLLIN, 0}, {err_fd.get(), POLLIN, 0}};
+    std::string* sinks[2] = {&result.standard_output, &result.standard_error};
+    int open_count = 2;
+    while (open_count > 0) {
+        if (poll(fds, 2, -1) < 0) {
+            if (errno == EINTR) continue;
+            return;
+        }
+        for (int i = 0; i < 2; ++i) {
+            if (fds[i].fd < 0 || fds[i].revents == 0) continue;
+            ssize_t n = read(fds[i].fd, buffer, sizeof buffer);
+            if (n > 0) {
+                sinks[i]->append(buffer, static_cast<size_t>(n));
+            } else if (n == 0 || errno != EINTR) {
+                fds[i].fd = -1;
+                --open_count;
+            }
+        }
+    }
+}
+
+}  // namespace
+
+std::expected<RunResult, int> run_program(const std::vector<std::string>& argv,
+                                          const RunOptions& options) {
+    if (argv.empty()) return std::unexpected(EINVAL);
+
+    SpawnSetup setup;
+    // The child starts with default signal handling and nothing blocked, whatever this
+    // process's threads have set up for themselves.
+    sigset_t all_signals, no_signals;
+    sigfillset(&all_signals);
+    sigemptyset(&no_signals);
+    posix_spawnattr_setsigdefault(&setup.attributes, &all_signals);
+    posix_spawnattr_setsigmask(&setup.attributes, &no_signals);
+    posix_spawnattr_setflags(&setup.attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+
+    UniqueFd out_read, out_write, err_read, err_write;
+    if (options.capture) {
+        int out_pipe[2], err_pipe[2];
+        if (pipe2(out_pipe, O_CLOEXEC) != 0) return std::unexpected(errno);
+        out_read.reset(out_pipe[0]);
+        out_write.reset(out_pipe[1]);
+        if (pipe2(err_pipe, O_CLOEXEC) != 0) return std::unexpected(errno);
+        err_read.reset(err_pipe[0]);
+        err_write.reset(err_pipe[1]);
+        posix_spawn_file_actions_addopen(&setup.actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+        posix_spawn_file_actions_adddup2(&setup.actions, out_write.get(), STDOUT_FILENO);
+        posix_spawn_file_actions_adddup2(&setup.actions, err_write.get(), STDERR_FILENO);
+    }
+    if (options.cwd) {
+        posix_spawn_file_actions_addchdir_np(&setup.actions, options.cwd->c_str());
+    }
+
+    std::vector<char*> args;
+    args.reserve(argv.size() + 1);
+    for (const auto& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
+    args.push_back(nullptr);
+
+    pid_t pid = 0;
+    int spawn_error =
+        posix_spawnp(&pid, args[0], &setup.actions, &setup.attributes, args.data(), environ);
+    if (spawn_error != 0) return std::unexpected(spawn_error);
+
+    RunResult result;
+    if (options.capture) {
+        out_write.reset();
+        err_write.reset();
+        drain(out_read, err_read, result);
+    }
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0) {
+        if (errno != EINTR) return std::unexpected(errno);
+    }
+    if (WIFEXITED(status)) result.exit_status = WEXITSTATUS(status);
+    return result;
+}
+
+}  // namespace pimlet

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <expected>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace pimlet {
+
+struct RunOptions {
+    // Working directory of the program; the program cannot be started when it does not exist.
+    std::optional<std::string> cwd;
+    // Capture standard output and error (standard input is then /dev/null); otherwise the program
+    // inherits this process's three standard streams.
+    bool capture = true;
+};
+
+struct RunResult {
+    // The exit status of a normal exit; empty when a signal ended the program.
+    std::optional<int> exit_status;
+    std::string standard_output;
+    std::string standard_error;
+
+    [[nodiscard]] bool succeeded() const { return exit_status == 0; }
+};
+
+// Runs a program directly (found through PATH, never through a shell) and waits for it to end.
+// Fails with the errno of the start failure (a missing program, a missing working directory).
+[[nodiscard]] std::expected<RunResult, int> run_program(const std::vector<std::string>& argv,
+                                                        const RunOptions& options = {});
+
+}  // namespace pimlet

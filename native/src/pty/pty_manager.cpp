@@ -1,0 +1,71 @@
+#include "pty/pty_manager.h"
+
+#include "pty/terminal_id.h"
+
+namespace pimlet {
+
+PtyManager::~PtyManager() {
+    for (auto& [id, terminal] : terminals_) terminal->hang_up();
+}
+
+std::expected<std::string, std::string> PtyManager::create_in(
+    uint16_t cols, uint16_t rows, const std::optional<std::string>& cwd) {
+    LaunchPlan plan = plan_launch(cwd, current_environment(), LaunchFacts::current());
+    auto terminal = Terminal::start(cols, rows, plan);
+    if (!terminal) return std::unexpected(terminal.error());
+    std::string id = new_terminal_id();
+    terminals_.insert_or_assign(id, std::move(*terminal));
+    return id;
+}
+
+std::expected<void, std::string> PtyManager::write(std::string_view id, std::string_view data) {
+    auto it = terminals_.find(std::string(id));
+    if (it == terminals_.end()) return std::unexpected(std::string(kTerminalNotFound));
+    return it->second->write(data);
+}
+
+std::expected<void, std::string> PtyManager::resize(std::string_view id, uint16_t cols,
+                                                    uint16_t rows) {
+    auto it = terminals_.find(std::string(id));
+    if (it == terminals_.end()) return std::unexpected(std::string(kTerminalNotFound));
+    return it->second->resize(cols, rows);
+}
+
+void PtyManager::close(std::string_view id) {
+    auto node = terminals_.extract(std::string(id));
+    if (node.empty()) return;
+    node.mapped()->hang_up();
+}
+
+std::vector<OutputRecord> PtyManager::read_all() {
+    std::vector<OutputRecord> records;
+    for (auto& [id, terminal] : terminals_) {
+        std::string bytes = terminal->take_output();
+        if (!bytes.empty()) records.push_back({id, std::move(bytes)});
+    }
+    return records;
+}
+
+std::vector<ExitRecord> PtyManager::check_exited() {
+    std::vector<ExitRecord> records;
+    for (auto it = terminals_.begin(); it != terminals_.end();) {
+        if (auto code = it->second->poll_exit()) {
+            records.push_back({it->first, code, it->second->take_remaining_output()});
+            it = terminals_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    return records;
+}
+
+std::vector<std::pair<std::string, uint32_t>> PtyManager::child_pids() const {
+    std::vector<std::pair<std::string, uint32_t>> pairs;
+    pairs.reserve(terminals_.size());
+    for (const auto& [id, terminal] : terminals_) {
+        if (terminal->pid() > 0) pairs.emplace_back(id, static_cast<uint32_t>(terminal->pid()));
+    }
+    return pairs;
+}
+
+}  // namespace pimlet

@@ -1,0 +1,59 @@
+#pragma once
+
+#include <cstdint>
+#include <expected>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "pty/terminal.h"
+
+namespace pimlet {
+
+inline constexpr std::string_view kTerminalNotFound = "Terminal not found";
+
+// Output of one terminal since the previous collection.
+struct OutputRecord {
+    std::string id;
+    std::string bytes;
+};
+
+// A terminal whose shell has ended. `remaining_output` holds what the shell printed after the
+// last collection and before it ended, so that it can be delivered ahead of the exit.
+struct ExitRecord {
+    std::string id;
+    std::optional<uint32_t> code;
+    std::string remaining_output;
+};
+
+// The registry of live terminals. It has no lock of its own: every call runs under the lock of
+// AppState, taken by the caller. No call blocks on a shell that does not read its input.
+class PtyManager {
+public:
+    PtyManager() = default;
+    ~PtyManager();
+    PtyManager(const PtyManager&) = delete;
+    PtyManager& operator=(const PtyManager&) = delete;
+
+    [[nodiscard]] std::expected<std::string, std::string> create_in(
+        uint16_t cols, uint16_t rows, const std::optional<std::string>& cwd);
+    [[nodiscard]] std::expected<void, std::string> write(std::string_view id,
+                                                         std::string_view data);
+    [[nodiscard]] std::expected<void, std::string> resize(std::string_view id, uint16_t cols,
+                                                          uint16_t rows);
+    void close(std::string_view id);
+    [[nodiscard]] std::vector<OutputRecord> read_all();
+    [[nodiscard]] std::vector<ExitRecord> check_exited();
+    [[nodiscard]] std::vector<std::pair<std::string, uint32_t>> child_pids() const;
+
+    [[nodiscard]] size_t size() const { return terminals_.size(); }
+
+private:
+    std::unordered_map<std::string, std::unique_ptr<Terminal>> terminals_;
+};
+
+}  // namespace pimlet

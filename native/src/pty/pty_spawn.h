@@ -1,0 +1,26 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstdint>
+#include <expected>
+#include <string>
+
+#include "main/support/unique_fd.h"
+#include "pty/shell_launch.h"
+
+namespace pimlet {
+
+struct SpawnedShell {
+    UniqueFd master;  // non-blocking, close-on-exec
+    pid_t pid = -1;
+};
+
+// Opens a pseudo-terminal of rows × cols and starts the planned shell on it as the leader of a
+// new session with the terminal as its controlling terminal. The secondary side is closed here
+// before returning, so the master reads end-of-file once the shell and its children are gone.
+[[nodiscard]] std::expected<SpawnedShell, std::string> spawn_shell_on_pty(uint16_t cols,
+                                                                           uint16_t rows,
+                                                                           const LaunchPlan& plan);
+
+}  // namespace pimlet

@@ -1,0 +1,232 @@
+#include "pty/terminal.h"
+
+#include <poll.h>
+#include <signal.h>
+#include <sys/eventfd.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+
+#include "main/support/os_error.h"
+#include "pty/pty_spawn.h"
+
+namespace pimlet {
+namespace {
+
+std::optional<uint32_t> exit_code_of(int status) {
+    if (WIFEXITED(status)) return static_cast<uint32_t>(WEXITSTATUS(status));
+    if (WIFSIGNALED(status)) return 1U;
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::expected<std::unique_ptr<Terminal>, std::string> Terminal::start(uint16_t cols, uint16_t rows,
+                                                                      const LaunchPlan& plan) {
+    auto spawned = spawn_shell_on_pty(cols, rows, plan);
+    if (!spawned) return std::unexpected(spawned.error());
+    std::unique_ptr<Terminal> terminal(new Terminal(std::move(spawned->master), spawned->pid));
+    if (!terminal->wake_) {
+        int error = errno;
+        terminal->hang_up();
+        return std::unexpected(failed_call_text("eventfd", error));
+    }
+    try {
+        terminal->io_thread_ = std::thread([raw = terminal.get()] { raw->run_io(); });
+    } catch (const std::system_error& error) {
+        terminal->hang_up();
+        return std::unexpected(std::string("failed to start the terminal's reader thread: ") +
+                               error.what());
+    }
+    return terminal;
+}
+
+Terminal::Terminal(UniqueFd master, pid_t pid)
+    : pid_(pid), master_(std::move(master)), wake_(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
+
+Terminal::~Terminal() {
+    stop_io();
+    {
+        std::lock_guard guard(input_mutex_);
+        pending_input_.clear();
+        pending_offset_ = 0;
+    }
+    if (!reaped_) hang_up();
+    master_.reset();
+}
+
+void Terminal::wake_io() {
+    uint64_t one = 1;
+    ssize_t ignored = ::write(wake_.get(), &one, sizeof one);
+    (void)ignored;
+}
+
+void Terminal::stop_io() {
+    if (!io_thread_.joinable()) return;
+    stopping_.store(true);
+    wake_io();
+    io_thread_.join();
+}
+
+void Terminal::run_io() {
+    char buffer[kReadSize];
+    while (!stopping_.load()) {
+        bool want_write;
+        {
+            std::lock_guard guard(input_mutex_);
+            want_write = pending_offset_ < pending_input_.size();
+        }
+        bool want_read = output_.has_room();
+        pollfd fds[2] = {{master_.get(), 0, 0}, {wake_.get(), POLLIN, 0}};
+        if (want_read) fds[0].events |= POLLIN;
+        if (want_write) fds[0].events |= POLLOUT;
+        // With nothing to do on the terminal, only a wake-up can end the wait (a hung-up
+        // terminal would otherwise report POLLHUP in a busy loop).
+        if (!want_read && !want_write) fds[0].fd = -1;
+
+        if (poll(fds, 2, -1) < 0) {
+            if (errno == EINTR) continue;
+            return;
+        }
+        if (fds[1].revents & POLLIN) {
+            uint64_t count;
+            ssize_t ignored = ::read(wake_.get(), &count, sizeof count);
+            (void)ignored;
+        }
+        if (want_write && (fds[0].revents & (POLLOUT | POLLERR | POLLHUP))) {
+            std::lock_guard guard(input_mutex_);
+            flush_pending_input();
+        }
+        if (want_read && (fds[0].revents & (POLLIN | POLLERR | POLLHUP))) {
+            ssize_t n = ::read(master_.get(), buffer, sizeof buffer);
+            if (n > 0) {
+                output_.push(std::string(buffer, static_cast<size_t>(n)));
+            } else if (n == 0 || (errno != EAGAIN && errno != EINTR)) {
+                // End of output: every process holding the terminal has gone (EIO on Linux).
+                return;
+            }
+        }
+    }
+}
+
+void Terminal::flush_pending_input() {
+    while (pending_offset_ < pending_input_.size()) {
+        ssize_t n = ::write(master_.get(), pending_input_.data() + pending_offset_,
+                            pending_input_.size() - pending_offset_);
+        if (n > 0) {
+            pending_offset_ += static_cast<size_t>(n);
+        } else if (n < 0 && errno == EINTR) {
+            continue;
+        } else if (n < 0 && errno == EAGAIN) {
+            return;
+        } else {
+            // The terminal is gone; nobody will ever read this input.
+            break;
+        }
+    }
+    pending_input_.clear();
+    pending_offset_ = 0;
+}
+
+std::expected<void, std::string> Terminal::write(std::string_view data) {
+    std::lock_guard guard(input_mutex_);
+    if (pending_offset_ == pending_input_.size()) {
+        pending_input_.clear();
+        pending_offset_ = 0;
+        while (!data.empty()) {
+            ssize_t n = ::write(master_.get(), data.data(), data.size());
+            if (n > 0) {
+                data.remove_prefix(static_cast<size_t>(n));
+            } else if (n < 0 && errno == EINTR) {
+                continue;
+            } else if (n < 0 && errno == EAGAIN) {
+                break;
+            } else {
+                return std::unexpected(os_error_text(n < 0 ? errno : EIO));
+            }
+        }
+        if (data.empty()) return {};
+    }
+    if (pending_input_.size() - pending_offset_ + data.size() > kMaxPendingInput) {
+        return std::unexpected(std::string("the shell is not reading its input: ") +
+                               os_error_text(EAGAIN));
+    }
+    pending_input_.append(data);
+    wake_io();
+    return {};
+}
+
+std::expected<void, std::string> Terminal::resize(uint16_t cols, uint16_t rows) {
+    winsize size{};
+    size.ws_col = cols;
+    size.ws_row = rows;
+    if (ioctl(master_.get(), TIOCSWINSZ, &size) != 0) {
+        return std::unexpected(failed_call_text("ioctl(TIOCSWINSZ)", errno));
+    }
+    return {};
+}
+
+std::string Terminal::take_output() {
+    bool was_full = false;
+    std::string bytes = output_.take_all(&was_full);
+    if (was_full) wake_io();
+    return bytes;
+}
+
+std::optional<uint32_t> Terminal::poll_exit() {
+    if (reaped_) return std::nullopt;
+    int status = 0;
+    pid_t result = waitpid(pid_, &status, WNOHANG);
+    if (result != pid_) return std::nullopt;
+    auto code = exit_code_of(status);
+    if (code) reaped_ = true;
+    return code;
+}
+
+std::string Terminal::take_remaining_output() {
+    stop_io();
+    std::string remaining = output_.take_all();
+    // What the shell wrote last may still sit in the terminal. A background job that keeps the
+    // terminal open could go on printing, so take at most one queue's worth.
+    char buffer[kReadSize];
+    while (remaining.size() < OutputQueue::kDefaultCapacity) {
+        ssize_t n = ::read(master_.get(), buffer, sizeof buffer);
+        if (n > 0) {
+            remaining.append(buffer, static_cast<size_t>(n));
+        } else if (n < 0 && errno == EINTR) {
+            continue;
+        } else {
+            break;
+        }
+    }
+    return remaining;
+}
+
+void Terminal::hang_up() {
+    if (reaped_) return;
+    if (kill(pid_, SIGHUP) == 0) {
+        for (int poll_count = 0; poll_count < 5; ++poll_count) {
+            if (poll_count > 0) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            int status = 0;
+            if (waitpid(pid_, &status, WNOHANG) == pid_) {
+                reaped_ = true;
+                return;
+            }
+        }
+    }
+    kill(pid_, SIGKILL);
+    // SIGKILL ends the shell promptly; reap it beside the caller, who may hold the registry
+    // lock, in case the kernel takes its time (a process in uninterruptible sleep).
+    std::thread([pid = pid_] {
+        int status = 0;
+        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        }
+    }).detach();
+    reaped_ = true;
+}
+
+}  // namespace pimlet

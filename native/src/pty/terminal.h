@@ -1,0 +1,82 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <atomic>
+#include <cstdint>
+#include <expected>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <thread>
+
+#include "main/support/unique_fd.h"
+#include "pty/output_queue.h"
+#include "pty/shell_launch.h"
+
+namespace pimlet {
+
+// One live terminal: a login shell on its own pseudo-terminal, and the thread that moves bytes
+// between the two. The thread reads the shell's output into the bounded output queue and writes
+// whatever input could not be written at once, so no caller ever blocks on a shell that has
+// stopped reading its input.
+class Terminal {
+public:
+    // Input waiting for a shell that does not read: past this a write is refused, not queued.
+    static constexpr size_t kMaxPendingInput = 64 * 1024 * 1024;
+    static constexpr size_t kReadSize = 8192;
+
+    [[nodiscard]] static std::expected<std::unique_ptr<Terminal>, std::string> start(
+        uint16_t cols, uint16_t rows, const LaunchPlan& plan);
+
+    ~Terminal();
+    Terminal(const Terminal&) = delete;
+    Terminal& operator=(const Terminal&) = delete;
+
+    // Every byte reaches the shell, in order; what the terminal cannot take now is queued.
+    [[nodiscard]] std::expected<void, std::string> write(std::string_view data);
+    [[nodiscard]] std::expected<void, std::string> resize(uint16_t cols, uint16_t rows);
+
+    // Everything queued since the last call; never blocks.
+    [[nodiscard]] std::string take_output();
+
+    // Empty while the shell runs; once it has ended (and been reaped), its exit status, or 1
+    // when a signal ended it.
+    [[nodiscard]] std::optional<uint32_t> poll_exit();
+
+    // For a shell that has ended: stops the I/O thread and answers the output it had not yet
+    // handed over, including what is still in the terminal.
+    [[nodiscard]] std::string take_remaining_output();
+
+    // Hang-up, up to five polls 50 ms apart, then SIGKILL. The shell is reaped either way.
+    void hang_up();
+
+    [[nodiscard]] pid_t pid() const { return pid_; }
+
+private:
+    Terminal(UniqueFd master, pid_t pid);
+
+    void run_io();
+    void flush_pending_input();  // with input_mutex_ held
+    void wake_io();
+    void stop_io();
+
+    // The writer: input that the terminal could not take yet, and what has been written of it.
+    std::mutex input_mutex_;
+    std::string pending_input_;
+    size_t pending_offset_ = 0;
+    // The child: the shell's pid, not to be signalled once reaped (the pid may be reused).
+    pid_t pid_;
+    bool reaped_ = false;
+    // The master side: read, written and resized here.
+    UniqueFd master_;
+    UniqueFd wake_;  // eventfd that interrupts the I/O thread's poll
+    // The output: filled by the I/O thread, emptied by the pump.
+    OutputQueue output_;
+    std::atomic<bool> stopping_{false};
+    std::thread io_thread_;
+};
+
+}  // namespace pimlet
