@@ -1,5 +1,7 @@
 #include "pty/pty_manager.h"
 
+#include "main/support/data_directory.h"
+#include "pty/shell_integration.h"
 #include "pty/terminal_id.h"
 
 namespace pimlet {
@@ -11,6 +13,12 @@ PtyManager::~PtyManager() {
 std::expected<std::string, std::string> PtyManager::create_in(
     uint16_t cols, uint16_t rows, const std::optional<std::string>& cwd) {
     LaunchPlan plan = plan_launch(cwd, current_environment(), LaunchFacts::current());
+    std::optional<std::string> zsh_directory;
+    if (plan.program.ends_with("/zsh") || plan.program == "zsh") {
+        zsh_directory = install_zsh_integration(application_data_directory());
+    }
+    plan.environment = with_shell_integration(std::move(plan.environment), plan.program,
+                                              zsh_directory);
     auto terminal = Terminal::start(cols, rows, plan);
     if (!terminal) return std::unexpected(terminal.error());
     std::string id = new_terminal_id();

@@ -4,6 +4,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <locale.h>
+
 #include <array>
 #include <cstdlib>
 #include <utility>
@@ -75,6 +77,12 @@ LaunchFacts LaunchFacts::current() {
         struct stat info{};
         return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
     };
+    facts.has_locale = [](const std::string& name) {
+        locale_t locale = newlocale(LC_ALL_MASK, name.c_str(), static_cast<locale_t>(nullptr));
+        if (locale == static_cast<locale_t>(nullptr)) return false;
+        freelocale(locale);
+        return true;
+    };
     return facts;
 }
 
@@ -109,11 +117,15 @@ std::vector<std::string> shell_environment(const std::vector<std::string>& inher
     std::string login_shell = facts.account_shell && facts.is_executable(*facts.account_shell)
                                   ? *facts.account_shell
                                   : std::string("/bin/sh");
+    // Many Linux systems have no en_US.UTF-8 locale generated; a shell given a missing locale
+    // falls back to ASCII and mangles every non-ASCII character typed. C.UTF-8 is always there.
+    std::string language = !facts.has_locale || facts.has_locale("en_US.UTF-8") ? "en_US.UTF-8"
+                                                                               : "C.UTF-8";
     const std::array<std::pair<std::string, std::string>, 5> overrides = {{
         {"SHELL", login_shell},
         {"TERM", "xterm-256color"},
         {"COLORTERM", "truecolor"},
-        {"LANG", "en_US.UTF-8"},
+        {"LANG", language},
         {"TERM_PROGRAM", "Apple_Terminal"},
     }};
     std::vector<std::string> environment;

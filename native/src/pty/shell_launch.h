@@ -18,6 +18,7 @@ struct LaunchFacts {
     std::optional<std::string> account_home;    // the user database's home directory
     std::function<bool(const std::string&)> is_executable;
     std::function<bool(const std::string&)> is_directory;
+    std::function<bool(const std::string&)> has_locale;
 
     // The facts of this process and machine.
     [[nodiscard]] static LaunchFacts current();

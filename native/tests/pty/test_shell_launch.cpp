@@ -90,6 +90,11 @@ TEST(ShellEnvironment, SetsTheTerminalVariablesLastAndReplacesInheritedOnes) {
     LaunchFacts no_account_shell = facts_with({}, {});
     auto fallback = shell_environment({}, no_account_shell);
     EXPECT_EQ(fallback.front(), "SHELL=/bin/sh");
+
+    LaunchFacts without_us_locale = facts_with({}, {});
+    without_us_locale.has_locale = [](const std::string&) { return false; };
+    auto c_utf8 = shell_environment({}, without_us_locale);
+    EXPECT_NE(std::find(c_utf8.begin(), c_utf8.end(), "LANG=C.UTF-8"), c_utf8.end());
 }
 
 }  // namespace
