@@ -1,0 +1,79 @@
+// Typed calls of the program's twelve commands. Argument keys are exactly the ones the native
+// dispatcher reads; results are the native records with their lower-case, underscore-joined keys.
+import { invoke } from "./bridge";
+
+/** A development process found under one of the terminals' shells. */
+export interface DetectedProcess {
+  pid: number;
+  /** Terminal id of the shell it runs under; matches a tab's `ptyId`. */
+  source_tab_id: string;
+  command: string;
+  full_command: string;
+  ports: number[];
+  uptime_secs: number;
+}
+
+/** One command from the user's shell history, most recent first in a result. */
+export interface HistoryEntry {
+  command: string;
+  /** Seconds since the epoch; 0 when the history line records no time. */
+  timestamp: number;
+}
+
+export interface FileMetadata {
+  name: string;
+  path: string;
+  size_bytes: number;
+  /** Lower-cased, without the dot; empty when the file has none. */
+  extension: string;
+}
+
+export function createTerminal(): Promise<string> {
+  return invoke("create_terminal") as Promise<string>;
+}
+
+/** Starts a shell in `cwd`; null (or a missing directory, handled natively) starts it where `createTerminal` would. */
+export function createTerminalIn(cwd: string | null): Promise<string> {
+  return invoke("create_terminal_in", { cwd }) as Promise<string>;
+}
+
+export async function writeTerminal(id: string, data: string): Promise<void> {
+  await invoke("write_terminal", { id, data });
+}
+
+export async function resizeTerminal(id: string, cols: number, rows: number): Promise<void> {
+  await invoke("resize_terminal", { id, cols, rows });
+}
+
+export async function closeTerminal(id: string): Promise<void> {
+  await invoke("close_terminal", { id });
+}
+
+export function getGitBranch(path: string): Promise<string | null> {
+  return invoke("get_git_branch", { path }) as Promise<string | null>;
+}
+
+export function readShellHistory(query: string, limit: number): Promise<HistoryEntry[]> {
+  return invoke("read_shell_history", { query, limit }) as Promise<HistoryEntry[]>;
+}
+
+export function scanProcesses(): Promise<DetectedProcess[]> {
+  return invoke("scan_processes") as Promise<DetectedProcess[]>;
+}
+
+export async function killProcess(pid: number, force: boolean): Promise<void> {
+  await invoke("kill_process", { pid, force });
+}
+
+export async function setDockBadge(count: number): Promise<void> {
+  await invoke("set_dock_badge", { count });
+}
+
+export function statFile(path: string): Promise<FileMetadata> {
+  return invoke("stat_file", { path }) as Promise<FileMetadata>;
+}
+
+/** Opens an http or https address in the default browser. */
+export async function openUrl(url: string): Promise<void> {
+  await invoke("open_url", { url });
+}

@@ -1,0 +1,52 @@
+// Named events: the native ones ("pty-output", "pty-exit", "menu-event") and those windows send
+// one another through the app shell's bus.
+import { invoke, listen } from "./bridge";
+
+export interface PtyOutputPayload {
+  id: string;
+  data: string;
+}
+
+export interface PtyExitPayload {
+  id: string;
+  exitCode: number | null;
+}
+
+export interface TabCountPayload {
+  source: "main" | "overflow";
+  count: number;
+}
+
+export interface CreateTabPayload {
+  name?: string;
+}
+
+/** Payload type of every event of the program, by name. */
+export interface PimletEventMap {
+  "pty-output": PtyOutputPayload;
+  "pty-exit": PtyExitPayload;
+  /** The activated menu item's id. */
+  "menu-event": string;
+  "pimlet:tab-count": TabCountPayload;
+  "pimlet:create-tab": CreateTabPayload;
+  "pimlet:overflow-close": null;
+  "library-changed": null;
+}
+
+export type PimletEventName = keyof PimletEventMap;
+
+/** Broadcasts an event to every window, this one included. */
+export async function emitToAllWindows<K extends PimletEventName>(
+  event: K,
+  payload: PimletEventMap[K],
+): Promise<void> {
+  await invoke("shell.events.emit", { event, payload: payload ?? null });
+}
+
+/** Hears one event of the program; returns the unsubscribe function. */
+export function listenEvent<K extends PimletEventName>(
+  event: K,
+  handler: (payload: PimletEventMap[K]) => void,
+): () => void {
+  return listen(event, (payload) => handler(payload as PimletEventMap[K]));
+}

@@ -1,0 +1,72 @@
+// Clients of the app shell's window facility and the two events it sends to a single window.
+import { invoke, listen } from "./bridge";
+
+export interface WindowOptions {
+  label: string;
+  /** Page address relative to the app, e.g. "index.html?window=settings". */
+  url: string;
+  title: string;
+  width: number;
+  height: number;
+  minWidth?: number;
+  minHeight?: number;
+  resizable?: boolean;
+  decorations?: boolean;
+  center?: boolean;
+  focus?: boolean;
+  visible?: boolean;
+  maximized?: boolean;
+  fullscreen?: boolean;
+  alwaysOnTop?: boolean;
+}
+
+export type FileDropEvent =
+  | { type: "over"; paths: string[]; x: number; y: number }
+  | { type: "drop"; paths: string[]; x: number; y: number }
+  | { type: "leave" };
+
+export const CLOSE_REQUESTED_EVENT = "pimlet:close-requested";
+export const FILE_DROP_EVENT = "pimlet:file-drop";
+
+/** The calling window's label ("main", "overflow", "settings", ...). */
+export function currentWindowLabel(): Promise<string> {
+  return invoke("shell.window.current") as Promise<string>;
+}
+
+/** Opens a window; rejects when the label is already in use. */
+export async function createWindow(options: WindowOptions): Promise<void> {
+  await invoke("shell.window.create", { ...options });
+}
+
+export async function windowExists(label: string): Promise<boolean> {
+  return (await invoke("shell.window.exists", { label })) === true;
+}
+
+export async function focusWindow(label: string): Promise<void> {
+  await invoke("shell.window.focus", { label });
+}
+
+/** Closes the calling window at once, without a close request. */
+export async function closeCurrentWindow(): Promise<void> {
+  await invoke("shell.window.close");
+}
+
+export async function startDragging(): Promise<void> {
+  await invoke("shell.window.startDragging");
+}
+
+export async function toggleMaximize(): Promise<void> {
+  await invoke("shell.window.toggleMaximize");
+}
+
+/**
+ * Hears the user's request to close this window. The window stays open until the page calls
+ * `closeCurrentWindow`; the native side closes it anyway 3 seconds after the request.
+ */
+export function onCloseRequested(handler: () => void): () => void {
+  return listen(CLOSE_REQUESTED_EVENT, () => handler());
+}
+
+export function onFileDrop(handler: (event: FileDropEvent) => void): () => void {
+  return listen(FILE_DROP_EVENT, (payload) => handler(payload as FileDropEvent));
+}

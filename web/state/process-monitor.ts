@@ -1,0 +1,91 @@
+// Keeps the list of development processes under the terminals fresh while a view is watching.
+import { killProcess, openUrl, scanProcesses, type DetectedProcess } from "../platform/commands";
+
+export const POLL_INTERVAL_MS = 3000;
+export const RESCAN_AFTER_FORCED_KILL_MS = 300;
+export const RESCAN_AFTER_POLITE_KILL_MS = 1000;
+
+export class ProcessMonitor {
+  /** Replaced by a new list whenever it changes. */
+  processes: DetectedProcess[] = [];
+  timer: ReturnType<typeof setInterval> | null = null;
+  private readonly listeners = new Set<() => void>();
+
+  /** The first subscriber starts the polling and the last one to leave stops it. */
+  subscribe(listener: () => void): () => void {
+    this.listeners.add(listener);
+    if (this.listeners.size === 1 && this.timer === null) this.start();
+    return () => {
+      this.listeners.delete(listener);
+      if (this.listeners.size === 0) this.stop();
+    };
+  }
+
+  start(): void {
+    this.stop();
+    void this.scan();
+    this.timer = setInterval(() => void this.scan(), POLL_INTERVAL_MS);
+  }
+
+  stop(): void {
+    if (this.timer !== null) clearInterval(this.timer);
+    this.timer = null;
+  }
+
+  /** Scans once; a failure keeps the list. Overlapping scans are fine: the last answer wins. */
+  async scan(): Promise<void> {
+    let answer: DetectedProcess[];
+    try {
+      answer = await scanProcesses();
+    } catch {
+      return;
+    }
+    if (this.processesEqual(answer)) return;
+    this.processes = answer;
+    this.notify();
+  }
+
+  /**
+   * Compares only what the views show to change: pid, command, uptime and the number of ports.
+   * Uptime grows, so a non-empty list normally differs at every scan.
+   */
+  processesEqual(list: readonly DetectedProcess[]): boolean {
+    if (list.length !== this.processes.length) return false;
+    return list.every((entry, index) => {
+      const current = this.processes[index]!;
+      return (
+        entry.pid === current.pid &&
+        entry.command === current.command &&
+        entry.uptime_secs === current.uptime_secs &&
+        entry.ports.length === current.ports.length
+      );
+    });
+  }
+
+  /**
+   * Asks the process to stop and drops it from the list at once. A process that survives shows up
+   * again at the extra scan, which comes sooner after a forced kill.
+   */
+  async kill(pid: number, force = false): Promise<void> {
+    try {
+      await killProcess(pid, force);
+    } catch {
+      // The next scan shows whether the process is gone.
+    }
+    this.processes = this.processes.filter((entry) => entry.pid !== pid);
+    this.notify();
+    setTimeout(() => void this.scan(), force ? RESCAN_AFTER_FORCED_KILL_MS : RESCAN_AFTER_POLITE_KILL_MS);
+  }
+
+  /** Opens the port on the local machine in the default browser; failures reach the caller. */
+  openPort(port: number): Promise<void> {
+    return openUrl(`http://localhost:${port}`);
+  }
+
+  notify(): void {
+    for (const listener of [...this.listeners]) listener();
+  }
+}
+
+/** This page's monitor. */
+export const processMonitor = new ProcessMonitor();

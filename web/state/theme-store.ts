@@ -1,0 +1,113 @@
+// The theme preference, saved in "preferences.json" and applied as "data-theme" on the root
+// element, which the style sheet keys its colour tokens on.
+import { ensureVersion, preferencesStore, scheduleSave } from "./stores";
+
+export type ThemePreference = "light" | "dark" | "system";
+export type ResolvedTheme = "light" | "dark";
+
+export const DARK_SCHEME_QUERY = "(prefers-color-scheme: dark)";
+
+/** The part of a `MediaQueryList` the store uses. */
+export interface ColorSchemeQuery {
+  readonly matches: boolean;
+  addEventListener(type: "change", listener: () => void): void;
+}
+
+/** Where the theme is applied and where the system's choice is read; the page's by default. */
+export interface ThemeEnvironment {
+  setRootAttribute(name: string, value: string): void;
+  matchMedia(query: string): ColorSchemeQuery | null;
+}
+
+function pageEnvironment(): ThemeEnvironment {
+  return {
+    setRootAttribute(name, value) {
+      globalThis.document?.documentElement.setAttribute(name, value);
+    },
+    matchMedia(query) {
+      return typeof globalThis.matchMedia === "function" ? globalThis.matchMedia(query) : null;
+    },
+  };
+}
+
+function isThemePreference(value: unknown): value is ThemePreference {
+  return value === "light" || value === "dark" || value === "system";
+}
+
+export class ThemeStore {
+  theme: ThemePreference = "dark";
+  mediaQuery: ColorSchemeQuery | null = null;
+  private readonly listeners = new Set<() => void>();
+  private initialized = false;
+  private readonly environment: ThemeEnvironment;
+
+  constructor(environment: ThemeEnvironment = pageEnvironment()) {
+    this.environment = environment;
+  }
+
+  subscribe(listener: () => void): () => void {
+    this.listeners.add(listener);
+    return () => {
+      this.listeners.delete(listener);
+    };
+  }
+
+  get resolved(): ResolvedTheme {
+    if (this.theme !== "system") return this.theme;
+    const query = this.mediaQuery ?? this.environment.matchMedia(DARK_SCHEME_QUERY);
+    return query?.matches ? "dark" : "light";
+  }
+
+  /** Reads the saved preference and applies it; once per page. */
+  async init(): Promise<void> {
+    if (this.initialized) return;
+    this.initialized = true;
+    await ensureVersion(preferencesStore);
+    const stored = await preferencesStore.get("theme");
+    // A value other than the three would leave the style sheet without a theme to key on.
+    if (isThemePreference(stored)) this.theme = stored;
+    this.applyTheme();
+    this.listenToSystem();
+    this.notify();
+  }
+
+  setTheme(theme: ThemePreference): void {
+    this.theme = theme;
+    this.applyTheme();
+    void this.persist();
+    this.notify();
+  }
+
+  applyTheme(): void {
+    this.environment.setRootAttribute("data-theme", this.resolved);
+  }
+
+  /** Follows the system's light or dark switch while "system" is chosen. */
+  listenToSystem(): void {
+    const query = this.environment.matchMedia(DARK_SCHEME_QUERY);
+    if (!query) return;
+    this.mediaQuery = query;
+    query.addEventListener("change", () => {
+      if (this.theme !== "system") return;
+      this.applyTheme();
+      this.notify();
+    });
+  }
+
+  /** A failed write is not reported: the page keeps the chosen theme either way. */
+  async persist(): Promise<void> {
+    try {
+      await preferencesStore.set("theme", this.theme);
+      scheduleSave(preferencesStore);
+    } catch {
+      // The next change writes again.
+    }
+  }
+
+  notify(): void {
+    for (const listener of [...this.listeners]) listener();
+  }
+}
+
+/** This page's theme. */
+export const themeStore = new ThemeStore();
