@@ -1,5 +1,6 @@
 import { StrictMode } from "react";
 import { createRoot } from "react-dom/client";
+import "./style/index.css";
 
 function windowRole(): string {
   return new URLSearchParams(window.location.search).get("window") ?? "main";
