@@ -1,0 +1,40 @@
+import { installFakeBridge, type FakeBridge } from "../platform/fake-bridge";
+import { TabManager } from "../state/tab-manager";
+import type { Tab } from "../state/tab-records";
+import { VirtualScheduler } from "./virtual-scheduler";
+
+/** A main window with one tab that has run a command, on the fake native side and a virtual clock. */
+export interface PipelineHarness {
+  manager: TabManager;
+  scheduler: VirtualScheduler;
+  tab: Tab;
+  bridge: FakeBridge;
+  dispose(): void;
+}
+
+export async function startPipeline(): Promise<PipelineHarness> {
+  const bridge = installFakeBridge();
+  bridge.answer("create_terminal", () => "bench-pty");
+  bridge.answer("write_terminal", () => null);
+  bridge.answer("get_git_branch", () => null);
+  const scheduler = new VirtualScheduler();
+  const manager = new TabManager({ scheduler, openOverflowWindow: async () => {} });
+  await manager.init("main");
+  const tab = manager.tabs[0]!;
+  await manager.sendCommand(tab.id, "run");
+  // The samples never hold the echo; skip the search for it.
+  manager.pendingEcho.clear();
+  // Let start-up's session save run and finish its store calls.
+  scheduler.advanceBy(1000);
+  await new Promise((resolve) => setTimeout(resolve, 0));
+  return {
+    manager,
+    scheduler,
+    tab,
+    bridge,
+    dispose() {
+      manager.dispose();
+      bridge.uninstall();
+    },
+  };
+}

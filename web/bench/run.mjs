@@ -1,0 +1,40 @@
+// Runs the front-end benchmarks and prints their figures. The TypeScript modules
+// are loaded through Vite's module runner, so no separate build is needed.
+// Needs node --expose-gc for the heap figures.
+// Usage: node --expose-gc bench/run.mjs [throughput|heap]  (no argument runs both)
+import { fileURLToPath } from "node:url";
+import { runnerImport } from "vite";
+
+const here = (path) => fileURLToPath(new URL(path, import.meta.url));
+const load = async (path) => (await runnerImport(here(path), { configFile: false, logLevel: "error" })).module;
+
+async function printThroughput() {
+  const { runThroughput } = await load("./output-throughput.ts");
+  console.log("Output pipeline throughput (20 MiB in 8 KiB chunks, handleOutput + flushOutput)");
+  console.table(
+    (await runThroughput()).map((result) => ({
+      input: result.name,
+      "best MiB/s": result.bestMiBPerSecond.toFixed(1),
+      "median MiB/s": result.medianMiBPerSecond.toFixed(1),
+      "output messages": result.messages,
+    })),
+  );
+}
+
+async function printHeap() {
+  const { runHeap } = await load("./output-heap.ts");
+  console.log("Heap growth of one tab streaming 200 MiB (after GC)");
+  console.table(
+    (await runHeap()).map((result) => ({
+      stream: result.name,
+      "final MiB": result.finalGrowthMiB.toFixed(1),
+      "peak MiB": result.peakGrowthMiB.toFixed(1),
+      "messages kept": result.messages,
+      "output messages made": result.outputMessagesCreated,
+    })),
+  );
+}
+
+const only = process.argv[2];
+if (only === undefined || only === "throughput") await printThroughput();
+if (only === undefined || only === "heap") await printHeap();

@@ -1,0 +1,31 @@
+import type { Attachment, FileAttachment, TerminalAttachment } from "./attachment-records";
+
+function fileLine(file: FileAttachment): string {
+  const details = file.extension === "" ? file.sizeLabel : `${file.extension} · ${file.sizeLabel}`;
+  return "- `" + file.path + "` — " + details;
+}
+
+/**
+ * The Markdown written in front of a prompt that carries attachments: files
+ * first, then terminal captures, each in attaching order, then the typed text.
+ */
+export function buildContextBlock(attachments: readonly Attachment[], typedText: string): string {
+  const files = attachments.filter((attachment): attachment is FileAttachment => attachment.kind === "file");
+  const terminals = attachments.filter(
+    (attachment): attachment is TerminalAttachment => attachment.kind === "terminal",
+  );
+  const lines = ["# Context"];
+  if (files.length > 0) {
+    lines.push("", `## Attached files (${files.length})`, ...files.map(fileLine));
+  }
+  if (terminals.length > 0) {
+    lines.push(
+      "",
+      `## Attached terminal sessions (${terminals.length})`,
+      "",
+      terminals.map((terminal) => terminal.content).join("\n\n---\n\n"),
+    );
+  }
+  lines.push("", "---", "", typedText);
+  return lines.join("\n");
+}

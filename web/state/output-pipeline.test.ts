@@ -1,0 +1,327 @@
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { createFixture, startWindow, type TabManagerFixture } from "./tab-manager.fixture";
+import type { TabManager } from "./tab-manager";
+import type { Tab } from "./tab-records";
+
+const ESC = "\x1b";
+const BEL = "\x07";
+
+let fixture: TabManagerFixture;
+let manager: TabManager;
+let tab: Tab;
+
+beforeEach(async () => {
+  vi.useFakeTimers();
+  fixture = createFixture();
+  manager = await startWindow(fixture, "main");
+  tab = manager.tabs[0]!;
+});
+
+afterEach(() => {
+  fixture.dispose();
+  vi.useRealTimers();
+  vi.restoreAllMocks();
+});
+
+function output(data: string, ptyId = tab.ptyId): void {
+  fixture.bridge.emit("pty-output", { id: ptyId, data });
+}
+
+function outputs(): string[] {
+  return tab.messages.filter((message) => message.kind === "output").map((message) => message.text);
+}
+
+function writes(): unknown[] {
+  return fixture.bridge.callsOf("write_terminal").map((args) => args.data);
+}
+
+/** Sends a command and lets the shell's echo-only chunk and its empty flush pass. */
+async function ranCommand(command: string): Promise<void> {
+  await manager.sendCommand(tab.id, command);
+}
+
+describe("before the first command", () => {
+  it("leaves the shell's banner and prompt out, and shows output after the first command", async () => {
+    output("Last login: Mon\r\nuser@host ~ % ");
+    await vi.advanceTimersByTimeAsync(100);
+    expect(outputs()).toEqual([]);
+    expect(tab.state).toBe("idle");
+    await ranCommand("echo hi");
+    output("echo hi\r\nhi\r\nuser@host ~ % ");
+    await vi.advanceTimersByTimeAsync(50);
+    expect(outputs()).toEqual(["hi"]);
+  });
+
+  it("still follows working-directory reports", async () => {
+    output(`${ESC}]7;file://host/Users/ann/src/app${BEL}`);
+    expect(tab.cwd).toBe("~/src/app");
+  });
+});
+
+describe("a command's output", () => {
+  it("shows only the listing after the echo of ls", async () => {
+    await ranCommand("ls");
+    output("ls\r\nREADME.md  src\r\n");
+    await vi.advanceTimersByTimeAsync(50);
+    expect(outputs()).toEqual(["README.md  src"]);
+    expect(tab.messages.at(-1)).toMatchObject({ kind: "output", html: "README.md  src", lineCount: 1 });
+  });
+
+  it("adds nothing for the echo alone and returns the tab to idle, sending the first queued prompt", async () => {
+    await ranCommand("make");
+    manager.enqueuePrompt(tab.id, "next");
+    manager.enqueuePrompt(tab.id, "later");
+    output("make\r\n");
+    expect(tab.state).toBe("working");
+    await vi.advanceTimersByTimeAsync(50);
+    expect(outputs()).toEqual([]);
+    expect(tab.state).toBe("working"); // "next" was sent at once
+    expect(writes()).toEqual(["make\n", "next\n"]);
+    expect(tab.queue.map((prompt) => prompt.text)).toEqual(["later"]);
+  });
+
+  it("gathers a batch for 50 ms from its first chunk and renders it once", async () => {
+    await ranCommand("build");
+    output("build\r\nstep 1\r\n");
+    await vi.advanceTimersByTimeAsync(30);
+    output(`${ESC}[32mstep 2${ESC}[0m\r\n`);
+    await vi.advanceTimersByTimeAsync(19);
+    expect(outputs()).toEqual([]);
+    await vi.advanceTimersByTimeAsync(1);
+    expect(outputs()).toEqual(["step 1\nstep 2"]);
+    expect(tab.messages.at(-1)!.html).toBe('step 1\n<span style="color:#00cc00">step 2</span>');
+  });
+
+  it.each([
+    ["a shell prompt ending in %", "out\nuser@host ~ % "],
+    ["a shell prompt ending in $", "out\n$ "],
+    ["a progress figure", "out\nDownloading 100%"],
+  ])("drops a last line that is %s", async (_, text) => {
+    await ranCommand("run");
+    output("run\r\n" + text);
+    await vi.advanceTimersByTimeAsync(50);
+    expect(outputs()).toEqual(["out"]);
+  });
+
+  it("folds 120 lines arriving in one batch into one message", async () => {
+    await ranCommand("seq 120");
+    const lines = Array.from({ length: 120 }, (_, index) => String(index + 1));
+    output("seq 120\r\n" + lines.join("\r\n") + "\r\n");
+    await vi.advanceTimersByTimeAsync(50);
+    expect(tab.messages.filter((message) => message.kind === "output")).toHaveLength(1);
+    expect(tab.messages.at(-1)).toMatchObject({ lineCount: 120, collapsed: true });
+  });
+
+  it("folds a cursor-up redraw into the buffered lines", async () => {
+    await ranCommand("spin");
+    output("spin\r\na\nb\nc");
+    output(`${ESC}[2AX`);
+    await vi.advanceTimersByTimeAsync(50);
+    expect(outputs()).toEqual(["a\nX"]);
+  });
+
+  it("appends later batches to the open message and starts a new one after two seconds", async () => {
+    await ranCommand("tail -f log");
+    output("tail -f log\r\none\r\n");
+    await vi.advanceTimersByTimeAsync(1000);
+    output("two\r\n");
+    await vi.advanceTimersByTimeAsync(50);
+    expect(outputs()).toEqual(["one\ntwo"]);
+    expect(tab.messages.at(-1)!._cacheVersion).toBe(1);
+    await vi.advanceTimersByTimeAsync(1000);
+    expect(tab.messages.at(-1)!.isComplete).toBe(true);
+    expect(tab.state).toBe("idle");
+    output("three\r\n");
+    await vi.advanceTimersByTimeAsync(50);
+    expect(outputs()).toEqual(["one\ntwo", "three"]);
+  });
+
+  it("sends one queued prompt when an output message completes, and the next at the following completion", async () => {
+    await ranCommand("agent");
+    manager.enqueuePrompt(tab.id, "first");
+    manager.enqueuePrompt(tab.id, "second");
+    output("agent\r\nworking on it\r\n");
+    await vi.advanceTimersByTimeAsync(50);
+    expect(writes()).toEqual(["agent\n"]);
+    await vi.advanceTimersByTimeAsync(2000);
+    expect(writes()).toEqual(["agent\n", "first\n"]);
+    expect(tab.queue.map((prompt) => prompt.text)).toEqual(["second"]);
+    output("first\r\nanswer\r\n");
+    await vi.advanceTimersByTimeAsync(2050);
+    expect(writes()).toEqual(["agent\n", "first\n", "second\n"]);
+  });
+
+  it("keeps the last 250 messages when a flush takes the transcript past 500", async () => {
+    await ranCommand("x");
+    while (tab.messages.length < 500) tab.messages.push({ ...tab.messages[0]!, id: crypto.randomUUID() });
+    output("x\r\nmore\r\n");
+    await vi.advanceTimersByTimeAsync(50);
+    expect(tab.messages).toHaveLength(250);
+    expect(tab.messages.at(-1)!.text).toBe("more");
+  });
+
+  it("ignores output of a terminal that no tab here holds", async () => {
+    const listener = vi.fn();
+    manager.subscribe(listener);
+    output("someone else's\r\n", "pty-other");
+    await vi.advanceTimersByTimeAsync(2100);
+    expect(listener).not.toHaveBeenCalled();
+  });
+
+  it("gives a content change only to the tab that produced output", async () => {
+    const other = (await manager.createTab())!;
+    await ranCommand("ls");
+    const otherVersion = manager.getTabVersion(other.id);
+    output("ls\r\nfile\r\n");
+    await vi.advanceTimersByTimeAsync(50);
+    expect(manager.getTabVersion(other.id)).toBe(otherVersion);
+  });
+
+  it("does nothing when the flush comes after the tab was closed", async () => {
+    await manager.createTab();
+    await ranCommand("ls");
+    output("ls\r\nfile\r\n");
+    const flush = vi.spyOn(manager, "notifyContent");
+    await manager.closeTab(tab.id);
+    await vi.advanceTimersByTimeAsync(2100);
+    expect(flush).not.toHaveBeenCalledWith(tab.id);
+  });
+});
+
+describe("agent state from output", () => {
+  it("takes a question's echo, alone in a short chunk, as waiting and keeps it through the empty flush", async () => {
+    await ranCommand("what does this do?");
+    output("what does this do?\r\n");
+    expect(tab.state).toBe("waiting");
+    await vi.advanceTimersByTimeAsync(50);
+    expect(tab.state).toBe("waiting");
+  });
+
+  it.each([
+    ["Continue? [y/N]", "waitingForPermission", null],
+    ["Overwrite (y/n): ", "waitingForPermission", null],
+    ["● Running tool read_file\r\n", "toolRunning", "read_file"],
+    ["Calling api\r\n", "toolRunning", "api"],
+    ["Thinking…\r\n", "thinking", null],
+  ])("reads %j as %s", async (chunk, state, toolName) => {
+    await ranCommand("claude");
+    output("claude\r\n");
+    output(chunk);
+    expect(tab.state).toBe(state);
+    expect(tab.toolName).toBe(toolName);
+  });
+
+  it("keeps the last tool name once the tool has finished", async () => {
+    await ranCommand("claude");
+    output("claude\r\nRunning tool grep\r\n");
+    output("Thinking\r\n");
+    expect(tab).toMatchObject({ state: "thinking", toolName: "grep" });
+  });
+});
+
+describe("working directory and branch", () => {
+  it("follows the reported directory, asks git for its branch and saves the tab", async () => {
+    fixture.bridge.answer("get_git_branch", (args) => (args.path === "~/src/app" ? "main" : null));
+    const metaBefore = manager.getTabMetaVersion(tab.id);
+    output(`${ESC}]7;file://host/Users/ann/src/app${BEL}`);
+    expect(tab.cwd).toBe("~/src/app");
+    await vi.advanceTimersByTimeAsync(500);
+    expect(tab.branch).toBe("main");
+    expect(manager.getTabMetaVersion(tab.id)).toBe(metaBefore + 2);
+    const saved = fixture.bridge.savedFile("sessions.json")!.tabs as Array<{ cwd: string }>;
+    expect(saved[0]!.cwd).toBe("~/src/app");
+  });
+
+  it("abbreviates Linux homes and leaves other directories alone", async () => {
+    output(`${ESC}]7;file://host/home/ann/src${BEL}`);
+    expect(tab.cwd).toBe("~/src");
+    output(`${ESC}]7;file://host/private/tmp${BEL}`);
+    expect(tab.cwd).toBe("/private/tmp");
+  });
+
+  it("keeps the branch when git cannot be asked", async () => {
+    tab.branch = "old";
+    fixture.bridge.answer("get_git_branch", () => {
+      throw new Error("git missing");
+    });
+    output(`${ESC}]7;file://host/srv/x${BEL}`);
+    await vi.advanceTimersByTimeAsync(0);
+    expect(tab.branch).toBe("old");
+  });
+
+  it("does not ask git again when the directory is unchanged", async () => {
+    output(`${ESC}]7;file://host/srv/x${BEL}`);
+    output(`${ESC}]7;file://host/srv/x${BEL}`);
+    await vi.advanceTimersByTimeAsync(0);
+    expect(fixture.bridge.callsOf("get_git_branch")).toEqual([{ path: "/srv/x" }]);
+  });
+});
+
+describe("shell exit", () => {
+  it.each([
+    [0, "Process exited", "done"],
+    [130, "Process exited with code 130", "error"],
+  ])("records exit code %d as %j and %s", (exitCode, notice, state) => {
+    fixture.bridge.emit("pty-exit", { id: tab.ptyId, exitCode });
+    expect(tab).toMatchObject({ state, exitCode });
+    expect(tab.messages.at(-1)).toMatchObject({ kind: "system", text: notice, html: "", isComplete: true });
+  });
+
+  it("keeps done after the completion check of output flushed just before the exit", async () => {
+    await ranCommand("exit");
+    manager.enqueuePrompt(tab.id, "never");
+    output("exit\r\nlogout\r\n");
+    await vi.advanceTimersByTimeAsync(50);
+    fixture.bridge.emit("pty-exit", { id: tab.ptyId, exitCode: 0 });
+    await vi.advanceTimersByTimeAsync(2000);
+    const logout = tab.messages.find((message) => message.text === "logout")!;
+    expect(logout.isComplete).toBe(true);
+    expect(tab.state).toBe("done");
+    expect(writes()).toEqual(["exit\n"]);
+  });
+});
+
+describe("sending commands", () => {
+  it("records the command, marks the tab working and writes it with a line feed", async () => {
+    await manager.sendCommand(tab.id, "echo <b>&");
+    expect(tab.messages.at(-1)).toMatchObject({
+      kind: "command",
+      text: "echo <b>&",
+      html: "echo &lt;b&gt;&amp;",
+      isComplete: true,
+    });
+    expect(tab.state).toBe("working");
+    expect(fixture.bridge.callsOf("write_terminal")).toEqual([{ id: tab.ptyId, data: "echo <b>&\n" }]);
+  });
+
+  it("passes a failed write on and keeps the command and the working state", async () => {
+    fixture.bridge.answer("write_terminal", () => {
+      throw new Error("Terminal not found");
+    });
+    await expect(manager.sendCommand(tab.id, "ls")).rejects.toThrow("Terminal not found");
+    expect(tab.messages.at(-1)!.text).toBe("ls");
+    expect(tab.state).toBe("working");
+  });
+
+  it("writes the context block of the attachments before the typed text and empties them", async () => {
+    fixture.bridge.answer("stat_file", () => ({ name: "a.md", path: "/w/a.md", size_bytes: 1536, extension: "md" }));
+    await manager.attachFiles(tab.id, ["a.md"]);
+    const source = (await manager.createTab("api"))!;
+    manager.attachTerminalsTo(tab.id, [source.id]);
+    await manager.sendCommand(tab.id, "summarise");
+    expect(writes()).toEqual([
+      "# Context\n\n## Attached files (1)\n- `/w/a.md` — md · 1.5K\n\n" +
+        "## Attached terminal sessions (1)\n\n## 🌐 api\n`~`\n\n_(no output)_\n\n---\n\nsummarise\n",
+    ]);
+    expect(tab.attachments).toEqual([]);
+    expect(tab.messages.at(-1)!.text).toBe("summarise");
+  });
+
+  it("writes raw data unchanged to the tab's shell", async () => {
+    await manager.writeToTab(tab.id, "\x03");
+    expect(fixture.bridge.callsOf("write_terminal")).toEqual([{ id: tab.ptyId, data: "\x03" }]);
+    expect(tab.messages).toHaveLength(1);
+    await manager.writeToTab("unknown", "x");
+    expect(writes()).toHaveLength(1);
+  });
+});

@@ -1,0 +1,221 @@
+// What happens to a tab between the native output and exit events and its transcript:
+// working-directory reports, agent-state guesses, echo removal, 50 ms batches rendered
+// once each, and output messages that complete two seconds after they begin.
+import { getGitBranch, writeTerminal } from "../platform/commands";
+import { detectAgentState } from "./agent-state";
+import { escapeHtml, renderAnsi, stripAnsi } from "./ansi-renderer";
+import { buildContextBlock } from "./context-block";
+import { collapseCursorUp, containsCursorUp } from "./cursor-up";
+import { removeEcho } from "./echo-removal";
+import { appendToOutputMessage, newOutputMessage, stripTrailingPrompt, trimTranscript } from "./output-message";
+import type { TimerHandle } from "./scheduler";
+import type { TabManager } from "./tab-manager";
+import { hasExited, systemMessage, type Tab, type TabMessage } from "./tab-records";
+import { abbreviateHome, cwdFromOsc7 } from "./working-directory";
+
+export { collapseCursorUp } from "./cursor-up";
+export { cwdFromOsc7 } from "./working-directory";
+
+/** Output is gathered this long from the first chunk of a batch before it is rendered. */
+export const OUTPUT_BATCH_MS = 50;
+/** An output message takes appends this long after the flush that began it. */
+export const MESSAGE_COMPLETION_MS = 2000;
+
+const CARRIAGE_RETURNS = /\r/g;
+
+/** Output gathered for one tab since its last flush. */
+export interface OutputBuffer {
+  text: string;
+  /** The pending flush, or null. */
+  timer: TimerHandle | null;
+}
+
+function tabByPtyId(manager: TabManager, ptyId: string): Tab | undefined {
+  return manager.tabs.find((tab) => tab.ptyId === ptyId);
+}
+
+/** One "pty-output" chunk. Terminals of other windows' tabs are ignored. */
+export function handleOutput(manager: TabManager, ptyId: string, chunk: string): void {
+  const tab = tabByPtyId(manager, ptyId);
+  if (!tab) return;
+
+  const reportedCwd = cwdFromOsc7(chunk);
+  if (reportedCwd !== null) {
+    const cwd = abbreviateHome(reportedCwd);
+    if (cwd !== tab.cwd) {
+      tab.cwd = cwd;
+      void manager.refreshBranch(tab.id);
+      manager.persistSessions();
+      manager.notifyMeta(tab.id);
+    }
+  }
+
+  // The shell's banner and first prompt are not part of the conversation.
+  if (manager.awaitingFirstCommand.has(tab.id)) return;
+
+  const stateBefore = tab.state;
+  const toolBefore = tab.toolName;
+  manager.detectState(tab, chunk);
+  if (tab.state !== stateBefore || tab.toolName !== toolBefore) manager.notifyMeta(tab.id);
+
+  let kept = chunk;
+  const echo = manager.pendingEcho.get(tab.id);
+  if (echo !== undefined) {
+    kept = removeEcho(chunk, echo);
+    // Only the first chunk after a command can hold its echo.
+    manager.pendingEcho.delete(tab.id);
+  }
+
+  let buffer = manager.outputBuffers.get(tab.id);
+  if (!buffer) {
+    buffer = { text: "", timer: null };
+    manager.outputBuffers.set(tab.id, buffer);
+  }
+  buffer.text = containsCursorUp(kept) ? collapseCursorUp(buffer.text, kept) : buffer.text + kept;
+  // Even a chunk emptied by echo removal gets its flush: an empty flush is what returns a "working" tab to idle.
+  if (buffer.timer === null) {
+    const tabId = tab.id;
+    buffer.timer = manager.scheduler.setTimeout(() => manager.flushOutput(tabId), OUTPUT_BATCH_MS);
+  }
+}
+
+/** Applies the agent-state rules to a raw chunk; no match leaves the state as it is. */
+export function detectState(tab: Tab, chunk: string): void {
+  const detected = detectAgentState(chunk);
+  if (!detected) return;
+  tab.state = detected.state;
+  if (detected.toolName !== undefined) tab.toolName = detected.toolName;
+}
+
+/** Turns a tab's gathered output into transcript content. */
+export function flushOutput(manager: TabManager, tabId: string): void {
+  const buffer = manager.outputBuffers.get(tabId);
+  const tab = manager.getTab(tabId);
+  if (!buffer || !tab) return;
+  const gathered = buffer.text;
+  buffer.text = "";
+  if (buffer.timer !== null) {
+    manager.scheduler.clearTimeout(buffer.timer);
+    buffer.timer = null;
+  }
+
+  const text = stripTrailingPrompt(gathered.replace(CARRIAGE_RETURNS, ""));
+  const visible = stripAnsi(text).trim();
+  if (visible === "") {
+    // The prompt came back (or only the echo arrived): the command has finished.
+    if (tab.state === "working") {
+      tab.state = "idle";
+      manager.notifyMeta(tabId);
+      if (tab.queue.length > 0) manager.drainQueue(tabId);
+    }
+    return;
+  }
+
+  const html = renderAnsi(text.trim());
+  const last = tab.messages[tab.messages.length - 1];
+  if (last && last.kind === "output" && !last.isComplete) {
+    appendToOutputMessage(last, visible, html);
+  } else {
+    tab.messages.push(newOutputMessage(visible, html, manager.scheduler.now()));
+  }
+  trimTranscript(tab.messages);
+  manager.notifyContent(tabId);
+
+  const current = tab.messages[tab.messages.length - 1];
+  if (current && current.kind === "output") {
+    const messageId = current.id;
+    manager.scheduler.setTimeout(() => completeOutputMessage(manager, tabId, messageId), MESSAGE_COMPLETION_MS);
+  }
+}
+
+function findMessage(messages: readonly TabMessage[], id: string): TabMessage | undefined {
+  for (let index = messages.length - 1; index >= 0; index--) {
+    if (messages[index]!.id === id) return messages[index];
+  }
+  return undefined;
+}
+
+/** Closes an output message to appends; the tab is then taken to be idle and the next queued prompt goes. */
+function completeOutputMessage(manager: TabManager, tabId: string, messageId: string): void {
+  const tab = manager.getTab(tabId);
+  if (!tab) return;
+  const message = findMessage(tab.messages, messageId);
+  if (!message || message.isComplete) return;
+  message.isComplete = true;
+  // An exited shell keeps "done" or "error", and there is nothing left to send its prompts to.
+  if (hasExited(tab.state)) {
+    manager.notifyContent(tabId);
+    return;
+  }
+  tab.state = "idle";
+  manager.notifyMeta(tabId);
+  manager.notifyContent(tabId);
+  if (tab.queue.length > 0) manager.drainQueue(tabId);
+}
+
+/** One "pty-exit": the tab stays, marked "done" for exit code 0 and "error" otherwise. */
+export function handleExit(manager: TabManager, ptyId: string, exitCode: number | null): void {
+  const tab = tabByPtyId(manager, ptyId);
+  if (!tab) return;
+  tab.state = exitCode === 0 ? "done" : "error";
+  tab.exitCode = exitCode;
+  const notice = exitCode === 0 ? "Process exited" : `Process exited with code ${exitCode}`;
+  tab.messages.push(systemMessage(notice, manager.scheduler.now()));
+  manager.notifyMeta(tab.id);
+  manager.notifyContent(tab.id);
+}
+
+/** Asks for the git branch of the tab's directory; failures leave the branch as it was. */
+export async function refreshBranch(manager: TabManager, tabId: string): Promise<void> {
+  const tab = manager.getTab(tabId);
+  if (!tab) return;
+  const cwd = tab.cwd;
+  let answer: string | null;
+  try {
+    answer = await getGitBranch(cwd);
+  } catch {
+    return;
+  }
+  const branch = typeof answer === "string" ? answer : null;
+  // The tab may have closed, or moved on to another directory, while git answered.
+  const current = manager.getTab(tabId);
+  if (!current || current.cwd !== cwd || current.branch === branch) return;
+  current.branch = branch;
+  manager.notifyMeta(tabId);
+}
+
+/**
+ * Records a command or prompt and writes it to the tab's shell, behind the
+ * context block of the tab's attachments when it has some. A failed write is
+ * passed on; the transcript and state changes stay.
+ */
+export async function sendCommand(manager: TabManager, tabId: string, text: string): Promise<void> {
+  const tab = manager.getTab(tabId);
+  if (!tab) return;
+  let data = text;
+  if (tab.attachments.length > 0) {
+    data = buildContextBlock(tab.attachments, text);
+    tab.attachments.splice(0);
+  }
+  tab.messages.push({
+    id: crypto.randomUUID(),
+    kind: "command",
+    text,
+    html: escapeHtml(text),
+    timestamp: manager.scheduler.now(),
+    isComplete: true,
+  });
+  tab.state = "working";
+  manager.pendingEcho.set(tabId, text);
+  manager.awaitingFirstCommand.delete(tabId);
+  manager.notifyContent(tabId);
+  manager.notifyMeta(tabId);
+  await writeTerminal(tab.ptyId, data + "\n");
+}
+
+/** Writes raw data (such as the interrupt character) to the tab's shell. */
+export async function writeToTab(manager: TabManager, tabId: string, data: string): Promise<void> {
+  const tab = manager.getTab(tabId);
+  if (!tab) return;
+  await writeTerminal(tab.ptyId, data);
+}

@@ -1,0 +1,120 @@
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { createFixture, startWindow, type TabManagerFixture } from "./tab-manager.fixture";
+import type { TabManager } from "./tab-manager";
+import type { Tab } from "./tab-records";
+
+let fixture: TabManagerFixture;
+let manager: TabManager;
+let tab: Tab;
+
+beforeEach(async () => {
+  vi.useFakeTimers();
+  fixture = createFixture();
+  manager = await startWindow(fixture, "main");
+  tab = manager.tabs[0]!;
+});
+
+afterEach(() => {
+  fixture.dispose();
+  vi.useRealTimers();
+  vi.restoreAllMocks();
+});
+
+function queued(): string[] {
+  return tab.queue.map((prompt) => prompt.text);
+}
+
+function queue(...texts: string[]): string[] {
+  for (const text of texts) manager.enqueuePrompt(tab.id, text);
+  return tab.queue.map((prompt) => prompt.id);
+}
+
+describe("enqueuePrompt", () => {
+  it("queues a prompt of an idle tab unchanged, with its time, and sends nothing", () => {
+    vi.setSystemTime(1_700_000_000_000);
+    manager.enqueuePrompt(tab.id, "  refactor  ");
+    expect(tab.queue).toEqual([{ id: expect.any(String), text: "  refactor  ", createdAt: 1_700_000_000_000 }]);
+    expect(fixture.bridge.callsOf("write_terminal")).toEqual([]);
+  });
+
+  it.each(["done", "error"] as const)("drops the prompt of a tab in state %s", (state) => {
+    tab.state = state;
+    const version = manager.getTabVersion(tab.id);
+    manager.enqueuePrompt(tab.id, "x");
+    expect(tab.queue).toEqual([]);
+    expect(manager.getTabVersion(tab.id)).toBe(version);
+  });
+});
+
+describe("editing the queue", () => {
+  it("reorders A, B, C by the list C, A into C, A, B", () => {
+    const [a, , c] = queue("A", "B", "C");
+    manager.reorderQueue(tab.id, [c!, a!]);
+    expect(queued()).toEqual(["C", "A", "B"]);
+  });
+
+  it("skips unknown and repeated ids when reordering", () => {
+    const [a, b] = queue("A", "B");
+    manager.reorderQueue(tab.id, ["nope", b!, b!, a!]);
+    expect(queued()).toEqual(["B", "A"]);
+  });
+
+  it("updates, removes and clears entries, announcing each as a content change", () => {
+    const [a, b] = queue("A", "B");
+    const version = manager.getTabVersion(tab.id);
+    manager.updateQueuedPrompt(tab.id, a!, "A2");
+    manager.removeFromQueue(tab.id, b!);
+    expect(queued()).toEqual(["A2"]);
+    manager.clearQueue(tab.id);
+    expect(queued()).toEqual([]);
+    expect(manager.getTabVersion(tab.id)).toBe(version + 3);
+  });
+
+  it("ignores unknown prompts when updating and unknown tabs everywhere", () => {
+    queue("A");
+    const version = manager.getTabVersion(tab.id);
+    manager.updateQueuedPrompt(tab.id, "nope", "x");
+    expect(manager.getTabVersion(tab.id)).toBe(version);
+    for (const operation of [
+      () => manager.enqueuePrompt("nope", "x"),
+      () => manager.removeFromQueue("nope", "x"),
+      () => manager.reorderQueue("nope", []),
+      () => manager.clearQueue("nope"),
+      () => manager.drainQueue("nope"),
+    ]) {
+      operation();
+    }
+    expect(queued()).toEqual(["A"]);
+    expect(manager.getTabVersion("nope")).toBe(0);
+  });
+});
+
+describe("drainQueue", () => {
+  it("sends the first entry only and removes it before the write answers", async () => {
+    queue("first", "second");
+    manager.drainQueue(tab.id);
+    expect(queued()).toEqual(["second"]);
+    expect(tab.state).toBe("working");
+    await vi.advanceTimersByTimeAsync(0);
+    expect(fixture.bridge.callsOf("write_terminal").map((args) => args.data)).toEqual(["first\n"]);
+  });
+
+  it("keeps a prompt whose write failed out of the queue, with a warning", async () => {
+    const warn = vi.spyOn(console, "warn").mockImplementation(() => {});
+    fixture.bridge.answer("write_terminal", () => {
+      throw new Error("Terminal not found");
+    });
+    queue("lost");
+    manager.drainQueue(tab.id);
+    await vi.advanceTimersByTimeAsync(0);
+    expect(queued()).toEqual([]);
+    expect(tab.messages.at(-1)!.text).toBe("lost");
+    expect(warn).toHaveBeenCalledWith("Queued prompt send failed", expect.any(Error));
+  });
+
+  it("does nothing with an empty queue", () => {
+    const version = manager.getTabVersion(tab.id);
+    manager.drainQueue(tab.id);
+    expect(manager.getTabVersion(tab.id)).toBe(version);
+  });
+});

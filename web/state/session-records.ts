@@ -1,0 +1,49 @@
+import type { Tab } from "./tab-records";
+
+/** The saved form of a tab in "sessions.json"; members in this order. */
+export interface SessionRecord {
+  id: string;
+  name: string;
+  color: string;
+  emoji: string;
+  emojiLocked: boolean;
+  cwd: string;
+  /** The tab's 0-based position in its window when it was saved. */
+  order: number;
+}
+
+export function toSessionRecord(tab: Tab, order: number): SessionRecord {
+  return {
+    id: tab.id,
+    name: tab.name,
+    color: tab.color,
+    emoji: tab.emoji,
+    emojiLocked: tab.emojiLocked,
+    cwd: tab.cwd,
+    order,
+  };
+}
+
+function isSessionRecord(value: unknown): value is SessionRecord {
+  if (typeof value !== "object" || value === null) return false;
+  const record = value as Record<string, unknown>;
+  return (
+    typeof record.id === "string" &&
+    typeof record.name === "string" &&
+    typeof record.color === "string" &&
+    typeof record.emoji === "string" &&
+    typeof record.emojiLocked === "boolean" &&
+    typeof record.cwd === "string" &&
+    typeof record.order === "number"
+  );
+}
+
+/** The session records of a stored list; anything else (a hand-edited or damaged entry) is left out. */
+export function parseSessionRecords(value: unknown): SessionRecord[] {
+  if (!Array.isArray(value)) return [];
+  const records = value.filter(isSessionRecord);
+  if (records.length < value.length) {
+    console.warn("Skipped invalid session records:", value.length - records.length);
+  }
+  return records;
+}

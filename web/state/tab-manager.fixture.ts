@@ -1,0 +1,71 @@
+// Shared set-up for the tab manager's tests: a fake native side whose terminal
+// commands hand out numbered terminal ids, and helpers to start a window.
+import { installFakeBridge, type FakeBridge } from "../platform/fake-bridge";
+import type { SessionRecord } from "./session-records";
+import { TabManager, type WindowId } from "./tab-manager";
+
+export interface TabManagerFixture {
+  bridge: FakeBridge;
+  manager: TabManager;
+  /** Windows the manager asked to open through its overflow opener. */
+  overflowOpens: number;
+  /** Terminal ids handed out so far, in order. */
+  terminals: string[];
+  dispose(): void;
+}
+
+export function createFixture(): TabManagerFixture {
+  const bridge = installFakeBridge();
+  const terminals: string[] = [];
+  const newTerminal = () => {
+    const id = `pty-${terminals.length + 1}`;
+    terminals.push(id);
+    return id;
+  };
+  bridge.answer("create_terminal", newTerminal);
+  bridge.answer("create_terminal_in", newTerminal);
+  bridge.answer("close_terminal", () => null);
+  bridge.answer("write_terminal", () => null);
+  bridge.answer("get_git_branch", () => null);
+  const fixture: TabManagerFixture = {
+    bridge,
+    manager: undefined as unknown as TabManager,
+    overflowOpens: 0,
+    terminals,
+    dispose() {
+      fixture.manager.dispose();
+      bridge.uninstall();
+    },
+  };
+  fixture.manager = new TabManager({
+    openOverflowWindow: async () => {
+      fixture.overflowOpens += 1;
+    },
+  });
+  return fixture;
+}
+
+export function sessionRecord(order: number, fields: Partial<SessionRecord> = {}): SessionRecord {
+  return {
+    id: `tab-${order}`,
+    name: `Saved ${order}`,
+    color: "#9CB8F5",
+    emoji: "🧪",
+    emojiLocked: false,
+    cwd: `~/project-${order}`,
+    order,
+    ...fields,
+  };
+}
+
+/** Starts a window with the given saved sessions store. */
+export async function startWindow(
+  fixture: TabManagerFixture,
+  windowId: WindowId,
+  sessions: Record<string, unknown> = {},
+): Promise<TabManager> {
+  fixture.bridge.windowLabel = windowId;
+  fixture.bridge.seedStore("sessions.json", sessions);
+  await fixture.manager.init(windowId);
+  return fixture.manager;
+}

@@ -1,0 +1,556 @@
+// The owner of a terminal window's tabs: their order and the active one, the
+// terminal behind each, restoring them at start, the per-window and total caps,
+// saving them to "sessions.json", and the version counters through which views
+// learn what changed. Output, queue and attachment behaviour live in their own
+// modules and are reached through the methods below.
+import { closeTerminal, createTerminal, createTerminalIn } from "../platform/commands";
+import { emitToAllWindows, listenEvent } from "../platform/events";
+import { closeCurrentWindow, focusWindow, windowExists } from "../platform/windows";
+import type { TerminalAttachment } from "./attachment-records";
+import {
+  attachFiles,
+  attachTerminalsTo,
+  clearAttachments,
+  removeAttachment,
+  toggleAttachmentExpand,
+} from "./attachments";
+import { BRAND_COLORS, brandColorAt } from "./brand-colors";
+import { emojiForName } from "./emoji-for-name";
+import {
+  detectState,
+  flushOutput,
+  handleExit,
+  handleOutput,
+  refreshBranch,
+  sendCommand,
+  writeToTab,
+  type OutputBuffer,
+} from "./output-pipeline";
+import { OVERFLOW_WINDOW_LABEL, openOverflowWindow } from "./overflow-window";
+import {
+  clearQueue,
+  drainQueue,
+  enqueuePrompt,
+  removeFromQueue,
+  reorderQueue,
+  updateQueuedPrompt,
+} from "./prompt-queue";
+import { systemScheduler, type Scheduler, type TimerHandle } from "./scheduler";
+import { parseSessionRecords, toSessionRecord, type SessionRecord } from "./session-records";
+import { ensureVersion, saveNow, sessionsStore } from "./stores";
+import { systemMessage, type Tab } from "./tab-records";
+import { captureAttachment } from "./terminal-capture";
+
+export type { SessionRecord } from "./session-records";
+export type { Tab, TabMessage, TabState } from "./tab-records";
+export { BRAND_COLORS } from "./brand-colors";
+export { emojiForName } from "./emoji-for-name";
+
+export const MAX_TABS_PER_WINDOW = 6;
+export const MAX_TABS_TOTAL = 12;
+export const SESSION_SAVE_DELAY_MS = 500;
+
+export type WindowId = "main" | "overflow";
+
+export interface TabManagerOptions {
+  scheduler?: Scheduler;
+  openOverflowWindow?: () => Promise<void>;
+}
+
+export class TabManager {
+  static readonly BRAND_COLORS = BRAND_COLORS;
+
+  /** The window's tabs in display order; live records, mutated in place. */
+  tabs: Tab[] = [];
+  activeTabId: string | null = null;
+  windowId: WindowId = "main";
+  /** The tab count the other terminal window last broadcast. */
+  _otherWindowTabCount = 0;
+  listeners = new Set<() => void>();
+  outputBuffers = new Map<string, OutputBuffer>();
+  /** Per tab: the last command sent, until the next output chunk has been searched for its echo. */
+  pendingEcho = new Map<string, string>();
+  /** Tabs whose output is ignored until their first command, so the shell's banner stays out. */
+  awaitingFirstCommand = new Set<string>();
+  initialized = false;
+  _listVersion = 0;
+  _activeIdVersion = 0;
+  _metaVersions = new Map<string, number>();
+  _contentVersions = new Map<string, number>();
+  _cachedTabList: Tab[] | null = null;
+  _persistTimer: TimerHandle | null = null;
+  /**
+   * Position in BRAND_COLORS of the next new tab's colour. A page holds one
+   * TabManager, so this is the window's rotation.
+   */
+  colorRotation = 0;
+
+  readonly scheduler: Scheduler;
+  private readonly openOverflow: () => Promise<void>;
+  private readonly unlisteners: Array<() => void> = [];
+
+  constructor(options: TabManagerOptions = {}) {
+    this.scheduler = options.scheduler ?? systemScheduler;
+    this.openOverflow = options.openOverflowWindow ?? openOverflowWindow;
+  }
+
+  // --- reading and subscription ---
+
+  get activeTab(): Tab | null {
+    return this.tabs.find((tab) => tab.id === this.activeTabId) ?? null;
+  }
+
+  get totalTabCount(): number {
+    return this.tabs.length + this._otherWindowTabCount;
+  }
+
+  get canCreateTab(): boolean {
+    return this.tabs.length < MAX_TABS_PER_WINDOW && this.totalTabCount < MAX_TABS_TOTAL;
+  }
+
+  subscribe(callback: () => void): () => void {
+    this.listeners.add(callback);
+    return () => {
+      this.listeners.delete(callback);
+    };
+  }
+
+  /** The same array until the list changes, so views can compare it by identity. */
+  getTabListSnapshot(): readonly Tab[] {
+    this._cachedTabList ??= [...this.tabs];
+    return this._cachedTabList;
+  }
+
+  getTab(id: string): Tab | undefined {
+    return this.tabs.find((tab) => tab.id === id);
+  }
+
+  getTabMetaVersion(id: string): number {
+    return this._metaVersions.get(id) ?? 0;
+  }
+
+  getTabVersion(id: string): number {
+    return this.getTabMetaVersion(id) + (this._contentVersions.get(id) ?? 0);
+  }
+
+  notifyList(): void {
+    this._listVersion += 1;
+    this._cachedTabList = null;
+    this.callListeners();
+  }
+
+  notifyActiveId(): void {
+    this._activeIdVersion += 1;
+    this.callListeners();
+  }
+
+  /** Name, colour, emoji, state, working directory or branch of the tab changed. */
+  notifyMeta(tabId: string): void {
+    this._metaVersions.set(tabId, this.getTabMetaVersion(tabId) + 1);
+    this.callListeners();
+  }
+
+  /** Messages, attachments or queue of the tab changed. */
+  notifyContent(tabId: string): void {
+    this._contentVersions.set(tabId, (this._contentVersions.get(tabId) ?? 0) + 1);
+    this.callListeners();
+  }
+
+  notify(): void {
+    this._listVersion += 1;
+    this._cachedTabList = null;
+    this._activeIdVersion += 1;
+    this.callListeners();
+  }
+
+  private callListeners(): void {
+    // A listener may unsubscribe (itself or another) while we call them.
+    for (const listener of [...this.listeners]) listener();
+  }
+
+  // --- start-up ---
+
+  /** Starts the window's tab management once; a second call, even during the first, does nothing. */
+  async init(windowId: WindowId = "main"): Promise<void> {
+    if (this.initialized) return;
+    this.initialized = true;
+    this.windowId = windowId;
+    // Listening comes before any terminal exists, so no output of a restored shell is missed.
+    this.unlisteners.push(
+      listenEvent("pty-output", (payload) => this.handleOutput(payload.id, payload.data)),
+      listenEvent("pty-exit", (payload) => this.handleExit(payload.id, payload.exitCode)),
+      listenEvent("pimlet:tab-count", (payload) => {
+        if (payload.source === this.windowId) return;
+        this._otherWindowTabCount = payload.count;
+        this.callListeners();
+      }),
+    );
+    if (windowId === "overflow") {
+      this.unlisteners.push(
+        listenEvent("pimlet:create-tab", (payload) => {
+          if (this.tabs.length >= MAX_TABS_PER_WINDOW) return;
+          this.createTab(payload.name).catch((error: unknown) => console.warn("Failed to create tab:", error));
+        }),
+        listenEvent("pimlet:overflow-close", () => {
+          void closeCurrentWindow();
+        }),
+      );
+      await this.startOverflowWindow();
+    } else {
+      await this.startMainWindow();
+    }
+  }
+
+  /** Stops hearing events; for tests and teardown. */
+  dispose(): void {
+    for (const unlisten of this.unlisteners.splice(0)) unlisten();
+    if (this._persistTimer !== null) this.scheduler.clearTimeout(this._persistTimer);
+    this._persistTimer = null;
+    for (const buffer of this.outputBuffers.values()) {
+      if (buffer.timer !== null) this.scheduler.clearTimeout(buffer.timer);
+    }
+  }
+
+  private async startMainWindow(): Promise<void> {
+    await ensureVersion(sessionsStore);
+    const saved = parseSessionRecords(await sessionsStore.get("tabs"));
+    const savedActiveId = await sessionsStore.get("activeTabId");
+    const byOrder = [...saved].sort((a, b) => a.order - b.order);
+    for (const record of byOrder.slice(0, MAX_TABS_PER_WINDOW)) {
+      try {
+        await this.restoreTab(record);
+      } catch (error) {
+        console.warn("Failed to restore tab " + record.id + ":", error);
+      }
+    }
+    this.colorRotation = this.tabs.length;
+    this.activeTabId = this.tabs.some((tab) => tab.id === savedActiveId)
+      ? (savedActiveId as string)
+      : (this.tabs[0]?.id ?? null);
+    this.notify();
+    if (byOrder.length > MAX_TABS_PER_WINDOW) {
+      // Saved before the overflow window opens, because that window starts by reading it.
+      await sessionsStore.set("overflowTabs", byOrder.slice(MAX_TABS_PER_WINDOW));
+      await saveNow(sessionsStore);
+      await this.openOverflow();
+    }
+    if (this.tabs.length === 0) await this.createTab();
+    this.syncTabCount();
+  }
+
+  private async startOverflowWindow(): Promise<void> {
+    await ensureVersion(sessionsStore);
+    const handedOver = parseSessionRecords(await sessionsStore.get("overflowTabs"));
+    if (handedOver.length > 0) {
+      for (const record of handedOver) {
+        try {
+          await this.restoreTab(record);
+        } catch (error) {
+          console.warn("Failed to restore overflow tab " + record.id + ":", error);
+        }
+      }
+      this.colorRotation = this.tabs.length;
+      this.activeTabId = this.tabs[0]?.id ?? null;
+      this.notify();
+      await sessionsStore.set("overflowTabs", []);
+      await saveNow(sessionsStore);
+    }
+    if (this.tabs.length === 0) await this.createTab();
+    this.syncTabCount();
+  }
+
+  // --- tab operations ---
+
+  /** Brings a saved tab back with a new shell in its directory. Announcing and saving are the caller's. */
+  async restoreTab(record: SessionRecord): Promise<Tab> {
+    const ptyId = await createTerminalIn(record.cwd);
+    const tab = this.buildTab({
+      id: record.id,
+      ptyId,
+      name: record.name,
+      color: record.color,
+      emoji: record.emoji,
+      emojiLocked: record.emojiLocked,
+      cwd: record.cwd,
+      notice: "Restored at " + record.cwd,
+    });
+    this.tabs.push(tab);
+    this.awaitingFirstCommand.add(tab.id);
+    return tab;
+  }
+
+  /**
+   * Opens a tab with a new shell. Answers null when it was not created here: a
+   * full window passes the request to the overflow window, and at the total cap
+   * nothing happens.
+   */
+  async createTab(name?: string): Promise<Tab | null> {
+    if (this.tabs.length >= MAX_TABS_PER_WINDOW) {
+      if (this.totalTabCount >= MAX_TABS_TOTAL) return null;
+      await this.createInOverflow(name);
+      return null;
+    }
+    const ptyId = await createTerminal();
+    const color = brandColorAt(this.colorRotation);
+    this.colorRotation += 1;
+    const tabName = typeof name === "string" && name !== "" ? name : `Terminal ${this.totalTabCount + 1}`;
+    const tab = this.buildTab({
+      id: crypto.randomUUID(),
+      ptyId,
+      name: tabName,
+      color,
+      emoji: emojiForName(tabName),
+      emojiLocked: false,
+      cwd: "~",
+      notice: "Session started",
+    });
+    this.tabs.push(tab);
+    this.activeTabId = tab.id;
+    this.awaitingFirstCommand.add(tab.id);
+    this.persistSessions();
+    this.notifyList();
+    this.notifyActiveId();
+    this.syncTabCount();
+    return tab;
+  }
+
+  /**
+   * Asks the overflow window for a tab. A window that is not open yet restores its
+   * hand-over or starts with one unnamed tab, so the name is not passed to it.
+   */
+  async createInOverflow(name?: string): Promise<void> {
+    if (await windowExists(OVERFLOW_WINDOW_LABEL)) {
+      await focusWindow(OVERFLOW_WINDOW_LABEL);
+      await emitToAllWindows("pimlet:create-tab", name === undefined ? {} : { name });
+    } else {
+      await this.openOverflow();
+    }
+  }
+
+  /** Ends the tab's shell and removes the tab; a failed close leaves the tab as it was. */
+  async closeTab(tabId: string): Promise<void> {
+    const tab = this.getTab(tabId);
+    if (!tab) return;
+    await closeTerminal(tab.ptyId);
+    const index = this.tabs.indexOf(tab);
+    if (index < 0) return;
+    this.tabs.splice(index, 1);
+    this.forgetTab(tabId);
+    if (this.activeTabId === tabId) {
+      this.activeTabId = this.tabs[this.tabs.length - 1]?.id ?? null;
+      this.notifyActiveId();
+    }
+    if (this.tabs.length > 0) {
+      this.persistSessions();
+      this.notifyList();
+      this.syncTabCount();
+      return;
+    }
+    if (this.windowId === "overflow") {
+      // Emptied now, so the closed tabs do not come back when the window next opens.
+      await sessionsStore.set("overflowTabs", []);
+      await saveNow(sessionsStore);
+      this.syncTabCount();
+      await closeCurrentWindow();
+      return;
+    }
+    try {
+      await this.createTab();
+    } catch (error) {
+      // Without a replacement tab the list must still stop showing the closed one.
+      this.persistSessions();
+      this.notifyList();
+      throw error;
+    }
+  }
+
+  selectTab(tabId: string): void {
+    if (!this.getTab(tabId)) return;
+    this.activeTabId = tabId;
+    this.persistSessions();
+    this.notifyActiveId();
+  }
+
+  /** Takes the name as given; the emoji follows it unless the user chose one. */
+  renameTab(tabId: string, name: string): void {
+    const tab = this.getTab(tabId);
+    if (!tab) return;
+    tab.name = name;
+    if (!tab.emojiLocked) tab.emoji = emojiForName(name);
+    this.persistSessions();
+    this.notifyMeta(tabId);
+  }
+
+  recolorTab(tabId: string, color: string): void {
+    const tab = this.getTab(tabId);
+    if (!tab) return;
+    tab.color = color;
+    this.persistSessions();
+    this.notifyMeta(tabId);
+  }
+
+  /** A chosen emoji sticks through renames; null goes back to the one the name gives. */
+  setEmoji(tabId: string, emoji: string | null): void {
+    const tab = this.getTab(tabId);
+    if (!tab) return;
+    if (emoji === null) {
+      tab.emojiLocked = false;
+      tab.emoji = emojiForName(tab.name);
+    } else {
+      tab.emoji = emoji;
+      tab.emojiLocked = true;
+    }
+    this.persistSessions();
+    this.notifyMeta(tabId);
+  }
+
+  /** Saves the window's tabs 500 ms after the last of a burst of changes. */
+  persistSessions(): void {
+    if (this._persistTimer !== null) this.scheduler.clearTimeout(this._persistTimer);
+    this._persistTimer = this.scheduler.setTimeout(() => {
+      this._persistTimer = null;
+      void this.writeSessions();
+    }, SESSION_SAVE_DELAY_MS);
+  }
+
+  private async writeSessions(): Promise<void> {
+    const records = this.tabs.map(toSessionRecord);
+    try {
+      if (this.windowId === "main") {
+        await sessionsStore.set("tabs", records);
+        await sessionsStore.set("activeTabId", this.activeTabId);
+      } else {
+        await sessionsStore.set("overflowTabs", records);
+      }
+    } catch (error) {
+      console.warn("Session persist failed", error);
+      return;
+    }
+    await saveNow(sessionsStore);
+  }
+
+  /** Tells the other terminal window how many tabs this one holds. */
+  syncTabCount(): void {
+    emitToAllWindows("pimlet:tab-count", { source: this.windowId, count: this.tabs.length }).catch(() => {});
+  }
+
+  private buildTab(fields: {
+    id: string;
+    ptyId: string;
+    name: string;
+    color: string;
+    emoji: string;
+    emojiLocked: boolean;
+    cwd: string;
+    notice: string;
+  }): Tab {
+    return {
+      id: fields.id,
+      ptyId: fields.ptyId,
+      name: fields.name,
+      color: fields.color,
+      emoji: fields.emoji,
+      emojiLocked: fields.emojiLocked,
+      state: "idle",
+      cwd: fields.cwd,
+      branch: null,
+      toolName: null,
+      exitCode: null,
+      attachments: [],
+      queue: [],
+      messages: [systemMessage(fields.notice, this.scheduler.now())],
+    };
+  }
+
+  private forgetTab(tabId: string): void {
+    this._metaVersions.delete(tabId);
+    this._contentVersions.delete(tabId);
+    const buffer = this.outputBuffers.get(tabId);
+    if (buffer && buffer.timer !== null) this.scheduler.clearTimeout(buffer.timer);
+    this.outputBuffers.delete(tabId);
+    this.pendingEcho.delete(tabId);
+    this.awaitingFirstCommand.delete(tabId);
+  }
+
+  // --- output, commands and agent state ---
+
+  handleOutput(ptyId: string, chunk: string): void {
+    handleOutput(this, ptyId, chunk);
+  }
+
+  flushOutput(tabId: string): void {
+    flushOutput(this, tabId);
+  }
+
+  handleExit(ptyId: string, exitCode: number | null): void {
+    handleExit(this, ptyId, exitCode);
+  }
+
+  detectState(tab: Tab, chunk: string): void {
+    detectState(tab, chunk);
+  }
+
+  refreshBranch(tabId: string): Promise<void> {
+    return refreshBranch(this, tabId);
+  }
+
+  sendCommand(tabId: string, text: string): Promise<void> {
+    return sendCommand(this, tabId, text);
+  }
+
+  writeToTab(tabId: string, data: string): Promise<void> {
+    return writeToTab(this, tabId, data);
+  }
+
+  // --- prompt queue ---
+
+  enqueuePrompt(tabId: string, text: string): void {
+    enqueuePrompt(this, tabId, text);
+  }
+
+  removeFromQueue(tabId: string, promptId: string): void {
+    removeFromQueue(this, tabId, promptId);
+  }
+
+  updateQueuedPrompt(tabId: string, promptId: string, text: string): void {
+    updateQueuedPrompt(this, tabId, promptId, text);
+  }
+
+  reorderQueue(tabId: string, promptIds: readonly string[]): void {
+    reorderQueue(this, tabId, promptIds);
+  }
+
+  clearQueue(tabId: string): void {
+    clearQueue(this, tabId);
+  }
+
+  drainQueue(tabId: string): void {
+    drainQueue(this, tabId);
+  }
+
+  // --- attachments ---
+
+  attachFiles(tabId: string, paths: readonly string[]): Promise<void> {
+    return attachFiles(this, tabId, paths);
+  }
+
+  captureAttachment(tab: Tab): TerminalAttachment {
+    return captureAttachment(tab);
+  }
+
+  attachTerminalsTo(targetTabId: string, sourceTabIds: readonly string[]): void {
+    attachTerminalsTo(this, targetTabId, sourceTabIds);
+  }
+
+  removeAttachment(tabId: string, attachmentId: string): void {
+    removeAttachment(this, tabId, attachmentId);
+  }
+
+  toggleAttachmentExpand(tabId: string, attachmentId: string): void {
+    toggleAttachmentExpand(this, tabId, attachmentId);
+  }
+
+  clearAttachments(tabId: string): void {
+    clearAttachments(this, tabId);
+  }
+}

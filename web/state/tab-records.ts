@@ -1,0 +1,71 @@
+import type { Attachment } from "./attachment-records";
+import type { QueuedPrompt } from "./prompt-queue";
+
+export type TabState =
+  | "idle"
+  | "working"
+  | "thinking"
+  | "toolRunning"
+  | "waiting"
+  | "waitingForPermission"
+  | "done"
+  | "error";
+
+export interface TabMessage {
+  id: string;
+  kind: "system" | "command" | "output";
+  /** Plain text; for output, escape sequences removed. */
+  text: string;
+  /** Markup shown by the transcript view; empty for system messages. */
+  html: string;
+  timestamp: number;
+  /** False while an output message may still take appends. */
+  isComplete: boolean;
+  lineCount?: number;
+  collapsed?: boolean;
+  /** Bumped on every append, so a view can cache work derived from `html`. */
+  _cacheVersion?: number;
+}
+
+/** A tab is a live, mutable record: views get this object, never a copy. */
+export interface Tab {
+  id: string;
+  ptyId: string;
+  name: string;
+  color: string;
+  emoji: string;
+  emojiLocked: boolean;
+  state: TabState;
+  cwd: string;
+  branch: string | null;
+  toolName: string | null;
+  exitCode: number | null;
+  attachments: Attachment[];
+  queue: QueuedPrompt[];
+  messages: TabMessage[];
+}
+
+export function systemMessage(text: string, now: number): TabMessage {
+  return { id: crypto.randomUUID(), kind: "system", text, html: "", timestamp: now, isComplete: true };
+}
+
+export const BUSY_STATES: ReadonlySet<TabState> = new Set(["working", "thinking", "toolRunning"]);
+export const ATTENTION_STATES: ReadonlySet<TabState> = new Set([
+  "waiting",
+  "waitingForPermission",
+  "error",
+  "done",
+]);
+
+export function isBusy(state: TabState): boolean {
+  return BUSY_STATES.has(state);
+}
+
+export function needsAttention(state: TabState): boolean {
+  return ATTENTION_STATES.has(state);
+}
+
+/** A shell that has exited keeps "done" or "error" until the user closes its tab. */
+export function hasExited(state: TabState): boolean {
+  return state === "done" || state === "error";
+}
