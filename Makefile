@@ -35,7 +35,10 @@ test: test-native test-web
 bench-native: native
 	@$(NATIVE_BUILD)/pimlet_bench
 
-bench: bench-native
+bench-web: $(WEB_DEPS)
+	@cd web && npm run --silent bench
+
+bench: bench-native bench-web
 
 # Coverage-guided fuzzing of the parsers and argument decoding (clang's libFuzzer).
 FUZZ_SECONDS ?= 60
