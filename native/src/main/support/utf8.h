@@ -12,7 +12,9 @@ namespace pimlet {
 // Unicode white space, for trimming decoded text.
 [[nodiscard]] std::string_view trim_unicode_whitespace(std::string_view text);
 
-// Full Unicode lower-casing of valid UTF-8 (the C library's tables, independent of the locale).
+// Full Unicode lower-casing of valid UTF-8 (the C library's tables, independent of the locale,
+// plus U+0130's two-character mapping). Capital sigma always becomes σ: the word-final ς rule,
+// which depends on the neighbouring letters, is not applied.
 [[nodiscard]] std::string to_lower_unicode(std::string_view text);
 
 }  // namespace pimlet
