@@ -1,0 +1,174 @@
+#include "main/commands/dispatcher.h"
+
+#include <array>
+#include <exception>
+#include <new>
+
+#include "main/commands/argument_decoding.h"
+#include "main/services/file_metadata.h"
+#include "main/services/git_branch.h"
+#include "main/services/process_scanner.h"
+#include "main/services/shell_history.h"
+#include "main/services/url_opener.h"
+
+namespace pimlet {
+namespace {
+
+using nlohmann::ordered_json;
+
+constexpr uint16_t kDefaultColumns = 80;
+constexpr uint16_t kDefaultRows = 24;
+
+using Handler = CommandResult (*)(const CommandContext&, const Arguments&);
+
+struct Route {
+    std::string_view name;
+    Handler handler;
+};
+
+// The result of one PtyManager call made under the lock: the lock's own failure or the call's.
+template <class T>
+CommandResult flatten(std::expected<std::expected<T, std::string>, std::string> outcome,
+                      auto to_result) {
+    if (!outcome) return std::unexpected(std::move(outcome.error()));
+    if (!*outcome) return std::unexpected(std::move(outcome->error()));
+    return to_result(std::move(**outcome));
+}
+
+CommandResult null_result() { return ordered_json(nullptr); }
+
+CommandResult created(std::expected<std::expected<std::string, std::string>, std::string> outcome) {
+    return flatten(std::move(outcome), [](std::string id) { return ordered_json(std::move(id)); });
+}
+
+CommandResult done(std::expected<std::expected<void, std::string>, std::string> outcome) {
+    if (!outcome) return std::unexpected(std::move(outcome.error()));
+    if (!*outcome) return std::unexpected(std::move(outcome->error()));
+    return null_result();
+}
+
+template <class Records>
+ordered_json json_array(const Records& records) {
+    ordered_json array = ordered_json::array();
+    for (const auto& record : records) array.push_back(to_json(record));
+    return array;
+}
+
+CommandResult create_terminal(const CommandContext& context, const Arguments&) {
+    return created(context.state.with_ptys([](PtyManager& ptys) {
+        return ptys.create_in(kDefaultColumns, kDefaultRows, std::nullopt);
+    }));
+}
+
+CommandResult create_terminal_in(const CommandContext& context, const Arguments& args) {
+    const auto& cwd = args.optional_string("cwd");
+    return created(context.state.with_ptys(
+        [&](PtyManager& ptys) { return ptys.create_in(kDefaultColumns, kDefaultRows, cwd); }));
+}
+
+CommandResult write_terminal(const CommandContext& context, const Arguments& args) {
+    return done(context.state.with_ptys(
+        [&](PtyManager& ptys) { return ptys.write(args.string("id"), args.string("data")); }));
+}
+
+CommandResult resize_terminal(const CommandContext& context, const Arguments& args) {
+    return done(context.state.with_ptys([&](PtyManager& ptys) {
+        return ptys.resize(args.string("id"), args.u16("cols"), args.u16("rows"));
+    }));
+}
+
+CommandResult close_terminal(const CommandContext& context, const Arguments& args) {
+    auto closed = context.state.with_ptys([&](PtyManager& ptys) { ptys.close(args.string("id")); });
+    if (!closed) return std::unexpected(std::move(closed.error()));
+    return null_result();
+}
+
+CommandResult get_git_branch_command(const CommandContext&, const Arguments& args) {
+    auto branch = get_git_branch(args.string("path"));
+    if (!branch) return null_result();
+    return ordered_json(std::move(*branch));
+}
+
+CommandResult read_shell_history_command(const CommandContext&, const Arguments& args) {
+    return json_array(read_shell_history(args.string("query"), args.u64("limit")));
+}
+
+CommandResult scan_processes_command(const CommandContext& context, const Arguments&) {
+    // The roots are copied under the lock; ps and lsof run after it is released. A poisoned
+    // lock leaves no roots, and a scan without roots answers an empty list.
+    auto roots = context.state.with_ptys([](PtyManager& ptys) { return ptys.child_pids(); });
+    return json_array(scan_processes(roots ? *roots : TerminalRoots{}));
+}
+
+CommandResult kill_process_command(const CommandContext&, const Arguments& args) {
+    auto killed = kill_process(args.u32("pid"), args.boolean("force"));
+    if (!killed) return std::unexpected(std::move(killed.error()));
+    return null_result();
+}
+
+CommandResult set_dock_badge(const CommandContext& context, const Arguments& args) {
+    context.badge.set_count(args.u32("count"));
+    return null_result();
+}
+
+CommandResult stat_file_command(const CommandContext&, const Arguments& args) {
+    auto metadata = stat_file(args.string("path"));
+    if (!metadata) return std::unexpected(std::move(metadata.error()));
+    return to_json(*metadata);
+}
+
+CommandResult open_url_command(const CommandContext&, const Arguments& args) {
+    auto opened = open_url(args.string("url"));
+    if (!opened) return std::unexpected(std::move(opened.error()));
+    return null_result();
+}
+
+// In the order of kCommands, which holds each command's name, queue and arguments.
+constexpr std::array<Route, kCommands.size()> kRoutes{{
+    {"create_terminal", &create_terminal},
+    {"create_terminal_in", &create_terminal_in},
+    {"write_terminal", &write_terminal},
+    {"resize_terminal", &resize_terminal},
+    {"close_terminal", &close_terminal},
+    {"get_git_branch", &get_git_branch_command},
+    {"read_shell_history", &read_shell_history_command},
+    {"scan_processes", &scan_processes_command},
+    {"kill_process", &kill_process_command},
+    {"set_dock_badge", &set_dock_badge},
+    {"stat_file", &stat_file_command},
+    {"open_url", &open_url_command},
+}};
+
+constexpr bool routes_follow_command_table() {
+    for (size_t i = 0; i < kCommands.size(); ++i) {
+        if (kRoutes[i].name != kCommands[i].name) return false;
+    }
+    return true;
+}
+static_assert(routes_follow_command_table(), "every command needs its handler, in table order");
+
+}  // namespace
+
+CommandResult Dispatcher::dispatch(std::string_view name, const nlohmann::json& args) const {
+    const CommandSpec* command = find_command(name);
+    if (command == nullptr) return std::unexpected(unknown_command_error(name));
+    try {
+        DecodedArguments decoded = decode_arguments(*command, args);
+        if (decoded.error) return std::unexpected(std::move(*decoded.error));
+        auto index = static_cast<size_t>(command - kCommands.data());
+        return kRoutes[index].handler(context_, decoded.arguments);
+    } catch (const std::bad_alloc&) {
+        return std::unexpected(std::string("out of memory in command `") + std::string(name) + "`");
+    } catch (const std::exception& error) {
+        return std::unexpected("internal error in command `" + std::string(name) +
+                               "`: " + error.what());
+    }
+}
+
+std::optional<CommandLane> Dispatcher::lane_of(std::string_view name) {
+    const CommandSpec* command = find_command(name);
+    if (command == nullptr) return std::nullopt;
+    return command->lane;
+}
+
+}  // namespace pimlet

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <expected>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "main/commands/app_state.h"
+#include "main/commands/command_table.h"
+#include "main/services/dock_badge.h"
+
+namespace pimlet {
+
+// A command's reply: its JSON result, or its error text.
+using CommandResult = std::expected<nlohmann::ordered_json, std::string>;
+
+struct CommandContext {
+    AppState& state;
+    DockBadge& badge;
+};
+
+// Runs the twelve commands: decodes a call's arguments against the command table, then runs the
+// command's handler. Holds no state of its own; safe to call from several threads at once.
+class Dispatcher {
+  public:
+    explicit Dispatcher(CommandContext context) : context_(context) {}
+
+    // Decodes the arguments and runs the command on the calling thread. Never throws.
+    [[nodiscard]] CommandResult dispatch(std::string_view name, const nlohmann::json& args) const;
+
+    // Empty for a name that is not one of the twelve.
+    [[nodiscard]] static std::optional<CommandLane> lane_of(std::string_view name);
+
+  private:
+    CommandContext context_;
+};
+
+}  // namespace pimlet

@@ -1,0 +1,108 @@
+#include "main/commands/output_pump.h"
+
+#include <cstdint>
+#include <cstring>
+#include <unordered_map>
+
+#include "main/support/utf8.h"
+
+namespace pimlet {
+namespace {
+
+bool is_ascii(std::string_view bytes) {
+    constexpr uint64_t kHighBits = 0x8080808080808080ull;
+    size_t at = 0;
+    for (; at + sizeof(uint64_t) <= bytes.size(); at += sizeof(uint64_t)) {
+        uint64_t word;
+        std::memcpy(&word, bytes.data() + at, sizeof word);
+        if (word & kHighBits) return false;
+    }
+    for (; at < bytes.size(); ++at) {
+        if (static_cast<unsigned char>(bytes[at]) >= 0x80) return false;
+    }
+    return true;
+}
+
+// Most terminal output is ASCII, which is its own UTF-8: it is handed on without a copy, so a
+// flooding program leaves the pump's thread mostly idle for the shell and the reader.
+std::string as_text(std::string bytes) {
+    if (is_ascii(bytes)) return bytes;
+    return decode_utf8_lossy(bytes);
+}
+
+nlohmann::json output_payload(const std::string& id, std::string bytes) {
+    nlohmann::json payload = nlohmann::json::object();
+    payload["id"] = id;
+    payload["data"] = as_text(std::move(bytes));
+    return payload;
+}
+
+nlohmann::json exit_payload(const std::string& id, std::optional<uint32_t> code) {
+    nlohmann::json payload = nlohmann::json::object();
+    payload["id"] = id;
+    payload["exitCode"] = code ? nlohmann::json(*code) : nlohmann::json(nullptr);
+    return payload;
+}
+
+}  // namespace
+
+void OutputPump::start() {
+    if (thread_.joinable()) return;
+    thread_ = std::jthread([this](std::stop_token stop) {
+        for (;;) {
+            {
+                // Sleeps the whole cycle unless a stop is requested meanwhile.
+                std::unique_lock lock(sleep_mutex_);
+                (void)sleep_.wait_for(lock, stop, kCycle, [] { return false; });
+                if (stop.stop_requested()) return;
+            }
+            run_cycle();
+        }
+    });
+}
+
+void OutputPump::stop() {
+    if (!thread_.joinable()) return;
+    thread_.request_stop();
+    thread_.join();
+    thread_ = std::jthread();
+}
+
+void OutputPump::run_cycle() {
+    auto outputs = state_.with_ptys([](PtyManager& ptys) { return ptys.read_all(); });
+    if (!outputs) return;  // poisoned: the registry may be half-changed, so leave it alone
+    auto exits = state_.with_ptys([](PtyManager& ptys) { return ptys.check_exited(); });
+
+    // What an ending shell printed after the collection joins that terminal's output of this
+    // cycle, so it still gets one "pty-output", and a character split across the two pieces is
+    // decoded whole.
+    std::unordered_map<std::string_view, const ExitRecord*> undelivered_remainders;
+    if (exits) {
+        for (const ExitRecord& exit : *exits) undelivered_remainders.emplace(exit.id, &exit);
+    }
+    for (OutputRecord& output : *outputs) {
+        auto found = undelivered_remainders.find(output.id);
+        if (found != undelivered_remainders.end()) {
+            output.bytes += found->second->remaining_output;
+            undelivered_remainders.erase(found);
+        }
+        emit("pty-output", output_payload(output.id, std::move(output.bytes)));
+    }
+    if (!exits) return;
+    for (const ExitRecord& exit : *exits) {
+        if (undelivered_remainders.contains(exit.id) && !exit.remaining_output.empty()) {
+            emit("pty-output", output_payload(exit.id, exit.remaining_output));
+        }
+        emit("pty-exit", exit_payload(exit.id, exit.code));
+    }
+}
+
+void OutputPump::emit(std::string_view event, const nlohmann::json& payload) {
+    try {
+        sink_.emit(event, payload);
+    } catch (...) {
+        // A window that cannot take an event loses it; the pump goes on.
+    }
+}
+
+}  // namespace pimlet

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+#include "main/commands/app_state.h"
+#include "main/commands/event_sink.h"
+
+namespace pimlet {
+
+// Every cycle: collects all terminals' output and the shells that ended, then emits one
+// "pty-output" per terminal with output and one "pty-exit" per ended shell, each terminal's
+// output ahead of its exit. The lock is never held while emitting nor across the sleep.
+class OutputPump {
+  public:
+    static constexpr std::chrono::milliseconds kCycle{16};
+
+    OutputPump(AppState& state, EventSink& sink) : state_(state), sink_(sink) {}
+    ~OutputPump() { stop(); }
+    OutputPump(const OutputPump&) = delete;
+    OutputPump& operator=(const OutputPump&) = delete;
+
+    // Starts the cycling thread; a second call while it runs does nothing.
+    void start();
+    // Ends the thread after its current cycle. Safe to call when it is not running.
+    void stop();
+
+    // One cycle without the sleep; the thread's loop and the tests call it. Must not run on two
+    // threads at once: events of one terminal could then be emitted out of order.
+    void run_cycle();
+
+  private:
+    void emit(std::string_view event, const nlohmann::json& payload);
+
+    AppState& state_;
+    EventSink& sink_;
+    std::mutex sleep_mutex_;
+    std::condition_variable_any sleep_;
+    std::jthread thread_;
+};
+
+}  // namespace pimlet

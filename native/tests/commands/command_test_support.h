@@ -1,0 +1,105 @@
+#pragma once
+
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "main/commands/event_sink.h"
+#include "main/services/dock_badge.h"
+
+namespace pimlet::testing {
+
+using namespace std::chrono_literals;
+
+// How long a test waits for something that should happen at once before it gives up and fails,
+// so that a fault fails the test instead of hanging it.
+inline constexpr std::chrono::seconds kPatience{20};
+
+// The launcher badge lives in the app shell (D-Bus); here the counts are only recorded.
+class RecordingBadge final : public DockBadge {
+  public:
+    void set_count(uint32_t count) override {
+        std::lock_guard guard(mutex_);
+        counts_.push_back(count);
+    }
+    std::vector<uint32_t> counts() {
+        std::lock_guard guard(mutex_);
+        return counts_;
+    }
+
+  private:
+    std::mutex mutex_;
+    std::vector<uint32_t> counts_;
+};
+
+struct RecordedEvent {
+    std::string name;
+    nlohmann::json payload;
+};
+
+class RecordingSink : public EventSink {
+  public:
+    void emit(std::string_view event, const nlohmann::json& payload) override {
+        std::lock_guard guard(mutex_);
+        events_.push_back({std::string(event), payload});
+    }
+    std::vector<RecordedEvent> events() {
+        std::lock_guard guard(mutex_);
+        return events_;
+    }
+    // Everything the terminal printed, joined.
+    std::string output_of(const std::string& id) {
+        std::string joined;
+        for (const auto& event : events()) {
+            if (event.name == "pty-output" && event.payload["id"] == id) {
+                joined += event.payload["data"].get<std::string>();
+            }
+        }
+        return joined;
+    }
+
+  private:
+    std::mutex mutex_;
+    std::vector<RecordedEvent> events_;
+};
+
+// Calls `step` until `done` holds, pausing between tries; false when patience runs out.
+inline bool keep_trying(const std::function<void()>& step, const std::function<bool()>& done,
+                        std::chrono::milliseconds pause = 10ms) {
+    auto deadline = std::chrono::steady_clock::now() + kPatience;
+    while (std::chrono::steady_clock::now() < deadline) {
+        step();
+        if (done()) return true;
+        std::this_thread::sleep_for(pause);
+    }
+    return false;
+}
+
+// A one-shot gate that threads wait on until the test opens it.
+class Gate {
+  public:
+    void open() {
+        {
+            std::lock_guard guard(mutex_);
+            open_ = true;
+        }
+        opened_.notify_all();
+    }
+    // False when patience runs out first.
+    bool wait() {
+        std::unique_lock lock(mutex_);
+        return opened_.wait_for(lock, kPatience, [this] { return open_; });
+    }
+
+  private:
+    std::mutex mutex_;
+    std::condition_variable opened_;
+    bool open_ = false;
+};
+
+}  // namespace pimlet::testing
