@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <climits>
 #include <cstdlib>
 #include <vector>
@@ -37,8 +38,18 @@ std::vector<char*> null_terminated(const std::vector<std::string>& strings) {
     };
     // Default dispositions for every signal: ignored signals survive exec otherwise, and a shell
     // that inherits an ignored SIGPIPE or SIGINT misbehaves in ways users cannot explain.
+    // The C library refuses to touch the real-time signals it reserves for itself, yet an
+    // ignored one is inherited all the same; the kernel's call resets them too.
+    struct KernelSigaction {
+        void (*handler)(int);
+        unsigned long flags;
+        void (*restorer)();
+        uint64_t mask;
+    } default_action{SIG_DFL, 0, nullptr, 0};
     for (int sig = 1; sig < NSIG; ++sig) {
-        if (sig != SIGKILL && sig != SIGSTOP) signal(sig, SIG_DFL);
+        if (sig != SIGKILL && sig != SIGSTOP) {
+            syscall(SYS_rt_sigaction, sig, &default_action, nullptr, sizeof default_action.mask);
+        }
     }
     sigset_t none;
     sigemptyset(&none);
