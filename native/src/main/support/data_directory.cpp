@@ -9,8 +9,7 @@
 namespace pimlet {
 namespace {
 
-std::string home_directory() {
-    if (const char* home = std::getenv("HOME"); home != nullptr && *home != '\0') return home;
+std::string account_home() {
     std::vector<char> buffer(16384);
     passwd entry{};
     passwd* found = nullptr;
@@ -18,16 +17,26 @@ std::string home_directory() {
         found->pw_dir) {
         return found->pw_dir;
     }
-    return "/";
+    return {};
 }
 
 }  // namespace
 
+std::string data_directory_from(const char* xdg_data_home, const char* home) {
+    if (xdg_data_home != nullptr && xdg_data_home[0] == '/') {
+        return std::string(xdg_data_home) + "/" + kApplicationId;
+    }
+    if (home != nullptr && home[0] == '/') {
+        return std::string(home) + "/.local/share/" + kApplicationId;
+    }
+    return {};
+}
+
 std::string application_data_directory() {
-    const char* xdg = std::getenv("XDG_DATA_HOME");
-    std::string base = xdg != nullptr && xdg[0] == '/' ? std::string(xdg)
-                                                       : home_directory() + "/.local/share";
-    return base + "/com.tollen.pimlet";
+    const char* home = std::getenv("HOME");
+    if (home != nullptr && home[0] == '/') return data_directory_from(std::getenv("XDG_DATA_HOME"), home);
+    std::string fallback = account_home();
+    return data_directory_from(std::getenv("XDG_DATA_HOME"), fallback.empty() ? nullptr : fallback.c_str());
 }
 
 }  // namespace pimlet

@@ -1,0 +1,119 @@
+# The desktop app shell (GTK 3 + WebKitGTK 4.1), the embedded front end and the pimlet executable.
+
+find_package(PkgConfig)
+if(PKG_CONFIG_FOUND)
+  pkg_check_modules(GTK3 IMPORTED_TARGET gtk+-3.0)
+  pkg_check_modules(WEBKITGTK IMPORTED_TARGET webkit2gtk-4.1>=2.40)
+endif()
+find_program(GLIB_COMPILE_RESOURCES glib-compile-resources)
+if(NOT GTK3_FOUND OR NOT WEBKITGTK_FOUND OR NOT GLIB_COMPILE_RESOURCES)
+  message(WARNING "GTK 3, WebKitGTK 4.1 (2.40 or later) or glib-compile-resources not found: "
+                  "the pimlet executable is not built (run scripts/bootstrap)")
+  return()
+endif()
+
+option(PIMLET_DEVELOPER_TOOLS "Web inspector and page console output in the app" OFF)
+
+set(PIMLET_REPO_DIR ${CMAKE_CURRENT_SOURCE_DIR}/..)
+set(PIMLET_WEB_DIR ${PIMLET_REPO_DIR}/web)
+set(PIMLET_WEB_DIST ${PIMLET_WEB_DIR}/dist)
+set(PIMLET_ICONS_DIR ${CMAKE_CURRENT_SOURCE_DIR}/icons)
+
+pimlet_module(pimlet_shell src/shell pimlet_support PkgConfig::GTK3 PkgConfig::WEBKITGTK)
+
+# ---- Front end resources ----
+# The Makefile builds web/ before native/. A tree configured without web/dist builds it here,
+# or stops with a clear message when npm is missing.
+set(web_build_output)
+if(NOT EXISTS ${PIMLET_WEB_DIST}/index.html)
+  find_program(NPM npm)
+  if(NPM)
+    add_custom_command(
+      OUTPUT ${PIMLET_WEB_DIST}/index.html
+      COMMAND ${NPM} ci
+      COMMAND ${NPM} run build
+      WORKING_DIRECTORY ${PIMLET_WEB_DIR}
+      COMMENT "Building the front end (web/dist is missing)"
+      VERBATIM)
+  else()
+    add_custom_command(
+      OUTPUT ${PIMLET_WEB_DIST}/index.html
+      COMMAND ${CMAKE_COMMAND} -E echo
+              "web/dist is missing and npm is not installed: run `npm ci && npm run build` in web/"
+      COMMAND ${CMAKE_COMMAND} -E false
+      VERBATIM)
+  endif()
+  set(web_build_output ${PIMLET_WEB_DIST}/index.html)
+endif()
+
+# The resource list is written at build time, so files added to web/dist are picked up without
+# reconfiguring; it is only rewritten when the list changes.
+set(manifest_script ${CMAKE_CURRENT_BINARY_DIR}/pimlet_resources.cmake)
+file(WRITE ${manifest_script} [=[
+file(GLOB_RECURSE web_files RELATIVE ${DIST} ${DIST}/*)
+list(SORT web_files)
+set(xml "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<gresources>\n")
+string(APPEND xml "  <gresource prefix=\"/com/tollen/pimlet/web\">\n")
+foreach(f IN LISTS web_files)
+  string(APPEND xml "    <file alias=\"${f}\">${DIST}/${f}</file>\n")
+endforeach()
+string(APPEND xml "  </gresource>\n  <gresource prefix=\"/com/tollen/pimlet/icons\">\n")
+foreach(size 16 32 48 64 128 256 512)
+  string(APPEND xml "    <file alias=\"${size}.png\">${ICONS}/icon-${size}.png</file>\n")
+endforeach()
+string(APPEND xml "  </gresource>\n</gresources>\n")
+file(WRITE ${OUT}.new "${xml}")
+execute_process(COMMAND ${CMAKE_COMMAND} -E copy_if_different ${OUT}.new ${OUT})
+file(REMOVE ${OUT}.new)
+]=])
+set(resources_xml ${CMAKE_CURRENT_BINARY_DIR}/pimlet_resources.gresource.xml)
+set(resources_c ${CMAKE_CURRENT_BINARY_DIR}/pimlet_resources.c)
+add_custom_target(pimlet_resource_list
+  COMMAND ${CMAKE_COMMAND} -DDIST=${PIMLET_WEB_DIST} -DICONS=${PIMLET_ICONS_DIR}
+          -DOUT=${resources_xml} -P ${manifest_script}
+  BYPRODUCTS ${resources_xml}
+  DEPENDS ${web_build_output}
+  VERBATIM)
+add_custom_command(
+  OUTPUT ${resources_c}
+  COMMAND ${GLIB_COMPILE_RESOURCES} --target=${resources_c} --generate-source
+          --c-name pimlet_resources --sourcedir=/
+          --dependency-file=${resources_c}.d ${resources_xml}
+  DEPENDS ${resources_xml} pimlet_resource_list
+  DEPFILE ${resources_c}.d
+  COMMENT "Embedding the front end"
+  VERBATIM)
+
+# ---- The executable ----
+enable_language(C)
+file(GLOB app_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/src/main/app/*.cpp)
+add_executable(pimlet ${app_sources} ${resources_c})
+set_source_files_properties(${resources_c} PROPERTIES COMPILE_OPTIONS "-w")
+target_include_directories(pimlet PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/src)
+target_compile_options(pimlet PRIVATE $<$<COMPILE_LANGUAGE:CXX>:${PIMLET_WARNINGS}>)
+target_compile_definitions(pimlet PRIVATE PIMLET_VERSION="${PROJECT_VERSION}")
+if(PIMLET_DEVELOPER_TOOLS)
+  target_compile_definitions(pimlet PRIVATE PIMLET_DEVELOPER_TOOLS)
+endif()
+target_link_libraries(pimlet PRIVATE pimlet_shell pimlet_commands)
+# The repository's documented place for the built app: build/pimlet.
+add_custom_command(TARGET pimlet POST_BUILD
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${PIMLET_REPO_DIR}/build
+  COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:pimlet> ${PIMLET_REPO_DIR}/build/pimlet
+  VERBATIM)
+
+include(GNUInstallDirs)
+install(TARGETS pimlet RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(FILES ${CMAKE_CURRENT_SOURCE_DIR}/desktop/com.tollen.pimlet.desktop
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+install(FILES ${PIMLET_ICONS_DIR}/com.tollen.pimlet.svg
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
+foreach(size 16 32 48 64 128 256 512)
+  install(FILES ${PIMLET_ICONS_DIR}/icon-${size}.png
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps
+          RENAME com.tollen.pimlet.png)
+endforeach()
+
+if(NOT PIMLET_FUZZ)
+  pimlet_test_suite(shell)
+endif()

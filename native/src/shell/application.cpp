@@ -1,0 +1,27 @@
+#include "shell/application.h"
+
+#include "shell/shell_host.h"
+
+namespace pimlet::shell {
+
+struct Application::Impl {
+    Impl(ShellConfig config, CommandHandler commands)
+        : host(std::move(config), std::move(commands)) {}
+    ShellHost host;
+};
+
+Application::Application(ShellConfig config, CommandHandler commands)
+    : impl_(std::make_unique<Impl>(std::move(config), std::move(commands))) {}
+
+Application::~Application() = default;
+
+int Application::run(SetupHook setup) { return impl_->host.run(*this, std::move(setup)); }
+
+std::expected<void, std::string> Application::install_menu(std::vector<Submenu> menu,
+                                                           MenuHandler on_item) {
+    return impl_->host.install_menu(std::move(menu), std::move(on_item));
+}
+
+EventSink& Application::events() { return impl_->host; }
+
+}  // namespace pimlet::shell

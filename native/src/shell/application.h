@@ -1,0 +1,67 @@
+#pragma once
+
+#include <expected>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "main/commands/event_sink.h"
+#include "shell/bridge_message.h"
+#include "shell/menu_table.h"
+
+namespace pimlet::shell {
+
+struct AppIdentity {
+    std::string name;
+    std::string version;
+    std::string id;
+};
+
+struct ShellConfig {
+    AppIdentity identity;
+    WindowOptions main_window;
+    std::filesystem::path data_dir;
+    std::optional<std::string> dev_url;  // load the pages from a development server instead
+    bool automation = false;             // let WebKitWebDriver drive the windows
+    bool developer_tools = false;        // inspector and console output
+};
+
+// The desktop app shell: GTK windows with web views, the bridge between their pages and the
+// program's commands, the event bus, the menu bar and the shell's own facilities.
+// Its public calls other than events() run on the main thread.
+class Application {
+public:
+    using Reply = std::function<void(BridgeResult)>;
+    // Runs one of the program's commands; `reply` may be called on any thread, exactly once.
+    using CommandHandler =
+        std::function<void(std::string name, nlohmann::json args, Reply reply)>;
+    using MenuHandler = std::function<void(const std::string& id)>;
+    using SetupHook = std::function<std::expected<void, std::string>(Application&)>;
+
+    Application(ShellConfig config, CommandHandler commands);
+    ~Application();
+    Application(const Application&) = delete;
+    Application& operator=(const Application&) = delete;
+
+    // Creates the main window, runs `setup` once, then the event loop until the last window
+    // has closed. Returns the process exit status; a failed setup ends the run with status 1.
+    int run(SetupHook setup);
+
+    // Puts the menu bar on every window, present and future; custom items call `on_item`.
+    [[nodiscard]] std::expected<void, std::string> install_menu(std::vector<Submenu> menu,
+                                                                MenuHandler on_item);
+
+    // Broadcasts to every window's page; callable from any thread.
+    [[nodiscard]] EventSink& events();
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace pimlet::shell

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+namespace pimlet::shell {
+
+// The script that raises the "pimlet-event" DOM event with {event, payload} on a page.
+// Payload text that is not valid UTF-8 arrives with replacement characters.
+[[nodiscard]] std::string event_dispatch_script(std::string_view event,
+                                                const nlohmann::json& payload);
+
+// JSON text that is also a safe JavaScript expression: U+2028 and U+2029, legal in JSON strings
+// but line terminators to older script parsers, are written as escapes.
+[[nodiscard]] std::string json_for_script(const nlohmann::json& value);
+
+}  // namespace pimlet::shell

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <gio/gio.h>
+
+#include <cstdint>
+#include <mutex>
+#include <string>
+
+#include "main/services/dock_badge.h"
+
+namespace pimlet::shell {
+
+// The count on the desktop launcher's icon, through the com.canonical.Unity.LauncherEntry
+// "Update" signal that GNOME docks and KDE understand. Without a session bus it does nothing.
+// Callable from any thread.
+class LauncherBadge final : public DockBadge {
+public:
+    explicit LauncherBadge(std::string desktop_file_id)
+        : app_uri_("application://" + std::move(desktop_file_id)) {}
+    ~LauncherBadge() override;
+
+    void set_count(uint32_t count) override;
+
+private:
+    GDBusConnection* connection();
+
+    std::string app_uri_;
+    std::mutex mutex_;
+    bool tried_ = false;
+    GDBusConnection* connection_ = nullptr;
+};
+
+}  // namespace pimlet::shell

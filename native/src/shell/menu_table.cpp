@@ -1,0 +1,83 @@
+#include "shell/menu_table.h"
+
+namespace pimlet::shell {
+namespace {
+
+MenuItem standard(MenuAction action, std::string label, std::string accelerator = {}) {
+    MenuItem item;
+    item.action = action;
+    item.label = std::move(label);
+    item.accelerator = std::move(accelerator);
+    return item;
+}
+
+MenuItem custom(std::string label, std::string id, std::string accelerator) {
+    auto item = standard(MenuAction::custom, std::move(label), std::move(accelerator));
+    item.id = std::move(id);
+    return item;
+}
+
+MenuItem edit(MenuAction action, std::string label, std::string accelerator) {
+    auto item = standard(action, std::move(label), std::move(accelerator));
+    item.accelerator_is_hint = true;
+    return item;
+}
+
+MenuItem separator() { return {}; }
+
+}  // namespace
+
+std::vector<Submenu> application_menu(const std::string& app_name) {
+    std::vector<Submenu> menu;
+    menu.push_back({app_name,
+                    {
+                        standard(MenuAction::about, "About " + app_name),
+                        separator(),
+                        custom("Preferences…", "prefs", "<Control>comma"),
+                        separator(),
+                        standard(MenuAction::quit, "Quit " + app_name, "<Control>q"),
+                    }});
+    // Close Window has no key: Ctrl+W belongs to Close Terminal.
+    menu.push_back({"File",
+                    {
+                        custom("New Terminal", "new_tab", "<Control>t"),
+                        custom("Close Terminal", "close_tab", "<Control>w"),
+                        separator(),
+                        standard(MenuAction::close_window, "Close Window"),
+                    }});
+    menu.push_back({"Edit",
+                    {
+                        edit(MenuAction::undo, "Undo", "<Control>z"),
+                        edit(MenuAction::redo, "Redo", "<Shift><Control>z"),
+                        separator(),
+                        edit(MenuAction::cut, "Cut", "<Control>x"),
+                        edit(MenuAction::copy, "Copy", "<Control>c"),
+                        edit(MenuAction::paste, "Paste", "<Control>v"),
+                        edit(MenuAction::select_all, "Select All", "<Control>a"),
+                    }});
+    menu.push_back({"View",
+                    {
+                        custom("Clear Terminal", "clear", "<Control>k"),
+                        separator(),
+                        custom("Toggle Sidebar", "toggle_sidebar", "<Control>b"),
+                        separator(),
+                        standard(MenuAction::toggle_fullscreen, "Full Screen", "F11"),
+                    }});
+    Submenu window{"Window",
+                   {
+                       standard(MenuAction::minimize, "Minimize", "<Control>m"),
+                       standard(MenuAction::toggle_maximize, "Maximize"),
+                       separator(),
+                       custom("Next Terminal", "next_tab", "<Shift><Control>bracketright"),
+                       custom("Previous Terminal", "prev_tab", "<Shift><Control>bracketleft"),
+                       separator(),
+                   }};
+    for (int n = 1; n <= 9; ++n) {
+        const auto digit = std::to_string(n);
+        window.items.push_back(custom("Terminal " + digit, "tab_" + digit, "<Control>" + digit));
+    }
+    menu.push_back(std::move(window));
+    return menu;
+}
+
+}  // namespace pimlet::shell

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace pimlet::shell {
+
+// What choosing a menu item does. `custom` items only announce their id to the pages; the
+// others are the desktop's standard actions, carried out natively.
+enum class MenuAction {
+    custom,
+    separator,
+    about,
+    quit,
+    close_window,
+    undo,
+    redo,
+    cut,
+    copy,
+    paste,
+    select_all,
+    toggle_fullscreen,
+    minimize,
+    toggle_maximize,
+};
+
+struct MenuItem {
+    MenuAction action = MenuAction::separator;
+    std::string label;
+    std::string id;           // custom items only: the "menu-event" payload
+    std::string accelerator;  // GTK accelerator syntax ("<Control>t"), empty for none
+    // Shown beside the label but left to the web view, which performs the edit itself and lets
+    // the page see the key first (the composer needs Ctrl+C for the interrupt character).
+    bool accelerator_is_hint = false;
+};
+
+struct Submenu {
+    std::string title;
+    std::vector<MenuItem> items;
+};
+
+// The application menu bar, in order: Pimlet, File, Edit, View, Window.
+[[nodiscard]] std::vector<Submenu> application_menu(const std::string& app_name);
+
+}  // namespace pimlet::shell

@@ -1,0 +1,402 @@
+#include "shell/shell_host.h"
+
+#include <glib-unix.h>
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <iostream>
+
+#include "shell/asset_scheme.h"
+#include "shell/data_directory.h"
+#include "shell/event_script.h"
+#include "shell/web_window.h"
+
+namespace pimlet::shell {
+namespace {
+
+constexpr const char* kWindowStateFile = ".window-state.json";
+constexpr guint kGeometrySaveDelayMs = 500;
+constexpr const char* kIconSizes[] = {"16", "32", "48", "64", "128", "256", "512"};
+
+std::string root_of(const std::string& address) {
+    return address.ends_with('/') ? address : address + "/";
+}
+
+void set_default_icons() {
+    GList* icons = nullptr;
+    for (const char* size : kIconSizes) {
+        const std::string path = std::string("/com/tollen/pimlet/icons/") + size + ".png";
+        if (GdkPixbuf* icon = gdk_pixbuf_new_from_resource(path.c_str(), nullptr)) {
+            icons = g_list_append(icons, icon);
+        }
+    }
+    gtk_window_set_default_icon_list(icons);
+    g_list_free_full(icons, g_object_unref);
+}
+
+}  // namespace
+
+ShellHost::ShellHost(ShellConfig config, Application::CommandHandler commands)
+    : config_(std::move(config)),
+      commands_(std::move(commands)),
+      stores_(config_.data_dir, [] { return static_cast<int64_t>(std::time(nullptr)); }),
+      window_states_(config_.data_dir / kWindowStateFile),
+      queue_([this] { g_idle_add_full(G_PRIORITY_DEFAULT, on_wake, this, nullptr); }) {
+    if (config_.dev_url) {
+        app_root_ = root_of(*config_.dev_url);
+        app_origin_ = origin_of(app_root_).value_or("");
+    } else {
+        app_root_ = kAppRoot;
+        app_origin_ = *origin_of(kAppRoot);
+    }
+}
+
+ShellHost::~ShellHost() = default;
+
+bool ShellHost::is_app_page(const char* uri) const {
+    return uri != nullptr && !app_origin_.empty() && is_same_origin(uri, app_origin_);
+}
+
+NavigationVerdict ShellHost::judge(const std::string& uri) const {
+    return judge_navigation(uri, app_origin_);
+}
+
+int ShellHost::run(Application& app, Application::SetupHook setup) {
+    // WM_CLASS and the desktop file then agree, so docks match the window to its launcher.
+    g_set_prgname(config_.identity.id.c_str());
+    if (!gtk_init_check(nullptr, nullptr)) {
+        std::cerr << "pimlet: cannot open a display: set DISPLAY (X11) or WAYLAND_DISPLAY\n";
+        return 1;
+    }
+    app_ = &app;
+    setup_ = std::move(setup);
+    // Automation sessions start their own instance per test; elsewhere a second launch hands
+    // over to the running one, which shows its main window.
+    const auto flags = config_.automation ? G_APPLICATION_NON_UNIQUE : G_APPLICATION_DEFAULT_FLAGS;
+    gtk_app_.reset(gtk_application_new(config_.identity.id.c_str(), flags));
+    g_signal_connect(gtk_app_.get(), "activate", G_CALLBACK(on_activate), this);
+    g_signal_connect(gtk_app_.get(), "shutdown", G_CALLBACK(on_shutdown), this);
+    char program[] = "pimlet";
+    char* argv[] = {program, nullptr};
+    const int status = g_application_run(G_APPLICATION(gtk_app_.get()), 1, argv);
+    windows_.clear();
+    return status != 0 ? status : exit_status_;
+}
+
+void ShellHost::on_activate(GApplication*, gpointer self) {
+    auto* host = static_cast<ShellHost*>(self);
+    if (host->started_) {
+        if (auto* main = host->find_window(host->config_.main_window.label)) main->present();
+        return;
+    }
+    host->started_ = true;
+    host->start_up();
+}
+
+void ShellHost::start_up() {
+    g_set_application_name(config_.identity.name.c_str());
+    set_default_icons();
+    if (!config_.developer_tools && !config_.automation) {
+        // The remote inspector opens whenever these are set; a release build never offers it.
+        g_unsetenv("WEBKIT_INSPECTOR_SERVER");
+        g_unsetenv("WEBKIT_INSPECTOR_HTTP_SERVER");
+    }
+    if (auto ready = ensure_private_directory(config_.data_dir); !ready) {
+        std::cerr << "pimlet: " << ready.error() << "\n";
+    }
+    // WebKit keeps its own storage beside ours rather than in the data folder's top level.
+    const auto cache_dir = std::filesystem::path(g_get_user_cache_dir()) / config_.identity.id;
+    WebKitWebsiteDataManager* website_data = webkit_website_data_manager_new(
+        "base-data-directory", (config_.data_dir / "webkit").c_str(), "base-cache-directory",
+        cache_dir.c_str(), nullptr);
+    context_.reset(webkit_web_context_new_with_website_data_manager(website_data));
+    g_object_unref(website_data);
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
+        g_unix_signal_add(signal, on_quit_signal, this);
+    }
+    register_asset_scheme(context_.get());
+    if (config_.automation) {
+        webkit_web_context_set_automation_allowed(context_.get(), TRUE);
+        g_signal_connect(context_.get(), "automation-started", G_CALLBACK(on_automation_started),
+                         this);
+    }
+    window_states_.load();
+
+    auto main = open_window(config_.main_window);
+    if (!main) {
+        std::cerr << "pimlet: cannot open the main window: " << main.error() << "\n";
+        exit_status_ = 1;
+        g_application_quit(G_APPLICATION(gtk_app_.get()));
+        return;
+    }
+    if (auto ready = setup_(*app_); !ready) {
+        std::cerr << "pimlet: start-up failed: " << ready.error() << "\n";
+        exit_status_ = 1;
+        close_all_now();
+        g_application_quit(G_APPLICATION(gtk_app_.get()));
+    }
+}
+
+void ShellHost::on_shutdown(GApplication*, gpointer self) {
+    auto* host = static_cast<ShellHost*>(self);
+    if (host->geometry_save_timer_ != 0) {
+        g_source_remove(host->geometry_save_timer_);
+        host->geometry_save_timer_ = 0;
+    }
+    host->remember_open_windows();
+}
+
+void ShellHost::remember_open_windows() {
+    for (const auto& [label, window] : windows_) window_states_.remember(label, window->geometry());
+    save_window_states();
+}
+
+void ShellHost::geometry_changed() {
+    // Saved shortly after a move or resize settles, so a killed process loses little.
+    if (geometry_save_timer_ != 0) return;
+    geometry_save_timer_ = g_timeout_add(
+        kGeometrySaveDelayMs,
+        [](gpointer data) -> gboolean {
+            auto* host = static_cast<ShellHost*>(data);
+            host->geometry_save_timer_ = 0;
+            host->remember_open_windows();
+            return G_SOURCE_REMOVE;
+        },
+        this);
+}
+
+gboolean ShellHost::on_quit_signal(gpointer self) {
+    auto* host = static_cast<ShellHost*>(self);
+    // The first signal asks the pages as Quit does; a second one does not wait any more.
+    if (!host->quitting_) {
+        host->quitting_ = true;
+        host->request_quit();
+    } else {
+        host->close_all_now();
+    }
+    return G_SOURCE_CONTINUE;
+}
+
+void ShellHost::close_all_now() {
+    std::vector<std::string> labels;
+    for (const auto& [label, window] : windows_) labels.push_back(label);
+    for (const auto& label : labels) {
+        if (auto* window = find_window(label)) window->close_now();
+    }
+}
+
+void ShellHost::save_window_states() {
+    if (auto saved = window_states_.save(); !saved) {
+        std::cerr << "pimlet: cannot save window state: " << saved.error() << "\n";
+    }
+}
+
+std::expected<void, std::string> ShellHost::install_menu(std::vector<Submenu> menu,
+                                                         Application::MenuHandler on_item) {
+    if (menu.empty()) return std::unexpected(std::string("the menu has no submenus"));
+    for (const auto& submenu : menu) {
+        if (submenu.title.empty() || submenu.items.empty()) {
+            return std::unexpected("the submenu \"" + submenu.title + "\" is empty");
+        }
+        for (const auto& item : submenu.items) {
+            if (item.action == MenuAction::separator) continue;
+            if (item.label.empty()) return std::unexpected(std::string("a menu item has no label"));
+            if (item.action == MenuAction::custom && item.id.empty()) {
+                return std::unexpected("the menu item \"" + item.label + "\" has no id");
+            }
+            if (!item.accelerator.empty()) {
+                guint key = 0;
+                GdkModifierType modifiers{};
+                gtk_accelerator_parse(item.accelerator.c_str(), &key, &modifiers);
+                if (key == 0) {
+                    return std::unexpected("the menu item \"" + item.label +
+                                           "\" has an invalid accelerator \"" + item.accelerator +
+                                           "\"");
+                }
+            }
+        }
+    }
+    menu_ = std::move(menu);
+    menu_handler_ = std::move(on_item);
+    for (auto& [label, window] : windows_) window->add_menu_bar(menu_);
+    return {};
+}
+
+void ShellHost::activate_menu_item(WebWindow& window, const MenuItem& item) {
+    switch (item.action) {
+        case MenuAction::custom:
+            if (menu_handler_) menu_handler_(item.id);
+            return;
+        case MenuAction::separator:
+            return;
+        case MenuAction::about: {
+            GdkPixbuf* logo =
+                gdk_pixbuf_new_from_resource("/com/tollen/pimlet/icons/256.png", nullptr);
+            gtk_show_about_dialog(window.gtk_window(), "program-name",
+                                  config_.identity.name.c_str(), "version",
+                                  config_.identity.version.c_str(), "logo", logo, "comments",
+                                  "A terminal workspace for shells and coding agents", nullptr);
+            if (logo != nullptr) g_object_unref(logo);
+            return;
+        }
+        case MenuAction::quit:
+            request_quit();
+            return;
+        case MenuAction::close_window:
+            window.request_close();
+            return;
+        case MenuAction::undo:
+            window.execute_editing_command(WEBKIT_EDITING_COMMAND_UNDO);
+            return;
+        case MenuAction::redo:
+            window.execute_editing_command(WEBKIT_EDITING_COMMAND_REDO);
+            return;
+        case MenuAction::cut:
+            window.execute_editing_command(WEBKIT_EDITING_COMMAND_CUT);
+            return;
+        case MenuAction::copy:
+            window.execute_editing_command(WEBKIT_EDITING_COMMAND_COPY);
+            return;
+        case MenuAction::paste:
+            window.execute_editing_command(WEBKIT_EDITING_COMMAND_PASTE);
+            return;
+        case MenuAction::select_all:
+            window.execute_editing_command(WEBKIT_EDITING_COMMAND_SELECT_ALL);
+            return;
+        case MenuAction::toggle_fullscreen:
+            window.toggle_fullscreen();
+            return;
+        case MenuAction::minimize:
+            window.minimize();
+            return;
+        case MenuAction::toggle_maximize:
+            window.toggle_maximize();
+            return;
+    }
+}
+
+void ShellHost::request_quit() {
+    // Every page gets its close request, so stores are saved; the application ends when the
+    // last window is gone (each waits at most the bounded close time).
+    std::vector<std::string> labels;
+    for (const auto& [label, window] : windows_) labels.push_back(label);
+    for (const auto& label : labels) {
+        if (auto* window = find_window(label)) window->request_close();
+    }
+}
+
+std::expected<WebWindow*, std::string> ShellHost::open_window(const WindowOptions& options) {
+    if (find_window(options.label) != nullptr) {
+        return std::unexpected("a window labelled \"" + options.label + "\" already exists");
+    }
+    auto address = resolve_page_address(app_root_, options.url);
+    if (!address) return std::unexpected(address.error());
+    auto window = std::make_unique<WebWindow>(*this, options, window_states_.recall(options.label),
+                                              *address);
+    auto* raw = window.get();
+    windows_.emplace(options.label, std::move(window));
+    return raw;
+}
+
+WebWindow* ShellHost::find_window(std::string_view label) const {
+    const auto found = windows_.find(label);
+    return found == windows_.end() ? nullptr : found->second.get();
+}
+
+void ShellHost::window_destroyed(const std::string& label, const WindowGeometry& geometry) {
+    window_states_.remember(label, geometry);
+    save_window_states();
+    const auto found = windows_.find(label);
+    if (found == windows_.end()) return;
+    // GTK is still inside the window's destroy signal: the object goes on the next turn.
+    auto* doomed = found->second.release();
+    windows_.erase(found);
+    g_idle_add(
+        [](gpointer data) -> gboolean {
+            delete static_cast<WebWindow*>(data);
+            return G_SOURCE_REMOVE;
+        },
+        doomed);
+}
+
+void ShellHost::emit(std::string_view event, const nlohmann::json& payload) {
+    auto script = event_dispatch_script(event, payload);
+    bool wake = false;
+    {
+        std::lock_guard guard(events_mutex_);
+        wake = pending_events_.empty();
+        pending_events_ += script;
+    }
+    if (wake) queue_.post([this] { flush_events(); });
+}
+
+void ShellHost::flush_events() {
+    std::string scripts;
+    {
+        std::lock_guard guard(events_mutex_);
+        scripts.swap(pending_events_);
+    }
+    if (scripts.empty()) return;
+    for (auto& [label, window] : windows_) {
+        if (window->shows_app_page()) window->run_script(scripts);
+    }
+}
+
+gboolean ShellHost::on_wake(gpointer self) {
+    static_cast<ShellHost*>(self)->queue_.run_pending();
+    return G_SOURCE_REMOVE;
+}
+
+void ShellHost::open_externally(const std::string& url) {
+    commands_("open_url", {{"url", url}}, [](BridgeResult) {});
+}
+
+void ShellHost::handle_message(WebWindow& from, const nlohmann::json& message,
+                               Application::Reply reply) {
+    auto call = parse_bridge_call(message);
+    if (!call) {
+        reply(std::unexpected(call.error()));
+        return;
+    }
+    if (call->cmd.starts_with("shell.")) {
+        handle_facility(from, *call, reply);
+        return;
+    }
+    // Program commands run on worker threads; their replies come back through the queue.
+    commands_(std::move(call->cmd), std::move(call->args),
+              [this, reply = std::move(reply)](BridgeResult result) mutable {
+                  queue_.post([reply, result = std::move(result)] { reply(result); });
+              });
+}
+
+void ShellHost::on_automation_started(WebKitWebContext*, WebKitAutomationSession* session,
+                                      gpointer self) {
+    auto* host = static_cast<ShellHost*>(self);
+    WebKitApplicationInfo* info = webkit_application_info_new();
+    webkit_application_info_set_name(info, host->config_.identity.name.c_str());
+    unsigned major = 0;
+    unsigned minor = 0;
+    unsigned micro = 0;
+    if (std::sscanf(host->config_.identity.version.c_str(), "%u.%u.%u", &major, &minor, &micro) == 3) {
+        webkit_application_info_set_version(info, static_cast<guint64>(major),
+                                            static_cast<guint64>(minor), static_cast<guint64>(micro));
+    }
+    webkit_automation_session_set_application_info(session, info);
+    webkit_application_info_unref(info);
+    g_signal_connect(session, "create-web-view", G_CALLBACK(on_automation_create_view), self);
+}
+
+WebKitWebView* ShellHost::on_automation_create_view(WebKitAutomationSession*, gpointer self) {
+    auto* host = static_cast<ShellHost*>(self);
+    // The session's first browsing context is the main window, already showing its page. Every
+    // other window is opened by the app itself (and joins the session on its own); a page of
+    // unknown role would start a second workspace, so the session cannot ask for one.
+    if (host->automation_main_handed_out_) return nullptr;
+    host->automation_main_handed_out_ = true;
+    auto* main = host->find_window(host->config_.main_window.label);
+    return main != nullptr ? main->web_view() : nullptr;
+}
+
+}  // namespace pimlet::shell

@@ -1,0 +1,101 @@
+#pragma once
+
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "shell/app_origin.h"
+#include "shell/application.h"
+#include "shell/gobject_ptr.h"
+#include "shell/main_thread_queue.h"
+#include "shell/store_registry.h"
+#include "shell/window_state.h"
+
+namespace pimlet::shell {
+
+class WebWindow;
+
+// The inside of Application: the GTK application, the web context, the windows by label and
+// the shell's facilities. Everything but emit() runs on the main thread.
+class ShellHost final : public EventSink {
+public:
+    ShellHost(ShellConfig config, Application::CommandHandler commands);
+    ~ShellHost() override;
+
+    int run(Application& app, Application::SetupHook setup);
+    [[nodiscard]] std::expected<void, std::string> install_menu(std::vector<Submenu> menu,
+                                                                Application::MenuHandler on_item);
+
+    // Any thread: queued, then raised on every window that shows an app page, in order.
+    void emit(std::string_view event, const nlohmann::json& payload) override;
+
+    [[nodiscard]] std::expected<WebWindow*, std::string> open_window(const WindowOptions& options);
+    [[nodiscard]] WebWindow* find_window(std::string_view label) const;
+    void window_destroyed(const std::string& label, const WindowGeometry& geometry);
+    void geometry_changed();
+
+    void handle_message(WebWindow& from, const nlohmann::json& message, Application::Reply reply);
+    void activate_menu_item(WebWindow& window, const MenuItem& item);
+    void open_externally(const std::string& url);
+
+    [[nodiscard]] bool is_app_page(const char* uri) const;
+    [[nodiscard]] NavigationVerdict judge(const std::string& uri) const;
+    [[nodiscard]] const ShellConfig& config() const { return config_; }
+    [[nodiscard]] WebKitWebContext* web_context() const { return context_.get(); }
+    [[nodiscard]] GtkApplication* gtk_application() const { return gtk_app_.get(); }
+    [[nodiscard]] const std::vector<Submenu>& menu() const { return menu_; }
+    [[nodiscard]] MainThreadQueue& main_queue() { return queue_; }
+
+private:
+    static void on_activate(GApplication*, gpointer self);
+    static void on_shutdown(GApplication*, gpointer self);
+    static gboolean on_wake(gpointer self);
+    static gboolean on_quit_signal(gpointer self);
+    static void on_automation_started(WebKitWebContext*, WebKitAutomationSession*, gpointer self);
+    static WebKitWebView* on_automation_create_view(WebKitAutomationSession*, gpointer self);
+
+    void start_up();
+    void flush_events();
+    void request_quit();
+    void save_window_states();
+    void remember_open_windows();
+    void close_all_now();
+    void handle_facility(WebWindow& from, const BridgeCall& call, Application::Reply& reply);
+    [[nodiscard]] BridgeResult store_facility(const std::string& verb, const nlohmann::json& args);
+    [[nodiscard]] BridgeResult window_facility(WebWindow& from, const std::string& verb,
+                                               const nlohmann::json& args);
+
+    ShellConfig config_;
+    Application::CommandHandler commands_;
+    std::string app_origin_;  // "pimlet://app", or the development server's origin
+    std::string app_root_;    // the origin with a trailing slash: page addresses hang off it
+
+    GObjectPtr<GtkApplication> gtk_app_;
+    GObjectPtr<WebKitWebContext> context_;
+    std::map<std::string, std::unique_ptr<WebWindow>, std::less<>> windows_;
+    std::vector<Submenu> menu_;
+    Application::MenuHandler menu_handler_;
+    StoreRegistry stores_;
+    WindowStateMemory window_states_;
+
+    Application* app_ = nullptr;
+    Application::SetupHook setup_;
+    bool started_ = false;
+    int exit_status_ = 0;
+    bool automation_main_handed_out_ = false;
+    bool quitting_ = false;
+    guint geometry_save_timer_ = 0;
+
+    MainThreadQueue queue_;
+    std::mutex events_mutex_;
+    std::string pending_events_;  // scripts waiting for the main thread, in emission order
+};
+
+}  // namespace pimlet::shell

@@ -1,0 +1,57 @@
+#include "shell/event_script.h"
+
+#include <gtest/gtest.h>
+
+namespace pimlet::shell {
+namespace {
+
+constexpr std::string_view kPrefix = "window.dispatchEvent(new CustomEvent(\"pimlet-event\",{detail:";
+constexpr std::string_view kSuffix = "}));";
+
+// The detail object inside the script, read back as JSON.
+nlohmann::json detail_of(const std::string& script) {
+    EXPECT_TRUE(script.starts_with(kPrefix)) << script;
+    EXPECT_TRUE(script.ends_with(kSuffix)) << script;
+    return nlohmann::json::parse(
+        script.substr(kPrefix.size(), script.size() - kPrefix.size() - kSuffix.size()));
+}
+
+TEST(EventScript, CarriesTheEventNameAndPayloadUnchanged) {
+    const std::vector<nlohmann::json> payloads = {
+        {{"id", "0b8f"}, {"data", "hi\r\n"}},
+        "tab_3",
+        nullptr,
+        {{"id", "x"}, {"exitCode", 3}},
+        {{"data", "quote \" backslash \\ </script> ${x} `tick`"}},
+        {{"data", "\x1b[31mred\x1b[0m\u0007"}},
+        {{"data", "emoji 🐚 and ünïcödé"}},
+    };
+    for (const auto& payload : payloads) {
+        const auto detail = detail_of(event_dispatch_script("pty-output", payload));
+        EXPECT_EQ(detail["event"], "pty-output");
+        EXPECT_EQ(detail["payload"], payload);
+    }
+}
+
+TEST(EventScript, LineAndParagraphSeparatorsAreEscapedForTheScriptParser) {
+    const std::string text = "a\u2028b\u2029c";
+    const auto script = event_dispatch_script("pty-output", {{"data", text}});
+    EXPECT_EQ(script.find("\u2028"), std::string::npos);
+    EXPECT_EQ(script.find("\u2029"), std::string::npos);
+    EXPECT_NE(script.find("\\u2028"), std::string::npos);
+    EXPECT_EQ(detail_of(script)["payload"]["data"], text);
+}
+
+TEST(EventScript, RawNewlinesNeverReachTheScript) {
+    const auto script = event_dispatch_script("pty-output", {{"data", "one\ntwo\rthree"}});
+    EXPECT_EQ(script.find('\n'), std::string::npos);
+    EXPECT_EQ(script.find('\r'), std::string::npos);
+}
+
+TEST(EventScript, InvalidUtf8BecomesReplacementCharacters) {
+    const auto script = event_dispatch_script("pty-output", {{"data", std::string("ok\xff\xfe")}});
+    EXPECT_EQ(detail_of(script)["payload"]["data"], "ok\uFFFD\uFFFD");
+}
+
+}  // namespace
+}  // namespace pimlet::shell

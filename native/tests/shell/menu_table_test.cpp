@@ -1,0 +1,102 @@
+#include "shell/menu_table.h"
+
+#include <set>
+
+#include <gtest/gtest.h>
+
+namespace pimlet::shell {
+namespace {
+
+std::vector<const MenuItem*> items_with(const std::vector<Submenu>& menu, MenuAction action) {
+    std::vector<const MenuItem*> found;
+    for (const auto& submenu : menu) {
+        for (const auto& item : submenu.items) {
+            if (item.action == action) found.push_back(&item);
+        }
+    }
+    return found;
+}
+
+TEST(ApplicationMenu, HasFiveSubmenusInOrder) {
+    const auto menu = application_menu("Pimlet");
+    std::vector<std::string> titles;
+    for (const auto& submenu : menu) titles.push_back(submenu.title);
+    EXPECT_EQ(titles, (std::vector<std::string>{"Pimlet", "File", "Edit", "View", "Window"}));
+}
+
+TEST(ApplicationMenu, CustomItemsCarryTheirIdsAndControlAccelerators) {
+    struct Expected {
+        std::string submenu, label, id, accelerator;
+    };
+    std::vector<Expected> expected = {
+        {"Pimlet", "Preferences…", "prefs", "<Control>comma"},
+        {"File", "New Terminal", "new_tab", "<Control>t"},
+        {"File", "Close Terminal", "close_tab", "<Control>w"},
+        {"View", "Clear Terminal", "clear", "<Control>k"},
+        {"View", "Toggle Sidebar", "toggle_sidebar", "<Control>b"},
+        {"Window", "Next Terminal", "next_tab", "<Shift><Control>bracketright"},
+        {"Window", "Previous Terminal", "prev_tab", "<Shift><Control>bracketleft"},
+    };
+    for (int n = 1; n <= 9; ++n) {
+        const auto digit = std::to_string(n);
+        expected.push_back({"Window", "Terminal " + digit, "tab_" + digit, "<Control>" + digit});
+    }
+    std::vector<Expected> actual;
+    for (const auto& submenu : application_menu("Pimlet")) {
+        for (const auto& item : submenu.items) {
+            if (item.action == MenuAction::custom) {
+                actual.push_back({submenu.title, item.label, item.id, item.accelerator});
+            }
+        }
+    }
+    ASSERT_EQ(actual.size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ(actual[i].submenu, expected[i].submenu) << i;
+        EXPECT_EQ(actual[i].label, expected[i].label) << i;
+        EXPECT_EQ(actual[i].id, expected[i].id) << i;
+        EXPECT_EQ(actual[i].accelerator, expected[i].accelerator) << i;
+    }
+}
+
+TEST(ApplicationMenu, ControlWBelongsToCloseTerminalAlone) {
+    const auto menu = application_menu("Pimlet");
+    const auto close_window = items_with(menu, MenuAction::close_window);
+    ASSERT_EQ(close_window.size(), 1u);
+    EXPECT_EQ(close_window[0]->label, "Close Window");
+    EXPECT_TRUE(close_window[0]->accelerator.empty());
+}
+
+TEST(ApplicationMenu, NoTwoItemsClaimTheSameKey) {
+    std::set<std::string> seen;
+    for (const auto& submenu : application_menu("Pimlet")) {
+        for (const auto& item : submenu.items) {
+            if (item.accelerator.empty()) continue;
+            EXPECT_TRUE(seen.insert(item.accelerator).second) << item.accelerator;
+        }
+    }
+}
+
+TEST(ApplicationMenu, EditKeysAreLeftToTheWebViewSoThePageSeesControlC) {
+    const auto menu = application_menu("Pimlet");
+    for (const auto action : {MenuAction::undo, MenuAction::redo, MenuAction::cut, MenuAction::copy,
+                              MenuAction::paste, MenuAction::select_all}) {
+        const auto items = items_with(menu, action);
+        ASSERT_EQ(items.size(), 1u);
+        EXPECT_TRUE(items[0]->accelerator_is_hint) << items[0]->label;
+    }
+    for (const auto& submenu : menu) {
+        if (submenu.title == "Edit") continue;
+        for (const auto& item : submenu.items) EXPECT_FALSE(item.accelerator_is_hint) << item.label;
+    }
+}
+
+TEST(ApplicationMenu, StandardItemsUseTheApplicationName) {
+    const auto menu = application_menu("Pimlet");
+    EXPECT_EQ(items_with(menu, MenuAction::about)[0]->label, "About Pimlet");
+    EXPECT_EQ(items_with(menu, MenuAction::quit)[0]->label, "Quit Pimlet");
+    EXPECT_EQ(items_with(menu, MenuAction::quit)[0]->accelerator, "<Control>q");
+    EXPECT_EQ(items_with(menu, MenuAction::toggle_fullscreen)[0]->accelerator, "F11");
+}
+
+}  // namespace
+}  // namespace pimlet::shell

@@ -1,0 +1,207 @@
+// Starts what an end-to-end test needs: an X server of its own (Xvfb), WebKitWebDriver, and the
+// real application in automation mode with a fresh HOME and data directory.
+import { spawn, execFileSync } from "node:child_process";
+import { mkdtempSync, rmSync, mkdirSync } from "node:fs";
+import { createServer } from "node:net";
+import { tmpdir } from "node:os";
+import { dirname, join, resolve } from "node:path";
+import { fileURLToPath } from "node:url";
+import { Builder } from "selenium-webdriver";
+
+const repo = resolve(dirname(fileURLToPath(import.meta.url)), "../..");
+export const appBinary = process.env.PIMLET_BINARY ?? join(repo, "build", "pimlet");
+
+function freePort() {
+  return new Promise((done, fail) => {
+    const server = createServer();
+    server.on("error", fail);
+    server.listen(0, "127.0.0.1", () => {
+      const { port } = server.address();
+      server.close(() => done(port));
+    });
+  });
+}
+
+// Xvfb picks a free display itself and writes its number to the given descriptor.
+function startXvfb() {
+  return new Promise((done, fail) => {
+    const xvfb = spawn("Xvfb", ["-displayfd", "3", "-screen", "0", "1400x900x24", "-nolisten", "tcp"], {
+      stdio: ["ignore", "ignore", "pipe", "pipe"],
+    });
+    let text = "";
+    xvfb.on("error", fail);
+    xvfb.on("exit", (code) => fail(new Error(`Xvfb exited with ${code}`)));
+    xvfb.stdio[3].on("data", (chunk) => {
+      text += chunk;
+      if (text.includes("\n")) done({ process: xvfb, display: `:${text.trim()}` });
+    });
+  });
+}
+
+async function waitForDriver(url, driver) {
+  for (let attempt = 0; attempt < 200; attempt++) {
+    if (driver.exitCode !== null) throw new Error("WebKitWebDriver exited");
+    try {
+      const reply = await fetch(`${url}/status`);
+      if (reply.ok) return;
+    } catch {
+      // not listening yet
+    }
+    await new Promise((r) => setTimeout(r, 50));
+  }
+  throw new Error("WebKitWebDriver did not start");
+}
+
+// One test's world: display, driver, home folder. `launch` starts the app (again) in it.
+// `options.dbusAddress` gives the app a session bus (the launcher badge needs one).
+export async function startWorld(options = {}) {
+  const home = mkdtempSync(join(tmpdir(), "pimlet-e2e-"));
+  const dataHome = join(home, ".local", "share");
+  mkdirSync(dataHome, { recursive: true });
+  const xvfb = await startXvfb();
+  const port = await freePort();
+  const env = {
+    PATH: process.env.PATH,
+    LANG: "C.UTF-8",
+    HOME: home,
+    XDG_DATA_HOME: dataHome,
+    XDG_CACHE_HOME: join(home, ".cache"),
+    XDG_CONFIG_HOME: join(home, ".config"),
+    XDG_RUNTIME_DIR: home,
+    SHELL: "/bin/bash",
+    DISPLAY: xvfb.display,
+    WEBKIT_DISABLE_COMPOSITING_MODE: "1",
+    NO_AT_BRIDGE: "1",
+  };
+  if (options.dbusAddress) env.DBUS_SESSION_BUS_ADDRESS = options.dbusAddress;
+  const driverProcess = spawn("WebKitWebDriver", [`--port=${port}`], { env, stdio: ["ignore", "ignore", "pipe"] });
+  let log = "";
+  driverProcess.stderr.on("data", (chunk) => (log += chunk));
+  const url = `http://127.0.0.1:${port}`;
+  await waitForDriver(url, driverProcess);
+
+  const sessions = [];
+  const world = {
+    home,
+    dataDir: join(dataHome, "com.tollen.pimlet"),
+    display: xvfb.display,
+    env,
+    log: () => log,
+    async launch() {
+      // WebKitWebDriver keeps one session; the previous run of the app must be let go first.
+      while (sessions.length > 0) await sessions.pop().quit().catch(() => {});
+      const driver = await new Builder()
+        .usingServer(url)
+        .withCapabilities({
+          browserName: "Pimlet",
+          "webkitgtk:browserOptions": { binary: appBinary, args: ["--automation"] },
+        })
+        .build();
+      sessions.push(driver);
+      return new App(driver);
+    },
+    // Real key presses through the X server, as a user's keyboard would send them.
+    // Ids of the visible X windows with exactly this title.
+    windowIds(windowTitle) {
+      try {
+        return execFileSync("xdotool", ["search", "--onlyvisible", "--name", `^${windowTitle}$`], {
+          env: { ...process.env, DISPLAY: xvfb.display },
+        })
+          .toString()
+          .trim()
+          .split("\n")
+          .filter(Boolean);
+      } catch {
+        return []; // xdotool exits with 1 when nothing matches
+      }
+    },
+    pressKeys(windowTitle, ...keys) {
+      const xenv = { ...process.env, DISPLAY: xvfb.display };
+      const ids = world.windowIds(windowTitle);
+      if (ids.length === 0) throw new Error(`no window titled ${windowTitle}`);
+      const id = ids[ids.length - 1];
+      execFileSync("xdotool", ["windowfocus", "--sync", id], { env: xenv });
+      execFileSync("xdotool", ["key", "--window", id, "--clearmodifiers", ...keys], { env: xenv });
+    },
+    async close() {
+      for (const driver of sessions) await driver.quit().catch(() => {});
+      driverProcess.kill();
+      xvfb.process.removeAllListeners("exit");
+      xvfb.process.kill();
+      rmSync(home, { recursive: true, force: true });
+    },
+  };
+  return world;
+}
+
+// The running application as the page of one of its windows sees it.
+export async function waitUntil(condition, what, limitMs = 15000) {
+  const deadline = Date.now() + limitMs;
+  while (!(await condition())) {
+    if (Date.now() > deadline) throw new Error(`timed out waiting for ${what}`);
+    await new Promise((r) => setTimeout(r, 100));
+  }
+}
+
+export class App {
+  constructor(driver) {
+    this.driver = driver;
+  }
+
+  // Calls the bridge from the current window's page; resolves to {ok} or {err}.
+  call(cmd, args = {}) {
+    return this.driver.executeAsyncScript(
+      `const done = arguments[arguments.length - 1];
+       window.webkit.messageHandlers.pimlet.postMessage({ cmd: arguments[0], args: arguments[1] })
+         .then(done, (e) => done({ thrown: String(e) }));`,
+      cmd,
+      args,
+    );
+  }
+
+  // Starts recording "pimlet-event" events in the current window's page.
+  record() {
+    return this.driver.executeScript(`
+      if (!window.__recorded) {
+        window.__recorded = [];
+        window.addEventListener("pimlet-event", (e) => window.__recorded.push(e.detail));
+      }`);
+  }
+
+  recorded() {
+    return this.driver.executeScript("return window.__recorded ?? []");
+  }
+
+  // Waits until an event recorded in the current window satisfies `match`.
+  async waitForEvent(match, what, limitMs = 20000) {
+    const deadline = Date.now() + limitMs;
+    for (;;) {
+      const events = await this.recorded();
+      const found = events.find(match);
+      if (found) return found;
+      if (Date.now() > deadline) {
+        throw new Error(`no ${what} among ${JSON.stringify(events).slice(0, 2000)}`);
+      }
+      await new Promise((r) => setTimeout(r, 50));
+    }
+  }
+
+  async switchToLabel(label) {
+    for (const handle of await this.driver.getAllWindowHandles()) {
+      await this.driver.switchTo().window(handle);
+      const current = await this.call("shell.window.current");
+      if (current.ok === label) return;
+    }
+    throw new Error(`no window labelled ${label}`);
+  }
+
+  async waitForWindowCount(count, limitMs = 20000) {
+    const deadline = Date.now() + limitMs;
+    for (;;) {
+      const handles = await this.driver.getAllWindowHandles();
+      if (handles.length >= count) return handles;
+      if (Date.now() > deadline) throw new Error(`expected ${count} windows, have ${handles.length}`);
+      await new Promise((r) => setTimeout(r, 50));
+    }
+  }
+}

@@ -1,0 +1,57 @@
+import { test } from "node:test";
+import assert from "node:assert/strict";
+import { existsSync, readdirSync, readFileSync, statSync, writeFileSync, mkdirSync } from "node:fs";
+import { join } from "node:path";
+import { startWorld } from "./harness.js";
+
+test("a saved store value survives a restart of the app, in a private file", async (t) => {
+  const world = await startWorld();
+  t.after(() => world.close());
+  let app = await world.launch();
+  const value = { theme: "light", list: [1, "two", null] };
+  assert.deepEqual(await app.call("shell.store.set", { file: "preferences.json", key: "prefs", value }), { ok: null });
+  assert.deepEqual(await app.call("shell.store.save", { file: "preferences.json" }), { ok: null });
+  await app.driver.quit();
+
+  const file = join(world.dataDir, "preferences.json");
+  assert.equal(statSync(file).mode & 0o777, 0o600);
+  assert.equal(statSync(world.dataDir).mode & 0o777, 0o700);
+
+  app = await world.launch();
+  assert.deepEqual(await app.call("shell.store.get", { file: "preferences.json", key: "prefs" }), {
+    ok: { exists: true, value },
+  });
+  assert.deepEqual(await app.call("shell.store.get", { file: "preferences.json", key: "other" }), {
+    ok: { exists: false },
+  });
+  assert.deepEqual(await app.call("shell.store.keys", { file: "preferences.json" }), { ok: ["prefs"] });
+});
+
+test("a corrupt store file is moved aside and the app still starts", async (t) => {
+  const world = await startWorld();
+  t.after(() => world.close());
+  mkdirSync(world.dataDir, { recursive: true });
+  writeFileSync(join(world.dataDir, "sessions.json"), '{"tabs": [');
+
+  const app = await world.launch();
+  assert.equal((await app.call("shell.window.current")).ok, "main");
+  assert.deepEqual(await app.call("shell.store.keys", { file: "sessions.json" }), { ok: [] });
+  const aside = readdirSync(world.dataDir).filter((name) => /^sessions\.json\.corrupt-\d+$/.test(name));
+  assert.equal(aside.length, 1);
+  assert.equal(readFileSync(join(world.dataDir, aside[0]), "utf8"), '{"tabs": [');
+  assert.equal(existsSync(join(world.dataDir, "sessions.json")), false);
+});
+
+test("a window resized before quitting reopens at that size", async (t) => {
+  const world = await startWorld();
+  t.after(() => world.close());
+  let app = await world.launch();
+  await app.driver.manage().window().setRect({ width: 900, height: 640 });
+  const before = await app.driver.manage().window().getRect();
+  await app.driver.quit();
+
+  app = await world.launch();
+  const after = await app.driver.manage().window().getRect();
+  assert.equal(after.width, before.width);
+  assert.equal(after.height, before.height);
+});

@@ -1,0 +1,56 @@
+import { test } from "node:test";
+import assert from "node:assert/strict";
+import { startWorld } from "./harness.js";
+
+test("a page that tries to navigate away, open a window or use the bridge from a frame gets nothing", async (t) => {
+  const world = await startWorld();
+  t.after(() => world.close());
+  const app = await world.launch();
+  const home = await app.driver.getCurrentUrl();
+
+  await app.driver.executeScript('window.location.href = "https://example.com/";');
+  await app.driver.executeScript('window.location.href = "file:///etc/passwd";');
+  await new Promise((r) => setTimeout(r, 500));
+  assert.equal(await app.driver.getCurrentUrl(), home);
+
+  const opened = await app.driver.executeScript('return window.open("pimlet://app/index.html") === null;');
+  assert.equal(opened, true);
+  assert.equal((await app.driver.getAllWindowHandles()).length, 1);
+
+  // A frame: the policy forbids it, and even its own bridge object must not answer.
+  const fromFrame = await app.driver.executeAsyncScript(`
+    const done = arguments[arguments.length - 1];
+    const frame = document.createElement("iframe");
+    frame.srcdoc = "<p>framed</p>";
+    frame.onload = () => {
+      try {
+        const handler = frame.contentWindow.webkit?.messageHandlers?.pimlet;
+        if (!handler) return done("no bridge");
+        handler.postMessage({ cmd: "shell.window.current", args: {} }).then(
+          (value) => done(value === undefined ? "no answer" : JSON.stringify(value)),
+          () => done("refused"));
+      } catch (e) { done("blocked: " + e); }
+    };
+    document.body.appendChild(frame);
+    setTimeout(() => done("frame never loaded"), 3000);`);
+  t.diagnostic(`frame: ${fromFrame}`);
+  assert.ok(["no bridge", "no answer", "refused", "frame never loaded"].includes(fromFrame) || fromFrame.startsWith("blocked"), fromFrame);
+
+  const inlineRan = await app.driver.executeAsyncScript(`
+    const done = arguments[arguments.length - 1];
+    window.__inline = false;
+    const s = document.createElement("script");
+    s.textContent = "window.__inline = true";
+    document.body.appendChild(s);
+    let evalWorked = false;
+    try { evalWorked = eval("1 + 1") === 2; } catch {}
+    setTimeout(() => done({ inline: window.__inline, evalWorked }), 100);`);
+  assert.deepEqual(inlineRan, { inline: false, evalWorked: false });
+
+  const styled = await app.driver.executeScript(`
+    const span = document.createElement("span");
+    span.setAttribute("style", "color: rgb(1, 2, 3)");
+    document.body.appendChild(span);
+    return getComputedStyle(span).color;`);
+  assert.equal(styled, "rgb(1, 2, 3)");
+});

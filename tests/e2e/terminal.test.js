@@ -1,0 +1,51 @@
+import { test } from "node:test";
+import assert from "node:assert/strict";
+import { startWorld } from "./harness.js";
+
+test("the main window shows the app's page and a terminal runs a real shell", async (t) => {
+  const world = await startWorld();
+  t.after(() => world.close());
+  const app = await world.launch();
+
+  assert.equal(await app.driver.getCurrentUrl(), "pimlet://app/index.html?window=main");
+  assert.equal(await app.driver.getTitle(), "Pimlet");
+  assert.equal((await app.call("shell.window.current")).ok, "main");
+
+  await app.record();
+  const created = await app.call("create_terminal");
+  assert.match(created.ok, /^[0-9a-f-]{36}$/);
+  const id = created.ok;
+
+  assert.deepEqual(await app.call("write_terminal", { id, data: "echo hi\n" }), { ok: null });
+  await app.waitForEvent(
+    (e) => e.event === "pty-output" && e.payload.id === id && /(^|[\r\n])hi\r?\n/.test(e.payload.data),
+    "pty-output with hi",
+  );
+
+  await app.call("write_terminal", { id, data: "exit 3\n" });
+  const exit = await app.waitForEvent((e) => e.event === "pty-exit" && e.payload.id === id, "pty-exit");
+  assert.equal(exit.payload.exitCode, 3);
+});
+
+test("argument errors reach the page naming the argument and the command", async (t) => {
+  const world = await startWorld();
+  t.after(() => world.close());
+  const app = await world.launch();
+
+  const cases = [
+    ["resize_terminal", { id: "x", cols: 70000, rows: 24 }, "cols"],
+    ["read_shell_history", { query: "" }, "limit"],
+    ["read_shell_history", { query: "", limit: -1 }, "limit"],
+    ["read_shell_history", { query: "", limit: 2.5 }, "limit"],
+    ["kill_process", { pid: 1, force: 1 }, "force"],
+    ["kill_process", { pid: 4294967296, force: false }, "pid"],
+  ];
+  for (const [cmd, args, key] of cases) {
+    const reply = await app.call(cmd, args);
+    assert.equal(typeof reply.err, "string", `${cmd} ${JSON.stringify(args)}`);
+    assert.ok(reply.err.includes(key) && reply.err.includes(cmd), reply.err);
+  }
+  const unknown = await app.call("no_such_command");
+  assert.ok(unknown.err.includes("no_such_command"), unknown.err);
+  assert.deepEqual(await app.call("close_terminal", { id: "never-issued" }), { ok: null });
+});
