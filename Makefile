@@ -5,7 +5,9 @@ JOBS ?= $(shell nproc)
 WEB_DEPS := web/node_modules/.package-lock.json
 WEB_SOURCES := $(shell find web -path web/node_modules -prune -o -path web/dist -prune -o -type f -print 2>/dev/null)
 
-.PHONY: all bootstrap native web test test-native test-web bench bench-native bench-web fuzz clean
+E2E_DEPS := tests/e2e/node_modules/.package-lock.json
+
+.PHONY: all bootstrap native web run test test-native test-web test-e2e bench bench-native bench-web fuzz clean
 
 all: native
 
@@ -27,10 +29,24 @@ native: bootstrap web
 test-native: native
 	@cd $(NATIVE_BUILD) && ctest --output-on-failure -j $(JOBS)
 
+run: native
+	@if [ -z "$$DISPLAY" ] && [ -z "$$WAYLAND_DISPLAY" ]; then \
+	  echo "make run: no display (neither DISPLAY nor WAYLAND_DISPLAY is set); start Pimlet from a desktop session" >&2; \
+	  exit 1; \
+	fi
+	@$(BUILD_DIR)/pimlet
+
 test-web: $(WEB_DEPS)
 	@cd web && npm run --silent typecheck && npm test --silent
 
-test: test-native test-web
+$(E2E_DEPS): tests/e2e/package.json tests/e2e/package-lock.json | bootstrap
+	@cd tests/e2e && npm ci --no-audit --no-fund --loglevel=error
+
+# Drives the real app under Xvfb through WebKitWebDriver.
+test-e2e: native $(E2E_DEPS)
+	@cd tests/e2e && npm test
+
+test: test-native test-web test-e2e
 
 bench-native: native
 	@$(NATIVE_BUILD)/pimlet_bench
