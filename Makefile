@@ -1,4 +1,5 @@
 # The three commands a newcomer needs: make run, make test, make bench.
+MAKEFLAGS += --no-print-directory
 BUILD_DIR := build
 NATIVE_BUILD := $(BUILD_DIR)/native
 JOBS ?= $(shell nproc)
@@ -7,7 +8,7 @@ WEB_SOURCES := $(shell find web -path web/node_modules -prune -o -path web/dist 
 
 E2E_DEPS := tests/e2e/node_modules/.package-lock.json
 
-.PHONY: all bootstrap native web run test test-native test-web test-e2e bench bench-native bench-web fuzz clean
+.PHONY: all bootstrap native web run test test-native test-web test-e2e bench bench-native bench-web bench-host fuzz clean
 
 all: native
 
@@ -54,7 +55,11 @@ bench-native: native
 bench-web: $(WEB_DEPS)
 	@cd web && npm run --silent bench
 
-bench: bench-native bench-web
+# The app's bridge, event delivery and start-up beside a bare GTK + WebKitGTK page (webkit_floor).
+bench-host: native $(E2E_DEPS)
+	@cd tests/e2e && PIMLET_FLOOR_BINARY=$(CURDIR)/$(NATIVE_BUILD)/webkit_floor node bench/host.js
+
+bench: bench-native bench-web bench-host
 
 # Coverage-guided fuzzing of the parsers and argument decoding (clang's libFuzzer).
 FUZZ_SECONDS ?= 60
