@@ -1,12 +1,17 @@
 import fc from "fast-check";
 import { describe, expect, it } from "vitest";
+import { renderAnsi, stripAnsi } from "./ansi-renderer";
 import {
   appendToOutputMessage,
+  batchMarkup,
   countLines,
+  MESSAGE_HTML_CAP,
+  MESSAGE_HTML_KEEP,
   MESSAGE_TEXT_CAP,
   MESSAGE_TEXT_KEEP,
   newOutputMessage,
   stripTrailingPrompt,
+  trimMarkup,
   trimTranscript,
 } from "./output-message";
 import { systemMessage, type TabMessage } from "./tab-records";
@@ -15,17 +20,50 @@ function lines(count: number, prefix = "line"): string {
   return Array.from({ length: count }, (_, index) => `${prefix} ${index + 1}`).join("\n");
 }
 
-/** Every tag closed, none split, no cut entity: the markup the renderer produces. */
+const ESC = "\x1b";
+
+const TEXT_TOKEN = /^(?:[^<>&]|&amp;|&lt;|&gt;)+/;
+const OPEN_TAG = /^<span style="[a-z-]+:[^"<>;]+(?:;[a-z-]+:[^"<>;]+)*">/;
+
+/** Escaped text, and spans that hold text and never nest: the only markup the renderer writes. */
 function expectWellFormed(html: string): void {
-  const withoutTags = html.replace(/<span style="[^"<>]*">|<\/span>/g, "");
-  expect(withoutTags).not.toMatch(/[<>]/);
-  expect(withoutTags.replace(/&(amp|lt|gt);/g, "")).not.toContain("&");
-  let open = 0;
-  for (const tag of html.matchAll(/<span |<\/span>/g)) {
-    open += tag[0] === "</span>" ? -1 : 1;
-    expect(open === 0 || open === 1).toBe(true);
+  let rest = html;
+  let open = false;
+  while (rest.length > 0) {
+    const text = TEXT_TOKEN.exec(rest);
+    const tag = OPEN_TAG.exec(rest);
+    if (text) {
+      rest = rest.slice(text[0].length);
+    } else if (rest.startsWith("</span>")) {
+      expect(open, "a span closed that was not open").toBe(true);
+      open = false;
+      rest = rest.slice(7);
+    } else if (tag) {
+      expect(open, "a span opened inside another").toBe(false);
+      open = true;
+      rest = rest.slice(tag[0].length);
+    } else {
+      expect.fail(`unexpected markup at ${JSON.stringify(rest.slice(0, 30))}`);
+    }
   }
-  expect(open).toBe(0);
+  expect(open, "a span left open").toBe(false);
+}
+
+/** The text that markup shows. */
+function shownText(html: string): string {
+  return html
+    .replace(/<[^>]*>/g, "")
+    .replace(/&lt;/g, "<")
+    .replace(/&gt;/g, ">")
+    .replace(/&amp;/g, "&");
+}
+
+/** A message made of raw output batches the way the output pipeline makes it. */
+function messageOf(batches: readonly string[]): TabMessage {
+  const [first, ...rest] = batches;
+  const message = newOutputMessage(stripAnsi(first!).trim(), batchMarkup(first!), 0);
+  for (const batch of rest) appendToOutputMessage(message, stripAnsi(batch).trim(), batchMarkup(batch));
+  return message;
 }
 
 describe("stripTrailingPrompt", () => {
@@ -70,48 +108,152 @@ describe("output messages", () => {
   });
 });
 
+/** Raw output of `count` lines made by `line`, `perBatch` lines to a batch. */
+function batchesOf(line: (index: number) => string, count: number, perBatch: number): string[] {
+  const batches: string[] = [];
+  for (let first = 0; first < count; first += perBatch) {
+    const lines: string[] = [];
+    for (let index = first; index < Math.min(count, first + perBatch); index++) lines.push(line(index));
+    batches.push(lines.join("\n"));
+  }
+  return batches;
+}
+
+const PERMISSION_COLOURS = ["1;34", "33", "31", "32", "33", "31", "32", "33", "31", "32"];
+
+/** A coloured `ls -l` line: its markup is about fifteen times its text. */
+function listingLine(index: number): string {
+  const permissions = [..."drwxr-xr-x"].map((letter, at) => `${ESC}[${PERMISSION_COLOURS[at]}m${letter}`).join("");
+  return `${permissions}${ESC}[0m ann ${ESC}[1;32m${index * 37}${ESC}[0m ${ESC}[1;38;5;${index % 256}m<file&${index}>${ESC}[0m`;
+}
+
+/** A batch in red from its first line to its last, so the span is open wherever the batch is cut. */
+function redBatch(index: number): string {
+  return `${ESC}[31m` + Array.from({ length: 400 }, (_, at) => `error ${index}.${at}: a < b`).join("\n") + `${ESC}[0m`;
+}
+
+/** A line of 60000 characters, longer than a message keeps, in alternating styles and with emoji. */
+function longLine(index: number): string {
+  return `${index} ` + `${ESC}[1m<😀&${ESC}[0m plain ${ESC}[36mcyan${ESC}[0m `.repeat(3000);
+}
+
 describe("message size cap", () => {
-  it("keeps whole lines of the last 50000 characters once the text passes 100000", () => {
-    const row = "x".repeat(99);
-    const message = newOutputMessage(Array(1000).fill(row).join("\n"), "", 0);
-    appendToOutputMessage(message, Array(10).fill(row).join("\n"), "");
-    expect(message.text.length).toBeLessThanOrEqual(MESSAGE_TEXT_KEEP);
-    expect(message.text.length).toBeGreaterThan(MESSAGE_TEXT_KEEP - 100);
-    expect(message.text.split("\n").every((line) => line === row)).toBe(true);
+  const streams: Array<[string, string[], boolean]> = [
+    ["a listing with a colour for every letter", batchesOf(listingLine, 3000, 50), false],
+    ["red lines under one span per batch", Array.from({ length: 40 }, (_, index) => redBatch(index)), false],
+    ["plain lines full of characters the markup escapes", batchesOf((index) => `${index} a<b>&c`.repeat(8), 20_000, 400), false],
+    ["lines longer than a message keeps, in colour and with emoji", Array.from({ length: 6 }, (_, index) => longLine(index)), true],
+  ];
+
+  it.each(streams)("keeps the same last lines of text and markup for %s, within the caps", (_, batches, cutsWithinALine) => {
+    const fullText = batches.map((batch) => stripAnsi(batch).trim()).join("\n");
+    const message = messageOf(batches.slice(0, 1));
+    let cuts = 0;
+    for (const batch of batches.slice(1)) {
+      const text = stripAnsi(batch).trim();
+      const html = batchMarkup(batch);
+      const uncutLength = message.html.length + 1 + html.length;
+      appendToOutputMessage(message, text, html);
+      expect(message.text.length).toBeLessThanOrEqual(MESSAGE_TEXT_CAP);
+      // An opening tag put back in front of the kept markup may take it past its mark.
+      expect(message.html.length).toBeLessThanOrEqual(MESSAGE_HTML_CAP + 100);
+      if (message.html.length === uncutLength) continue;
+      cuts++;
+      // Cut well below the caps, so that cuts are rare...
+      expect(message.text.length).toBeLessThanOrEqual(MESSAGE_TEXT_KEEP);
+      expect(message.html.length).toBeLessThanOrEqual(MESSAGE_HTML_KEEP + 100);
+      // ...but not to nothing.
+      expect(Math.max(message.text.length / MESSAGE_TEXT_KEEP, message.html.length / MESSAGE_HTML_KEEP)).toBeGreaterThan(0.5);
+    }
+    expect(cuts).toBeGreaterThan(0);
+    expectWellFormed(message.html);
+    expect(shownText(message.html)).toBe(message.text);
+    expect(fullText.endsWith(message.text)).toBe(true);
+    if (!cutsWithinALine) expect(fullText[fullText.length - message.text.length - 1]).toBe("\n");
     expect(message.lineCount).toBe(countLines(message.text));
   });
 
-  it("does not cut below the cap", () => {
-    const message = newOutputMessage("y".repeat(MESSAGE_TEXT_CAP - 2), "", 0);
-    appendToOutputMessage(message, "z", "");
-    expect(message.text.length).toBe(MESSAGE_TEXT_CAP);
-  });
-
-  it("keeps the markup well formed when a coloured span and entities cross the cut", () => {
-    const row = "a<b>&c".repeat(10);
-    const htmlRow = "a&lt;b&gt;&amp;c".repeat(10);
-    const rows = 2000;
-    const text = Array(rows).fill(row).join("\n");
-    const html = '<span style="color:#cc0000">' + Array(rows).fill(htmlRow).join("\n") + "</span>";
-    const message = newOutputMessage(text, html, 0);
-    appendToOutputMessage(message, row, '<span style="color:#cc0000">' + htmlRow + "</span>");
-    expect(message.html.length).toBeLessThanOrEqual(MESSAGE_TEXT_KEEP + 40);
-    expect(message.html.startsWith('<span style="color:#cc0000">a&lt;b')).toBe(true);
+  it("opens the span again that is open where the markup is cut", () => {
+    const message = messageOf([redBatch(0)]);
+    appendToOutputMessage(message, "", "");
+    const red = batchesOf((index) => `red line ${index}`, 12_000, 12_000)[0]!;
+    appendToOutputMessage(message, red, renderAnsi(`${ESC}[31m${red}${ESC}[0m`));
+    expect(message.html.startsWith('<span style="color:#cc0000">red line ')).toBe(true);
+    expect(message.html.endsWith("red line 11999</span>")).toBe(true);
     expectWellFormed(message.html);
+    expect(shownText(message.html)).toBe(message.text);
   });
 
-  it("cuts a single overlong line by characters without splitting a tag, entity or surrogate pair", () => {
+  it.each([
+    ["text", MESSAGE_TEXT_CAP, false],
+    ["text", MESSAGE_TEXT_CAP + 1, true],
+    ["markup", MESSAGE_HTML_CAP, false],
+    ["markup", MESSAGE_HTML_CAP + 1, true],
+  ])("cuts a message whose %s reaches %i characters only past its cap, from both text and markup", (which, length, cut) => {
+    const long = "y".repeat(length - 2);
+    const message = which === "text" ? newOutputMessage(long, "y", 0) : newOutputMessage("y", long, 0);
+    appendToOutputMessage(message, "z", "z");
+    if (cut) expect(message).toMatchObject({ text: "z", html: "z", lineCount: 1 });
+    else expect(which === "text" ? message.text.length : message.html.length).toBe(length);
+  });
+
+  it("cuts a message whose first batch already passes the caps", () => {
+    const [batch] = batchesOf(listingLine, 400, 400);
+    const message = messageOf([batch!]);
+    expect(message.html.length).toBeLessThanOrEqual(MESSAGE_HTML_KEEP + 100);
+    expect(shownText(message.html)).toBe(message.text);
+    expect(stripAnsi(batch!).endsWith(message.text)).toBe(true);
+    expect(message).toMatchObject({ lineCount: countLines(message.text), collapsed: true });
+  });
+
+  it("keeps lines of exactly the characters a message keeps whole", () => {
+    const kept = "k".repeat(MESSAGE_TEXT_KEEP - 2) + "\nk";
+    const message = newOutputMessage("h".repeat(60_000), "h".repeat(60_000), 0);
+    appendToOutputMessage(message, kept, kept);
+    expect(message).toMatchObject({ text: kept, html: kept, lineCount: 2 });
+  });
+
+  it("cuts a single overlong line without splitting a tag, an entity or a surrogate pair", () => {
     for (const shift of [0, 1, 2, 3, 4, 5, 6, 7]) {
-      const unit = "<😀&";
-      const text = "p".repeat(shift) + unit.repeat(30_000);
-      const html = "p".repeat(shift) + '<span style="font-weight:bold">&lt;😀&amp;</span>'.repeat(30_000);
+      const raw = "p".repeat(shift) + `${ESC}[1m<😀&${ESC}[0m`.repeat(30_000);
       const message = newOutputMessage("", "", 0);
-      appendToOutputMessage(message, text, html);
+      appendToOutputMessage(message, stripAnsi(raw), batchMarkup(raw));
       const first = message.text.charCodeAt(0);
       expect(first >= 0xdc00 && first <= 0xdfff).toBe(false);
       expectWellFormed(message.html);
+      expect(shownText(message.html)).toBe(message.text);
       expect(message.lineCount).toBe(1);
     }
+  });
+});
+
+describe("batchMarkup", () => {
+  it.each([
+    ["a line break after the text and before a reset", `out\n${ESC}[0m`, "out"],
+    ["white space inside a span before the text", `${ESC}[31m\n  red${ESC}[0m`, '<span style="color:#cc0000">red</span>'],
+    ["a span that holds only white space", `${ESC}[41m  ${ESC}[0m\nx\n${ESC}[32m \u00a0${ESC}[0m`, "x"],
+    ["white space between the text and a span's end", `${ESC}[1mbold \n${ESC}[0m`, '<span style="font-weight:bold">bold</span>'],
+    ["no white space at its ends", "a <b> & c", "a &lt;b&gt; &amp; c"],
+  ])("drops %s as the plain text's trim does", (_, raw, expected) => {
+    expect(batchMarkup(raw)).toBe(expected);
+  });
+
+  it("shows exactly the trimmed plain text, in well-formed markup", () => {
+    const part = fc.constantFrom(`${ESC}[31m`, `${ESC}[0m`, `${ESC}[1;42m`, " ", "\n", "\t", "\u00a0", "a", "<", "&", "é");
+    fc.assert(
+      fc.property(fc.array(part, { maxLength: 30 }), (parts) => {
+        const raw = parts.join("");
+        const html = batchMarkup(raw);
+        expectWellFormed(html);
+        expect(shownText(html)).toBe(stripAnsi(raw).trim());
+      }),
+      { numRuns: 5000 },
+    );
+  });
+
+  it("leaves markup that has no white space at its ends as it is", () => {
+    const html = '<span style="color:#cc0000">a</span>';
+    expect(trimMarkup(html)).toBe(html);
   });
 });
 

@@ -1,5 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { createFixture, startWindow, type TabManagerFixture } from "./tab-manager.fixture";
+import { countLines, MESSAGE_HTML_CAP, MESSAGE_TEXT_CAP } from "./output-message";
 import type { TabManager } from "./tab-manager";
 import type { Tab } from "./tab-records";
 
@@ -158,6 +159,37 @@ describe("a command's output", () => {
     await vi.advanceTimersByTimeAsync(50);
     expect(tab.messages).toHaveLength(250);
     expect(tab.messages.at(-1)!.text).toBe("more");
+  });
+
+  it("gives a batch markup of the same lines as its text when white space stands beside colour codes", async () => {
+    await ranCommand("ls");
+    output(`ls\r\n${ESC}[0m\r\nfile${ESC}[32m\r\n${ESC}[0m`);
+    await vi.advanceTimersByTimeAsync(50);
+    expect(tab.messages.at(-1)).toMatchObject({ text: "file", html: "file", lineCount: 1 });
+  });
+
+  it("holds the messages of a long coloured stream to their caps, text and markup on the same lines", async () => {
+    await ranCommand("ls -lR");
+    output("ls -lR\r\n");
+    const letters = [..."drwxr-xr-x"];
+    let line = 0;
+    for (let chunk = 0; chunk < 200; chunk++) {
+      const lines: string[] = [];
+      for (let at = 0; at < 40; at++, line++) {
+        lines.push(letters.map((letter, index) => `${ESC}[3${index % 8}m${letter}`).join("") + `${ESC}[0m file-${line}\r\n`);
+      }
+      output(lines.join(""));
+      await vi.advanceTimersByTimeAsync(100);
+      for (const message of tab.messages.filter((candidate) => candidate.kind === "output")) {
+        expect(message.text.length).toBeLessThanOrEqual(MESSAGE_TEXT_CAP);
+        expect(message.html.length).toBeLessThanOrEqual(MESSAGE_HTML_CAP + 100);
+        expect(countLines(message.html)).toBe(message.lineCount);
+      }
+    }
+    const last = tab.messages.at(-1)!;
+    expect(last.text.endsWith(`file-${line - 1}`)).toBe(true);
+    expect(last.text.startsWith("drwxr-xr-x file-")).toBe(true);
+    expect(last.lineCount).toBe(countLines(last.text));
   });
 
   it("ignores output of a terminal that no tab here holds", async () => {

@@ -3,11 +3,17 @@
 // once each, and output messages that complete two seconds after they begin.
 import { getGitBranch, writeTerminal } from "../platform/commands";
 import { detectAgentState } from "./agent-state";
-import { escapeHtml, renderAnsi, stripAnsi } from "./ansi-renderer";
+import { escapeHtml, stripAnsi } from "./ansi-renderer";
 import { buildContextBlock } from "./context-block";
 import { collapseCursorUp, containsCursorUp } from "./cursor-up";
 import { removeEcho } from "./echo-removal";
-import { appendToOutputMessage, newOutputMessage, stripTrailingPrompt, trimTranscript } from "./output-message";
+import {
+  appendToOutputMessage,
+  batchMarkup,
+  newOutputMessage,
+  stripTrailingPrompt,
+  trimTranscript,
+} from "./output-message";
 import type { TimerHandle } from "./scheduler";
 import type { TabManager } from "./tab-manager";
 import { hasExited, systemMessage, type Tab, type TabMessage } from "./tab-records";
@@ -111,7 +117,7 @@ export function flushOutput(manager: TabManager, tabId: string): void {
     return;
   }
 
-  const html = renderAnsi(text.trim());
+  const html = batchMarkup(text);
   const last = tab.messages[tab.messages.length - 1];
   if (last && last.kind === "output" && !last.isComplete) {
     appendToOutputMessage(last, visible, html);
