@@ -117,3 +117,6 @@ endforeach()
 if(NOT PIMLET_FUZZ)
   pimlet_test_suite(shell)
 endif()
+
+# The benchmarks' floor program: a bare GTK 3 + WebKitGTK page beside the app.
+include(${CMAKE_CURRENT_SOURCE_DIR}/bench/webkit_floor.cmake)

@@ -327,7 +327,11 @@ void ShellHost::emit(std::string_view event, const nlohmann::json& payload) {
     {
         std::lock_guard guard(events_mutex_);
         wake = pending_events_.empty();
-        pending_events_ += script;
+        if (wake) {
+            pending_events_ = std::move(script);
+        } else {
+            pending_events_ += script;
+        }
     }
     if (wake) queue_.post([this] { flush_events(); });
 }

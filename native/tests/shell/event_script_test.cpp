@@ -5,7 +5,8 @@
 namespace pimlet::shell {
 namespace {
 
-constexpr std::string_view kPrefix = "window.dispatchEvent(new CustomEvent(\"pimlet-event\",{detail:";
+constexpr std::string_view kPrefix =
+    "window.dispatchEvent(new CustomEvent(\"pimlet-event\",{detail:";
 constexpr std::string_view kSuffix = "}));";
 
 // The detail object inside the script, read back as JSON.
@@ -34,12 +35,30 @@ TEST(EventScript, CarriesTheEventNameAndPayloadUnchanged) {
 }
 
 TEST(EventScript, LineAndParagraphSeparatorsAreEscapedForTheScriptParser) {
-    const std::string text = "a\u2028b\u2029c";
-    const auto script = event_dispatch_script("pty-output", {{"data", text}});
-    EXPECT_EQ(script.find("\u2028"), std::string::npos);
-    EXPECT_EQ(script.find("\u2029"), std::string::npos);
-    EXPECT_NE(script.find("\\u2028"), std::string::npos);
-    EXPECT_EQ(detail_of(script)["payload"]["data"], text);
+    // Other characters starting with the same byte (the euro sign is E2 82 AC) stay as they are.
+    for (const std::string text :
+         {"a\u2028b\u2029c", "\u2028\u2029\u2028", "\u20ac\u2028\u20ac\u2029\u20ac"}) {
+        const auto script = event_dispatch_script("pty-output", {{"data", text}});
+        EXPECT_EQ(script.find("\u2028"), std::string::npos) << text;
+        EXPECT_EQ(script.find("\u2029"), std::string::npos) << text;
+        EXPECT_NE(script.find("\\u2028"), std::string::npos) << text;
+        EXPECT_EQ(detail_of(script)["payload"]["data"], text);
+    }
+}
+
+TEST(EventScript, JsonTextIsWhatTheJsonLibraryWritesForEveryAsciiCharacter) {
+    std::string every_ascii;
+    for (int c = 0; c < 0x80; ++c) every_ascii += static_cast<char>(c);
+    const std::vector<nlohmann::json> values = {
+        every_ascii,
+        {{"id", "a\"b\\c"}, {"data", every_ascii}, {"n", 3}, {"list", {1, "x\ty", nullptr}}},
+        {{"data", "mixed \x01 ascii and \u00e9 accents"}},
+        nlohmann::json::object(),
+        nlohmann::json::array(),
+        "",
+    };
+    for (const auto& value : values)
+        EXPECT_EQ(json_for_script(value), value.dump()) << value.dump();
 }
 
 TEST(EventScript, RawNewlinesNeverReachTheScript) {
