@@ -102,10 +102,15 @@ void Terminal::run_io() {
             flush_pending_input();
         }
         if (want_read && (fds[0].revents & (POLLIN | POLLERR | POLLHUP))) {
-            ssize_t n = ::read(master_.get(), buffer, sizeof buffer);
-            if (n > 0) {
-                output_.push(std::string(buffer, static_cast<size_t>(n)));
-            } else if (n == 0 || (errno != EAGAIN && errno != EINTR)) {
+            // Read until the terminal is drained (or the queue is full) before polling again:
+            // a flooding program otherwise costs one poll per read.
+            for (int reads = 0; reads < kReadsPerWakeUp && output_.has_room(); ++reads) {
+                ssize_t n = ::read(master_.get(), buffer, sizeof buffer);
+                if (n > 0) {
+                    output_.push(std::string(buffer, static_cast<size_t>(n)));
+                    continue;
+                }
+                if (n < 0 && (errno == EAGAIN || errno == EINTR)) break;
                 // End of output: every process holding the terminal has gone (EIO on Linux).
                 return;
             }

@@ -27,6 +27,8 @@ public:
     // Input waiting for a shell that does not read: past this a write is refused, not queued.
     static constexpr size_t kMaxPendingInput = 64 * 1024 * 1024;
     static constexpr size_t kReadSize = 8192;
+    // Reads between two polls, so that a stop or a write still gets its turn.
+    static constexpr int kReadsPerWakeUp = 64;
 
     [[nodiscard]] static std::expected<std::unique_ptr<Terminal>, std::string> start(
         uint16_t cols, uint16_t rows, const LaunchPlan& plan);
