@@ -9,8 +9,8 @@
 namespace pimlet {
 namespace {
 
-using testing::ScopedEnvironment;
-using testing::TemporaryDirectory;
+using testing::ScopedEnv;
+using testing::TempDir;
 using testing::read_file;
 using testing::write_executable;
 
@@ -27,8 +27,8 @@ TEST(DockBadgeAppleScript, ClearsTheBadgeForZeroAndShowsOtherCounts) {
 // A stand-in osascript first on PATH, recording each argument on a line of its own.
 class AppleScriptDockBadgeRun : public ::testing::Test {
 protected:
-    TemporaryDirectory bin;
-    ScopedEnvironment path{"PATH", bin.path().string() + ":/usr/bin:/bin"};
+    TempDir bin;
+    ScopedEnv path{"PATH", bin.path().string() + ":/usr/bin:/bin"};
 
     void install_osascript(const std::string& exit_code) {
         write_executable(bin.path() / "osascript",
@@ -55,7 +55,7 @@ TEST_F(AppleScriptDockBadgeRun, IgnoresAFailingScript) {
 }
 
 TEST_F(AppleScriptDockBadgeRun, IgnoresAMissingOsascript) {
-    ScopedEnvironment empty_path("PATH", bin.path().string());
+    ScopedEnv empty_path("PATH", bin.path().string());
     AppleScriptDockBadge badge;
     EXPECT_NO_THROW(badge.set_count(5));
 }

@@ -18,7 +18,7 @@
 namespace pimlet {
 namespace {
 
-using testing::TemporaryDirectory;
+using testing::TempDir;
 using testing::write_file;
 
 struct NameCase {
@@ -70,7 +70,7 @@ struct FileCase {
 };
 
 TEST(StatFile, DescribesRealFilesByNameSizeAndLowerCasedExtension) {
-    TemporaryDirectory directory;
+    TempDir directory;
     const FileCase cases[] = {
         {"Report.PDF", "12345", "Report.PDF", "pdf"},
         {"archive.tar.gz", "", "archive.tar.gz", "gz"},
@@ -93,7 +93,7 @@ TEST(StatFile, DescribesRealFilesByNameSizeAndLowerCasedExtension) {
 }
 
 TEST(StatFile, ReportsTheResolvedPathWithReplacementCharactersForInvalidBytes) {
-    TemporaryDirectory directory;
+    TempDir directory;
     std::filesystem::create_directory(directory.path() / "sub");
     write_file(directory.path() / "notes.txt", "hello");
     write_file(directory.path() / "bad\xFF.txt", "x");
@@ -108,7 +108,7 @@ TEST(StatFile, ReportsTheResolvedPathWithReplacementCharactersForInvalidBytes) {
 }
 
 TEST(StatFile, FollowsSymbolicLinksToTheTargetPathAndSize) {
-    TemporaryDirectory directory;
+    TempDir directory;
     write_file(directory.path() / "target.MD", "# twelve ch\n");
     std::filesystem::create_symlink(directory.path() / "target.MD", directory.path() / "link");
 
@@ -121,7 +121,7 @@ TEST(StatFile, FollowsSymbolicLinksToTheTargetPathAndSize) {
 }
 
 TEST(StatFile, ReportsADirectoryByItsOwnEntrySize) {
-    TemporaryDirectory directory;
+    TempDir directory;
     std::filesystem::create_directory(directory.path() / "folder.d");
     write_file(directory.path() / "folder.d" / "big", std::string(100000, 'x'));
     struct stat info {};
@@ -142,7 +142,7 @@ TEST(StatFile, NamesTheRootDirectoryFile) {
 }
 
 TEST(StatFile, FailsWithTheSystemTextAndErrorNumber) {
-    TemporaryDirectory directory;
+    TempDir directory;
     write_file(directory.path() / "plain.txt", "x");
     std::filesystem::create_symlink(directory.path() / "gone", directory.path() / "dangling");
     const std::pair<std::string, int> cases[] = {

@@ -13,8 +13,8 @@
 namespace pimlet {
 namespace {
 
-using testing::ScopedEnvironment;
-using testing::TemporaryDirectory;
+using testing::ScopedEnv;
+using testing::TempDir;
 
 struct TildeCase {
     const char* path;
@@ -65,10 +65,10 @@ private:
 
 class GetGitBranch : public ::testing::Test {
 protected:
-    TemporaryDirectory home;
+    TempDir home;
     // git reads no configuration of the user running the tests.
-    ScopedEnvironment home_variable{"HOME", home.path().string()};
-    ScopedEnvironment no_system_config{"GIT_CONFIG_NOSYSTEM", "1"};
+    ScopedEnv home_variable{"HOME", home.path().string()};
+    ScopedEnv no_system_config{"GIT_CONFIG_NOSYSTEM", "1"};
 };
 
 TEST_F(GetGitBranch, NamesTheCheckedOutBranchWithoutTheLineFeed) {
@@ -99,7 +99,7 @@ TEST_F(GetGitBranch, ExpandsTheTildeToHome) {
 TEST_F(GetGitBranch, AnswersNothingOutsideARepositoryOrForAMissingDirectory) {
     std::filesystem::create_directories(home.path() / "plain");
     // Keeps git from finding a repository above the temporary directory.
-    ScopedEnvironment ceiling("GIT_CEILING_DIRECTORIES", home.path().string());
+    ScopedEnv ceiling("GIT_CEILING_DIRECTORIES", home.path().string());
     EXPECT_EQ(get_git_branch((home.path() / "plain").string()), std::nullopt);
     EXPECT_EQ(get_git_branch((home.path() / "missing").string()), std::nullopt);
     EXPECT_EQ(get_git_branch(std::string("/tmp\0/x", 7)), std::nullopt);
@@ -107,8 +107,8 @@ TEST_F(GetGitBranch, AnswersNothingOutsideARepositoryOrForAMissingDirectory) {
 
 TEST_F(GetGitBranch, AnswersNothingWhenGitCannotBeStarted) {
     GitRepository repository(home.path() / "repo");
-    TemporaryDirectory empty_bin;
-    ScopedEnvironment path("PATH", empty_bin.path().string());
+    TempDir empty_bin;
+    ScopedEnv path("PATH", empty_bin.path().string());
     EXPECT_EQ(get_git_branch(repository.directory().string()), std::nullopt);
 }
 

@@ -11,8 +11,8 @@ extern char** environ;
 namespace pimlet {
 namespace {
 
-using testing::ScopedEnvironment;
-using testing::TemporaryDirectory;
+using testing::ScopedEnv;
+using testing::TempDir;
 
 // A real `sleep` child of the test, reaped (killed first if still running) when it goes away.
 class SleepingChild {
@@ -68,11 +68,11 @@ TEST(KillProcess, APidThatDoesNotExistStillSucceeds) {
 }
 
 TEST(KillProcess, PidsThatKillWouldReadAsProcessGroupsAreRefusedWithoutRunningIt) {
-    TemporaryDirectory bin;
+    TempDir bin;
     std::filesystem::path log = bin.path() / "runs.log";
     testing::write_executable(bin.path() / "kill",
                               "#!/bin/sh\necho \"$*\" >> '" + log.string() + "'\n");
-    ScopedEnvironment path("PATH", bin.path().string());
+    ScopedEnv path("PATH", bin.path().string());
 
     for (uint32_t pid : {0u, 2147483648u, 4294967294u, 4294967295u}) {
         auto result = kill_process(pid, false);
@@ -83,8 +83,8 @@ TEST(KillProcess, PidsThatKillWouldReadAsProcessGroupsAreRefusedWithoutRunningIt
 }
 
 TEST(KillProcess, AKillToolThatCannotStartFailsWithTheSystemsText) {
-    TemporaryDirectory empty;
-    ScopedEnvironment path("PATH", empty.path().string());
+    TempDir empty;
+    ScopedEnv path("PATH", empty.path().string());
 
     auto result = kill_process(2147483647u, false);
 

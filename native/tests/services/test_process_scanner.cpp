@@ -6,8 +6,8 @@
 namespace pimlet {
 namespace {
 
-using testing::ScopedEnvironment;
-using testing::TemporaryDirectory;
+using testing::ScopedEnv;
+using testing::TempDir;
 
 // The scan's failure paths need ps and lsof to misbehave, which the real tools will not do on
 // demand: these tests put stand-ins first on PATH that log their arguments and answer from the
@@ -24,8 +24,8 @@ class ProcessScannerWithStandInTools : public ::testing::Test {
         return std::string(PIMLET_FIXTURES) + "/" + name;
     }
 
-    TemporaryDirectory bin_;
-    ScopedEnvironment path_{"PATH", bin_.path().string()};
+    TempDir bin_;
+    ScopedEnv path_{"PATH", bin_.path().string()};
 };
 
 TEST_F(ProcessScannerWithStandInTools, WithNoTerminalNeitherToolIsStarted) {

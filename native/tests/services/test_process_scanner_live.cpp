@@ -16,8 +16,8 @@ namespace pimlet {
 namespace {
 
 using namespace std::chrono_literals;
-using testing::ScopedEnvironment;
-using testing::TemporaryDirectory;
+using testing::ScopedEnv;
+using testing::TempDir;
 
 // The pid a command in the terminal wrote to `<home>/<name>.pid`, once it is there.
 std::optional<uint32_t> pid_file(const std::filesystem::path& home, const std::string& name) {
@@ -82,9 +82,9 @@ class ProcessScannerInRealTerminals : public ::testing::Test {
         return *id;
     }
 
-    TemporaryDirectory home_;
-    ScopedEnvironment shell_{"SHELL", "/bin/bash"};
-    ScopedEnvironment home_variable_{"HOME", home_.path().string()};
+    TempDir home_;
+    ScopedEnv shell_{"SHELL", "/bin/bash"};
+    ScopedEnv home_variable_{"HOME", home_.path().string()};
     PtyManager ptys_;
 };
 

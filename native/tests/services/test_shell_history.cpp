@@ -16,8 +16,8 @@
 namespace pimlet {
 namespace {
 
-using testing::ScopedEnvironment;
-using testing::TemporaryDirectory;
+using testing::ScopedEnv;
+using testing::TempDir;
 using testing::write_file;
 
 using Entries = std::vector<std::pair<std::string, int64_t>>;
@@ -137,8 +137,8 @@ TEST(SearchHistory, AnswersTheNewestDistinctMatchingCommands) {
 // Each test gets its own HOME holding only the history files it writes.
 class ReadShellHistory : public ::testing::Test {
 protected:
-    TemporaryDirectory home;
-    ScopedEnvironment home_variable{"HOME", home.path().string()};
+    TempDir home;
+    ScopedEnv home_variable{"HOME", home.path().string()};
 };
 
 TEST_F(ReadShellHistory, ReadsTheZshFileWhenBothFilesExist) {
@@ -173,9 +173,9 @@ TEST_F(ReadShellHistory, ReadsTheWholeOfALargeFile) {
 }
 
 TEST(ReadShellHistoryWithoutHome, AnswersNothingWhenHomeIsUnset) {
-    TemporaryDirectory home;
+    TempDir home;
     write_file(home.path() / ".zsh_history", ": 1:0;ls\n");
-    ScopedEnvironment restore_home("HOME", home.path().string());
+    ScopedEnv restore_home("HOME", home.path().string());
     unsetenv("HOME");
     EXPECT_TRUE(read_shell_history("", 50).empty());
 }

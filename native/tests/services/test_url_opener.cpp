@@ -6,8 +6,8 @@
 namespace pimlet {
 namespace {
 
-using testing::ScopedEnvironment;
-using testing::TemporaryDirectory;
+using testing::ScopedEnv;
+using testing::TempDir;
 
 // xdg-open would start a browser; a stand-in first on PATH records each argument it was given
 // on a line of its own, so the test sees exactly what reached it.
@@ -23,9 +23,9 @@ class OpenUrlWithStandInXdgOpen : public ::testing::Test {
         return std::filesystem::exists(log_) ? testing::read_file(log_) : "";
     }
 
-    TemporaryDirectory bin_;
+    TempDir bin_;
     std::filesystem::path log_ = bin_.path() / "opened.log";
-    ScopedEnvironment path_{"PATH", bin_.path().string()};
+    ScopedEnv path_{"PATH", bin_.path().string()};
 };
 
 TEST_F(OpenUrlWithStandInXdgOpen, HandsHttpAndHttpsAddressesToXdgOpenAsOneArgument) {
@@ -77,8 +77,8 @@ TEST_F(OpenUrlWithStandInXdgOpen, RefusesEverythingElseAndStartsNothing) {
 }
 
 TEST(OpenUrl, AnXdgOpenThatCannotStartFailsWithTheSystemsText) {
-    TemporaryDirectory empty;
-    ScopedEnvironment path("PATH", empty.path().string());
+    TempDir empty;
+    ScopedEnv path("PATH", empty.path().string());
 
     auto result = open_url("http://localhost:3000");
 

@@ -9,7 +9,7 @@
 
 #include "shell/data_directory.h"
 #include "shell/store_registry.h"
-#include "shell/temp_folder.h"
+#include "scoped_fixtures.h"
 
 namespace pimlet::shell {
 namespace {
@@ -32,7 +32,7 @@ mode_t mode_of(const std::filesystem::path& path) {
 }
 
 TEST(KeyValueStore, ValuesSurviveASaveAndAReopen) {
-    TempFolder folder;
+    pimlet::testing::TempDir folder;
     const auto file = folder.path() / "sessions.json";
     auto store = KeyValueStore::open(file, 1);
     store.set("tabs", nlohmann::ordered_json::array({{{"name", "zsh"}, {"emoji", "🐚"}}}));
@@ -47,7 +47,7 @@ TEST(KeyValueStore, ValuesSurviveASaveAndAReopen) {
 }
 
 TEST(KeyValueStore, ChangesStayInMemoryUntilSaved) {
-    TempFolder folder;
+    pimlet::testing::TempDir folder;
     const auto file = folder.path() / "preferences.json";
     auto store = KeyValueStore::open(file, 1);
     store.set("theme", "dark");
@@ -58,7 +58,7 @@ TEST(KeyValueStore, ChangesStayInMemoryUntilSaved) {
 }
 
 TEST(KeyValueStore, SavedFileIsPrivateAndNoTemporaryFileRemains) {
-    TempFolder folder;
+    pimlet::testing::TempDir folder;
     const auto file = folder.path() / "commands.json";
     write_text(file, "{}");
     ::chmod(file.c_str(), 0644);
@@ -77,7 +77,7 @@ TEST(KeyValueStore, AFileThatDoesNotParseIsMovedAsideAndTheStoreStartsEmpty) {
     const std::vector<std::string> broken = {"{\"tabs\": [", "[1, 2]", "", "\"text\"", "{} trailing"};
     for (const auto& contents : broken) {
         SCOPED_TRACE(contents);
-        TempFolder folder;
+        pimlet::testing::TempDir folder;
         const auto file = folder.path() / "sessions.json";
         write_text(file, contents);
 
@@ -92,7 +92,7 @@ TEST(KeyValueStore, AFileThatDoesNotParseIsMovedAsideAndTheStoreStartsEmpty) {
 }
 
 TEST(KeyValueStore, SaveReportsTheFailedCallWhenTheFolderIsUnusable) {
-    TempFolder folder;
+    pimlet::testing::TempDir folder;
     write_text(folder.path() / "not-a-folder", "");
     const auto store = KeyValueStore::open(folder.path() / "not-a-folder" / "x.json", 1);
     const auto saved = store.save();
@@ -101,7 +101,7 @@ TEST(KeyValueStore, SaveReportsTheFailedCallWhenTheFolderIsUnusable) {
 }
 
 TEST(StoreRegistry, OneStorePerFileNameSharedByEveryCaller) {
-    TempFolder folder;
+    pimlet::testing::TempDir folder;
     StoreRegistry registry(folder.path() / "data", [] { return int64_t{1}; });
     auto first = registry.store("commands.json");
     ASSERT_TRUE(first);
@@ -114,7 +114,7 @@ TEST(StoreRegistry, OneStorePerFileNameSharedByEveryCaller) {
 }
 
 TEST(StoreRegistry, CreatesItsPrivateFolderOnFirstUse) {
-    TempFolder folder;
+    pimlet::testing::TempDir folder;
     const auto data = folder.path() / "share" / "com.tollen.pimlet";
     StoreRegistry registry(data, [] { return int64_t{1}; });
     ASSERT_TRUE(registry.store("commands.json"));
@@ -154,7 +154,7 @@ TEST(DataDirectory, FollowsXdgDataHomeAndFallsBackToHome) {
 }
 
 TEST(DataDirectory, TightensAnExistingFolderTo0700) {
-    TempFolder folder;
+    pimlet::testing::TempDir folder;
     const auto data = folder.path() / "com.tollen.pimlet";
     std::filesystem::create_directory(data);
     ::chmod(data.c_str(), 0755);

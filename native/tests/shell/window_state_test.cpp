@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "shell/temp_folder.h"
+#include "scoped_fixtures.h"
 
 namespace pimlet::shell {
 namespace {
@@ -17,7 +17,7 @@ WindowGeometry sized(int width, int height) {
 }
 
 TEST(WindowStateMemory, RemembersEveryWindowByLabelAcrossRuns) {
-    TempFolder folder;
+    pimlet::testing::TempDir folder;
     const auto file = folder.path() / "data" / ".window-state.json";
     auto main = sized(1300, 820);
     main.x = 40;
@@ -41,7 +41,7 @@ TEST(WindowStateMemory, RemembersEveryWindowByLabelAcrossRuns) {
 }
 
 TEST(WindowStateMemory, ALaterCloseReplacesTheEarlierState) {
-    TempFolder folder;
+    pimlet::testing::TempDir folder;
     WindowStateMemory memory(folder.path() / "state.json");
     memory.remember("main", sized(1100, 700));
     memory.remember("main", sized(900, 650));
@@ -49,7 +49,7 @@ TEST(WindowStateMemory, ALaterCloseReplacesTheEarlierState) {
 }
 
 TEST(WindowStateMemory, AnUnreadableFileMeansDefaultSizes) {
-    TempFolder folder;
+    pimlet::testing::TempDir folder;
     const auto file = folder.path() / "state.json";
     std::ofstream(file) << "{not json";
     WindowStateMemory memory(file);
