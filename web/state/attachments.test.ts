@@ -1,5 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { createFixture, startWindow, type TabManagerFixture } from "./tab-manager.fixture";
+import { closeMainWindow, openMainWindow, type TabManagerFixture } from "./tab-manager.fixture";
 import type { TabManager } from "./tab-manager";
 import type { Tab } from "./tab-records";
 
@@ -13,22 +13,16 @@ const FILES: Record<string, { name: string; path: string; size_bytes: number; ex
 };
 
 beforeEach(async () => {
-  vi.useFakeTimers();
-  fixture = createFixture();
-  fixture.bridge.answer("stat_file", (args) => {
-    const file = FILES[String(args.path)];
-    if (!file) throw new Error("No such file or directory (os error 2)");
-    return file;
-  });
-  manager = await startWindow(fixture, "main");
-  tab = manager.tabs[0]!;
+  ({ fixture, manager, tab } = await openMainWindow((f) => {
+    f.bridge.answer("stat_file", (args) => {
+      const file = FILES[String(args.path)];
+      if (!file) throw new Error("No such file or directory (os error 2)");
+      return file;
+    });
+  }));
 });
 
-afterEach(() => {
-  fixture.dispose();
-  vi.useRealTimers();
-  vi.restoreAllMocks();
-});
+afterEach(() => closeMainWindow(fixture));
 
 describe("attachFiles", () => {
   it("attaches each file in order, skipping with a warning one that cannot be examined", async () => {

@@ -1,5 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { createFixture, startWindow, type TabManagerFixture } from "./tab-manager.fixture";
+import { closeMainWindow, openMainWindow, type TabManagerFixture } from "./tab-manager.fixture";
 import { countLines, MESSAGE_HTML_CAP, MESSAGE_TEXT_CAP } from "./output-message";
 import type { TabManager } from "./tab-manager";
 import type { Tab } from "./tab-records";
@@ -12,17 +12,10 @@ let manager: TabManager;
 let tab: Tab;
 
 beforeEach(async () => {
-  vi.useFakeTimers();
-  fixture = createFixture();
-  manager = await startWindow(fixture, "main");
-  tab = manager.tabs[0]!;
+  ({ fixture, manager, tab } = await openMainWindow());
 });
 
-afterEach(() => {
-  fixture.dispose();
-  vi.useRealTimers();
-  vi.restoreAllMocks();
-});
+afterEach(() => closeMainWindow(fixture));
 
 function output(data: string, ptyId = tab.ptyId): void {
   fixture.bridge.emit("pty-output", { id: ptyId, data });

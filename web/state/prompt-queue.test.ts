@@ -1,5 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { createFixture, startWindow, type TabManagerFixture } from "./tab-manager.fixture";
+import { closeMainWindow, openMainWindow, type TabManagerFixture } from "./tab-manager.fixture";
 import type { TabManager } from "./tab-manager";
 import type { Tab } from "./tab-records";
 
@@ -8,17 +8,10 @@ let manager: TabManager;
 let tab: Tab;
 
 beforeEach(async () => {
-  vi.useFakeTimers();
-  fixture = createFixture();
-  manager = await startWindow(fixture, "main");
-  tab = manager.tabs[0]!;
+  ({ fixture, manager, tab } = await openMainWindow());
 });
 
-afterEach(() => {
-  fixture.dispose();
-  vi.useRealTimers();
-  vi.restoreAllMocks();
-});
+afterEach(() => closeMainWindow(fixture));
 
 function queued(): string[] {
   return tab.queue.map((prompt) => prompt.text);

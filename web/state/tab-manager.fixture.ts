@@ -1,7 +1,9 @@
 // Shared set-up for the tab manager's tests: a fake native side whose terminal
 // commands hand out numbered terminal ids, and helpers to start a window.
+import { vi } from "vitest";
 import { installFakeBridge, type FakeBridge } from "../platform/fake-bridge";
 import type { SessionRecord } from "./session-records";
+import type { Tab } from "./tab-records";
 import { TabManager, type WindowId } from "./tab-manager";
 
 export interface TabManagerFixture {
@@ -68,4 +70,30 @@ export async function startWindow(
   fixture.bridge.seedStore("sessions.json", sessions);
   await fixture.manager.init(windowId);
   return fixture.manager;
+}
+
+export interface MainWindowUnderTest {
+  fixture: TabManagerFixture;
+  manager: TabManager;
+  tab: Tab;
+}
+
+/**
+ * Fake timers, a fresh fixture and a started main window with its one new tab; `prepare`
+ * can answer commands before the window starts. Pair with `closeMainWindow` after each test.
+ */
+export async function openMainWindow(
+  prepare: (fixture: TabManagerFixture) => void = () => {},
+): Promise<MainWindowUnderTest> {
+  vi.useFakeTimers();
+  const fixture = createFixture();
+  prepare(fixture);
+  const manager = await startWindow(fixture, "main");
+  return { fixture, manager, tab: manager.tabs[0]! };
+}
+
+export function closeMainWindow(fixture: TabManagerFixture): void {
+  fixture.dispose();
+  vi.useRealTimers();
+  vi.restoreAllMocks();
 }
