@@ -26,7 +26,7 @@ import {
   writeToTab,
   type OutputBuffer,
 } from "./output-pipeline";
-import { OVERFLOW_WINDOW_LABEL, openOverflowWindow } from "./overflow-window";
+import { OVERFLOW_WINDOW_LABEL, openOverflowWindow } from "./child-windows";
 import {
   clearQueue,
   drainQueue,

@@ -1,0 +1,26 @@
+import { createContext, useContext, type ReactNode } from "react";
+import { commandLibrary, type CommandLibrary } from "../../state/command-library";
+import { processMonitor, type ProcessMonitor } from "../../state/process-monitor";
+import type { TabManager } from "../../state/tab-manager";
+import { tabManager } from "../../state/tab-manager-instance";
+import { themeStore, type ThemeStore } from "../../state/theme-store";
+
+/** The page's four stores; views reach them through this, so a test can hand in its own. */
+export interface Stores {
+  tabManager: TabManager;
+  commandLibrary: CommandLibrary;
+  themeStore: ThemeStore;
+  processMonitor: ProcessMonitor;
+}
+
+const pageStores: Stores = { tabManager, commandLibrary, themeStore, processMonitor };
+
+const StoresContext = createContext<Stores>(pageStores);
+
+export function StoresProvider({ stores, children }: { stores: Partial<Stores>; children: ReactNode }) {
+  return <StoresContext.Provider value={{ ...pageStores, ...stores }}>{children}</StoresContext.Provider>;
+}
+
+export function useStores(): Stores {
+  return useContext(StoresContext);
+}

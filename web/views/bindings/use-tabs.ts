@@ -1,0 +1,43 @@
+// The tab manager seen from a view: each hook redraws its component only when the part of the
+// state it reads has moved, judged by the manager's version counters.
+import { useCallback, useSyncExternalStore } from "react";
+import type { Tab } from "../../state/tab-records";
+import type { TabManager } from "../../state/tab-manager";
+import { useStores } from "./stores-context";
+
+export function useTabManager(): TabManager {
+  return useStores().tabManager;
+}
+
+function useManagerValue<T>(read: (manager: TabManager) => T): T {
+  const manager = useTabManager();
+  const subscribe = useCallback((listener: () => void) => manager.subscribe(listener), [manager]);
+  return useSyncExternalStore(subscribe, () => read(manager));
+}
+
+/** The window's tabs in order; a new array only after a list change. */
+export function useTabList(): readonly Tab[] {
+  return useManagerValue((manager) => manager.getTabListSnapshot());
+}
+
+export function useActiveTabId(): string | null {
+  return useManagerValue((manager) => manager.activeTabId);
+}
+
+export function useCanCreateTab(): boolean {
+  return useManagerValue((manager) => manager.canCreateTab);
+}
+
+/** The tab record; redraws on its name, colour, emoji, state, directory or branch changing. */
+export function useTabMeta(tabId: string): Tab | undefined {
+  const manager = useTabManager();
+  useManagerValue((current) => current.getTabMetaVersion(tabId));
+  return manager.getTab(tabId);
+}
+
+/** The tab record; redraws also when its messages, attachments or queue change. */
+export function useTabContent(tabId: string): Tab | undefined {
+  const manager = useTabManager();
+  useManagerValue((current) => current.getTabVersion(tabId));
+  return manager.getTab(tabId);
+}
