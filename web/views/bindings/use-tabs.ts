@@ -41,3 +41,8 @@ export function useTabContent(tabId: string): Tab | undefined {
   useManagerValue((current) => current.getTabVersion(tabId));
   return manager.getTab(tabId);
 }
+
+/** The tab's content version itself, for effects that must run after its transcript changed. */
+export function useTabVersion(tabId: string | null): number {
+  return useManagerValue((manager) => (tabId === null ? 0 : manager.getTabVersion(tabId)));
+}

@@ -1,0 +1,62 @@
+import { afterEach, describe, expect, it, vi } from "vitest";
+import { closeMainWindow, openMainWindow, type TabManagerFixture } from "../../state/tab-manager.fixture";
+import { startDockBadgeUpdater } from "./dock-badge-updater";
+
+let fixture: TabManagerFixture | null = null;
+
+afterEach(() => {
+  if (fixture) closeMainWindow(fixture);
+  fixture = null;
+});
+
+describe("dock badge updater", () => {
+  it("sets the badge once, two seconds after the first of a burst of changes, counting background tabs only", async () => {
+    const opened = await openMainWindow((f) => f.bridge.answer("set_dock_badge", () => null));
+    fixture = opened.fixture;
+    const { manager } = opened;
+    await manager.createTab();
+    await manager.createTab();
+    const [first, second, third] = manager.tabs;
+    manager.selectTab(first!.id);
+    const stop = startDockBadgeUpdater(manager);
+
+    // Five changes within a second: the active tab's state never counts.
+    first!.state = "done";
+    manager.notifyMeta(first!.id);
+    vi.advanceTimersByTime(200);
+    second!.state = "waiting";
+    manager.notifyMeta(second!.id);
+    vi.advanceTimersByTime(200);
+    third!.state = "working";
+    manager.notifyMeta(third!.id);
+    vi.advanceTimersByTime(200);
+    third!.state = "error";
+    manager.notifyMeta(third!.id);
+    manager.notifyContent(third!.id);
+
+    vi.advanceTimersByTime(1399);
+    expect(fixture.bridge.callsOf("set_dock_badge")).toEqual([]);
+    vi.advanceTimersByTime(1);
+    expect(fixture.bridge.callsOf("set_dock_badge")).toEqual([{ count: 2 }]);
+
+    vi.advanceTimersByTime(10_000);
+    expect(fixture.bridge.callsOf("set_dock_badge")).toHaveLength(1);
+    stop();
+  });
+
+  it("keeps scheduling after a failed call", async () => {
+    const opened = await openMainWindow((f) =>
+      f.bridge.answer("set_dock_badge", () => {
+        throw new Error("no launcher");
+      }),
+    );
+    fixture = opened.fixture;
+    const stop = startDockBadgeUpdater(opened.manager);
+    opened.manager.notifyMeta(opened.tab.id);
+    await vi.advanceTimersByTimeAsync(2000);
+    opened.manager.notifyMeta(opened.tab.id);
+    await vi.advanceTimersByTimeAsync(2000);
+    expect(fixture.bridge.callsOf("set_dock_badge")).toHaveLength(2);
+    stop();
+  });
+});

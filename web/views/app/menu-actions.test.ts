@@ -1,0 +1,74 @@
+import { afterEach, describe, expect, it, vi } from "vitest";
+import { closeMainWindow, openMainWindow, type TabManagerFixture } from "../../state/tab-manager.fixture";
+import type { TabManager } from "../../state/tab-manager";
+import { runMenuAction, type MenuHandlers } from "./menu-actions";
+
+let fixture: TabManagerFixture | null = null;
+
+afterEach(() => {
+  if (fixture) closeMainWindow(fixture);
+  fixture = null;
+});
+
+async function windowWithTabs(count: number): Promise<TabManager> {
+  const opened = await openMainWindow();
+  fixture = opened.fixture;
+  for (let index = 1; index < count; index++) await opened.manager.createTab();
+  return opened.manager;
+}
+
+function handlers(): MenuHandlers & { calls: string[] } {
+  const calls: string[] = [];
+  return { calls, toggleSidebar: () => calls.push("sidebar"), openSettings: () => calls.push("settings") };
+}
+
+describe("menu actions", () => {
+  it.each([
+    // tabs, active position (1-based), menu id, position selected afterwards
+    [3, 3, "next_tab", 1],
+    [3, 1, "prev_tab", 3],
+    [3, 2, "next_tab", 3],
+    [1, 1, "next_tab", 1],
+    [1, 1, "prev_tab", 1],
+    [3, 1, "tab_3", 3],
+    [6, 2, "tab_7", 2],
+    [3, 2, "tab_x", 2],
+    [3, 2, "tab_", 2],
+    [3, 2, "tab_0", 2],
+    [3, 2, "unknown_item", 2],
+  ])("with %i tabs and tab %i active, %s leaves tab %i selected", async (count, active, id, expected) => {
+    const manager = await windowWithTabs(count);
+    manager.selectTab(manager.tabs[active - 1]!.id);
+    runMenuAction(manager, id, handlers());
+    expect(manager.activeTabId).toBe(manager.tabs[expected - 1]!.id);
+  });
+
+  it("clear empties the active transcript at once and writes nothing to its terminal", async () => {
+    const manager = await windowWithTabs(2);
+    const tab = manager.activeTab!;
+    const before = manager.getTabVersion(tab.id);
+    const writes = fixture!.bridge.callsOf("write_terminal").length;
+    runMenuAction(manager, "clear", handlers());
+    expect(tab.messages).toEqual([]);
+    expect(manager.getTabVersion(tab.id)).toBeGreaterThan(before);
+    expect(fixture!.bridge.callsOf("write_terminal")).toHaveLength(writes);
+    expect(fixture!.bridge.callsOf("close_terminal")).toHaveLength(0);
+  });
+
+  it("new_tab opens a tab and close_tab closes the active one", async () => {
+    const manager = await windowWithTabs(1);
+    runMenuAction(manager, "new_tab", handlers());
+    await vi.waitFor(() => expect(manager.tabs).toHaveLength(2));
+    const closing = manager.activeTabId;
+    runMenuAction(manager, "close_tab", handlers());
+    await vi.waitFor(() => expect(manager.tabs.map((tab) => tab.id)).not.toContain(closing));
+  });
+
+  it("hands the sidebar and preferences items to the window", async () => {
+    const manager = await windowWithTabs(1);
+    const window = handlers();
+    runMenuAction(manager, "toggle_sidebar", window);
+    runMenuAction(manager, "prefs", window);
+    expect(window.calls).toEqual(["sidebar", "settings"]);
+  });
+});

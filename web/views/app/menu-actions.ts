@@ -1,0 +1,54 @@
+// What the main window does for each item of the native menu.
+import type { TabManager } from "../../state/tab-manager";
+
+export interface MenuHandlers {
+  toggleSidebar(): void;
+  openSettings(): void;
+}
+
+function selectRelative(manager: TabManager, step: 1 | -1): void {
+  const tabs = manager.tabs;
+  const index = tabs.findIndex((tab) => tab.id === manager.activeTabId);
+  if (index < 0 || tabs.length < 2) return;
+  const next = tabs[(index + step + tabs.length) % tabs.length];
+  if (next) manager.selectTab(next.id);
+}
+
+export function runMenuAction(manager: TabManager, id: string, handlers: MenuHandlers): void {
+  const active = manager.activeTab;
+  switch (id) {
+    case "new_tab":
+      manager.createTab().catch((error: unknown) => console.warn("Failed to create tab:", error));
+      return;
+    case "close_tab":
+      if (active) void manager.closeTab(active.id);
+      return;
+    case "next_tab":
+      selectRelative(manager, 1);
+      return;
+    case "prev_tab":
+      selectRelative(manager, -1);
+      return;
+    case "clear":
+      if (!active) return;
+      active.messages = [];
+      manager.notifyContent(active.id);
+      return;
+    case "toggle_sidebar":
+      handlers.toggleSidebar();
+      return;
+    case "prefs":
+      handlers.openSettings();
+      return;
+  }
+  if (id.startsWith("tab_")) {
+    const digits = id.slice("tab_".length);
+    if (!/^\d+$/.test(digits)) return;
+    const tab = manager.tabs[Number(digits) - 1];
+    if (tab) manager.selectTab(tab.id);
+  }
+}
+
+export function toggleSidebarClass(): void {
+  document.body.classList.toggle("sidebar-hidden");
+}
