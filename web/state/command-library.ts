@@ -1,7 +1,7 @@
 // The saved commands and their folders, kept in "commands.json". Every change replaces the
 // `commands` and `folders` arrays, so a view notices a change by comparing array identity.
 import { listenEvent } from "../platform/events";
-import { commandsStore, ensureVersion, migrateLocalStorage, scheduleSave } from "./stores";
+import { commandsStore, ensureVersion, migrateLocalStorage, saveNow, scheduleSave } from "./stores";
 
 export interface SavedCommand {
   id: string;
@@ -73,6 +73,8 @@ export class CommandLibrary {
   folders: CommandFolder[] = [];
   private readonly listeners = new Set<() => void>();
   private initialized = false;
+  /** The latest write of the arrays to the store; writes run one after another, in order. */
+  private pendingWrite: Promise<void> = Promise.resolve();
 
   subscribe(listener: () => void): () => void {
     this.listeners.add(listener);
@@ -182,11 +184,13 @@ export class CommandLibrary {
     this.notify();
   }
 
-  /** Writes both arrays and asks for a debounced save; nothing waits for it. */
+  /** Writes both arrays and asks for a debounced save; `saveNow` is how a caller waits for it. */
   private persist(): void {
     const commands = this.commands;
     const folders = this.folders;
-    void (async () => {
+    const previous = this.pendingWrite;
+    this.pendingWrite = (async () => {
+      await previous;
       try {
         await commandsStore.set("commands", commands);
         await commandsStore.set("folders", folders);
@@ -195,6 +199,15 @@ export class CommandLibrary {
         console.warn("Command persist failed", error);
       }
     })();
+  }
+
+  /**
+   * Puts every change made so far on disk now, for a window that announces the change to the
+   * others and closes before a debounced save would run.
+   */
+  async saveNow(): Promise<void> {
+    await this.pendingWrite;
+    await saveNow(commandsStore);
   }
 
   private notify(): void {

@@ -1,0 +1,64 @@
+// @vitest-environment jsdom
+import { fireEvent, screen } from "@testing-library/react";
+import { afterEach, describe, expect, it } from "vitest";
+import type { ThemePreference } from "../../state/theme-store";
+import { createDialogFixture, settle, type DialogFixture } from "./dialog.fixture";
+import { SettingsView } from "./settings-view";
+
+let fixture: DialogFixture;
+
+afterEach(async () => {
+  await fixture.dispose();
+});
+
+async function openSettings(theme?: ThemePreference) {
+  fixture = createDialogFixture({ theme });
+  fixture.render(<SettingsView />);
+  await settle();
+}
+
+const option = (label: string) => screen.getByText(label).closest("button")!;
+const activeLabels = () => [...document.querySelectorAll(".settings-theme-option.active")].map((button) => button.textContent);
+
+describe("settings window", () => {
+  it.each<[ThemePreference | undefined, string]>([
+    ["system", "💻Auto"],
+    ["light", "☀️Light"],
+    [undefined, "🌙Dark"],
+  ])("highlights the stored preference %s", async (theme, active) => {
+    await openSettings(theme);
+    expect(activeLabels()).toEqual([active]);
+  });
+
+  it("restyles the window at once when Light is chosen and saves the choice", async () => {
+    await openSettings("dark");
+    expect(document.documentElement.getAttribute("data-theme")).toBe("dark");
+    fireEvent.click(option("Light"));
+    expect(document.documentElement.getAttribute("data-theme")).toBe("light");
+    expect(activeLabels()).toEqual(["☀️Light"]);
+    await settle();
+    expect(fixture.bridge.storeValue("preferences.json", "theme")).toBe("light");
+  });
+
+  it.each([
+    ["Guide & Shortcuts", "https://pimlet.dev/guide"],
+    ["pimlet.dev", "https://pimlet.dev"],
+  ])("opens the help link %s in the default browser", async (text, url) => {
+    await openSettings();
+    const link = screen.getByText(text).closest("a")!;
+    expect(link.getAttribute("target")).toBe("_blank");
+    expect(link.getAttribute("rel")).toBe("noopener noreferrer");
+    expect(link.querySelector(".settings-row-arrow")?.textContent).toBe("↗");
+    const click = new MouseEvent("click", { bubbles: true, cancelable: true });
+    fireEvent(link, click);
+    expect(click.defaultPrevented).toBe(true);
+    await settle();
+    expect(fixture.bridge.callsOf("open_url")).toEqual([{ url }]);
+  });
+
+  it("shows the wordmark and the version in the footer", async () => {
+    await openSettings();
+    expect(screen.getByAltText("Pimlet").getAttribute("src")).toBe("/pimlet-wordmark.svg");
+    expect(screen.getByText("v0.4.0").className).toBe("settings-footer-version");
+  });
+});

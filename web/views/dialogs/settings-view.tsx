@@ -1,0 +1,65 @@
+import type { MouseEvent } from "react";
+import { openUrl } from "../../platform/commands";
+import type { ThemePreference } from "../../state/theme-store";
+import { useTheme } from "../bindings/use-theme";
+import { DialogFrame } from "./dialog-frame";
+import { useStoreStart } from "./use-store-start";
+
+const THEME_OPTIONS: readonly { value: ThemePreference; label: string; icon: string }[] = [
+  { value: "light", label: "Light", icon: "☀️" },
+  { value: "dark", label: "Dark", icon: "🌙" },
+  { value: "system", label: "Auto", icon: "💻" },
+];
+
+const HELP_LINKS: readonly { text: string; href: string }[] = [
+  { text: "Guide & Shortcuts", href: "https://pimlet.dev/guide" },
+  { text: "pimlet.dev", href: "https://pimlet.dev" },
+];
+
+const APP_VERSION = "v0.4.0";
+
+// The web view refuses to open new windows, so a help link goes to the default browser instead.
+function openInBrowser(event: MouseEvent<HTMLAnchorElement>, href: string): void {
+  event.preventDefault();
+  openUrl(href).catch((error: unknown) => console.warn("Opening the link failed", error));
+}
+
+/** The "settings" window: the theme choice and the help links. */
+export function SettingsView() {
+  const { theme, store } = useTheme();
+  useStoreStart(store);
+
+  return (
+    <DialogFrame title="Settings" bodyClassName="settings-body">
+      <section className="settings-group">
+        <div className="settings-group-label">Appearance</div>
+        <div className="settings-theme-picker">
+          {THEME_OPTIONS.map((option) => (
+            <button
+              key={option.value}
+              type="button"
+              className={option.value === theme ? "settings-theme-option active" : "settings-theme-option"}
+              onClick={() => store.setTheme(option.value)}
+            >
+              <span className="settings-theme-icon">{option.icon}</span>
+              <span className="settings-theme-label">{option.label}</span>
+            </button>
+          ))}
+        </div>
+      </section>
+      <section className="settings-group">
+        <div className="settings-group-label">Help</div>
+        {HELP_LINKS.map((link) => (
+          <a key={link.href} className="settings-row" href={link.href} target="_blank" rel="noopener noreferrer" onClick={(event) => openInBrowser(event, link.href)}>
+            {link.text}
+            <span className="settings-row-arrow">↗</span>
+          </a>
+        ))}
+      </section>
+      <footer className="settings-footer">
+        <img className="settings-footer-logo" src="/pimlet-wordmark.svg" alt="Pimlet" draggable={false} />
+        <span className="settings-footer-version">{APP_VERSION}</span>
+      </footer>
+    </DialogFrame>
+  );
+}
