@@ -1,0 +1,61 @@
+import { useEffect, useState } from "react";
+import type { HistoryEntry } from "../../platform/commands";
+import { searchHistory } from "../../state/history-search";
+import { formatAge } from "./durations";
+import { useRunCommand } from "./run-command";
+
+export const HISTORY_SEARCH_DELAY_MS = 150;
+export const HISTORY_LIMIT = 50;
+
+/** The shell history matching the query, searched once the typing pauses. */
+function useHistorySearch(query: string): HistoryEntry[] {
+  const [entries, setEntries] = useState<HistoryEntry[]>([]);
+  useEffect(() => {
+    let current = true;
+    const timer = setTimeout(() => {
+      void searchHistory(query, HISTORY_LIMIT).then((answer) => {
+        // A slow answer to an older query must not replace a newer one.
+        if (current) setEntries(answer);
+      });
+    }, HISTORY_SEARCH_DELAY_MS);
+    return () => {
+      current = false;
+      clearTimeout(timer);
+    };
+  }, [query]);
+  return entries;
+}
+
+export function HistoryList() {
+  const [query, setQuery] = useState("");
+  const entries = useHistorySearch(query);
+  const run = useRunCommand();
+  const now = Date.now();
+  return (
+    <>
+      <input
+        className="sb-history-search"
+        type="text"
+        placeholder="Search history..."
+        spellCheck={false}
+        value={query}
+        onChange={(event) => setQuery(event.target.value)}
+      />
+      {entries.length === 0 ? (
+        <div className="sb-empty">No history</div>
+      ) : (
+        <div className="sb-history-list">
+          {entries.map((entry, index) => {
+            const age = formatAge(entry.timestamp, now);
+            return (
+              <div key={index} className="sb-history-row" onClick={() => run(entry.command)}>
+                <span className="sb-history-cmd">{entry.command}</span>
+                {age !== null && <span className="sb-history-time">{age}</span>}
+              </div>
+            );
+          })}
+        </div>
+      )}
+    </>
+  );
+}

@@ -1,0 +1,18 @@
+import { useCallback } from "react";
+import { useTabManager } from "../bindings/use-tabs";
+
+/**
+ * Sends a command to the active tab at once, whatever that tab is doing: the sidebar never
+ * queues. Without an active tab it does nothing.
+ */
+export function useRunCommand(): (text: string) => void {
+  const manager = useTabManager();
+  return useCallback(
+    (text: string) => {
+      const tabId = manager.activeTabId;
+      if (tabId === null) return;
+      manager.sendCommand(tabId, text).catch((error: unknown) => console.warn("Failed to send command:", error));
+    },
+    [manager],
+  );
+}

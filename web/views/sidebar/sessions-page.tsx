@@ -1,0 +1,65 @@
+import type { DetectedProcess } from "../../platform/commands";
+import type { ProcessMonitor } from "../../state/process-monitor";
+import { useCanCreateTab, useTabList, useTabManager } from "../bindings/use-tabs";
+import { CountBadge } from "../shared/count-badge";
+import { SessionCard } from "../workspace/session-card";
+import type { PoliteStopMarks } from "./polite-stop-marks";
+import { ProcessCard } from "./process-card";
+import { SidebarSection } from "./sidebar-section";
+
+function SessionsSection() {
+  const manager = useTabManager();
+  const tabs = useTabList();
+  const canCreate = useCanCreateTab();
+  const newTerminal = (
+    <button
+      type="button"
+      className="sb-icon-btn"
+      title={canCreate ? "New terminal" : "Maximum 12 terminals"}
+      disabled={!canCreate}
+      onClick={() => void manager.createTab().catch((error: unknown) => console.warn("Failed to create tab:", error))}
+    >
+      +
+    </button>
+  );
+  return (
+    <SidebarSection title="Sessions" controls={newTerminal}>
+      <div className="sb-card-list">
+        {tabs.map((tab) => (
+          <SessionCard key={tab.id} tabId={tab.id} canClose={tabs.length > 1} />
+        ))}
+      </div>
+    </SidebarSection>
+  );
+}
+
+function ProcessesSection({ processes, monitor, politeStops }: SessionsPageProps) {
+  return (
+    <SidebarSection title="Processes" controls={processes.length > 0 ? <CountBadge count={processes.length} /> : null}>
+      {processes.length === 0 ? (
+        <div className="sb-empty">No active processes</div>
+      ) : (
+        <div className="sb-card-list">
+          {processes.map((process) => (
+            <ProcessCard key={process.pid} process={process} monitor={monitor} politeStops={politeStops} />
+          ))}
+        </div>
+      )}
+    </SidebarSection>
+  );
+}
+
+export interface SessionsPageProps {
+  processes: readonly DetectedProcess[];
+  monitor: ProcessMonitor;
+  politeStops: PoliteStopMarks;
+}
+
+export function SessionsPage(props: SessionsPageProps) {
+  return (
+    <>
+      <SessionsSection />
+      <ProcessesSection {...props} />
+    </>
+  );
+}

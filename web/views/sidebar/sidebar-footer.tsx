@@ -1,0 +1,20 @@
+import { openSettings } from "../../state/child-windows";
+
+export const APP_VERSION_LABEL = "v0.4.0";
+
+export function SidebarFooter() {
+  return (
+    <div className="sidebar-footer">
+      <img className="sidebar-footer-logo" src="/pimlet-wordmark.svg" alt="Pimlet" draggable={false} />
+      <span className="sidebar-footer-version">{APP_VERSION_LABEL}</span>
+      <button
+        type="button"
+        className="sidebar-settings-btn"
+        title="Settings"
+        onClick={() => void openSettings().catch((error: unknown) => console.warn("Failed to open settings:", error))}
+      >
+        ⚙️
+      </button>
+    </div>
+  );
+}

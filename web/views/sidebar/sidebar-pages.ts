@@ -1,0 +1,12 @@
+export type SidebarPageId = "sessions" | "library";
+
+export interface SidebarPage {
+  id: SidebarPageId;
+  label: string;
+  icon: string;
+}
+
+export const SIDEBAR_PAGES: readonly SidebarPage[] = [
+  { id: "sessions", label: "Sessions", icon: "⊞" },
+  { id: "library", label: "Library", icon: "☰" },
+];

@@ -1,0 +1,33 @@
+import { useState } from "react";
+import { useProcesses } from "../bindings/use-processes";
+import { AttentionStrip } from "./attention-strip";
+import { LibraryPage } from "./library-page";
+import { PageSwitcher } from "./page-switcher";
+import { usePoliteStopMarks } from "./polite-stop-marks";
+import { SessionsPage } from "./sessions-page";
+import { SidebarFooter } from "./sidebar-footer";
+import type { SidebarPageId } from "./sidebar-pages";
+
+/**
+ * The main window's left column. It subscribes to the process monitor itself, so the polling
+ * goes on whichever page is shown and while the sidebar is hidden.
+ */
+export function Sidebar() {
+  const [page, setPage] = useState<SidebarPageId>("sessions");
+  const { processes, monitor } = useProcesses();
+  const politeStops = usePoliteStopMarks();
+  return (
+    <div className="sidebar glass-sidebar">
+      <PageSwitcher page={page} onChange={setPage} />
+      <AttentionStrip />
+      <div className="sb-content">
+        {page === "sessions" ? (
+          <SessionsPage processes={processes} monitor={monitor} politeStops={politeStops} />
+        ) : (
+          <LibraryPage />
+        )}
+      </div>
+      <SidebarFooter />
+    </div>
+  );
+}
