@@ -1,0 +1,93 @@
+import { useEffect, useRef, useState, type CSSProperties, type DragEvent } from "react";
+import { useTabContent, useTabManager } from "../bindings/use-tabs";
+import { QUEUE_DRAG_TYPE } from "../shared/drag-types";
+import { useThemeColor } from "../shared/theme-color";
+import { QueueCard } from "./queue-card";
+import { QUEUE_DROP_END, queueOrderAfterDrop } from "./queue-order";
+
+export interface PromptQueueViewProps {
+  tabId: string;
+  compact: boolean;
+}
+
+/** The prompts waiting for the tab's agent to be idle, which can be edited, reordered or dropped. */
+export function PromptQueueView({ tabId, compact }: PromptQueueViewProps) {
+  const manager = useTabManager();
+  const tab = useTabContent(tabId);
+  const themeColor = useThemeColor();
+  const [draggedId, setDraggedId] = useState<string | null>(null);
+  const [targetId, setTargetId] = useState<string | null>(null);
+  const previousIds = useRef<ReadonlySet<string>>(new Set());
+
+  const queue = tab?.queue ?? [];
+  const currentIds = queue.map((prompt) => prompt.id);
+  useEffect(() => {
+    previousIds.current = new Set(currentIds);
+  });
+
+  if (!tab || queue.length === 0) return null;
+
+  const clearDrag = () => {
+    setDraggedId(null);
+    setTargetId(null);
+  };
+
+  const dragOver = (event: DragEvent, target: string) => {
+    event.preventDefault();
+    event.dataTransfer.dropEffect = "move";
+    setTargetId(target === draggedId ? null : target);
+  };
+
+  // Only a drag that began in this view has a dragged id, so prompts never move between tabs.
+  const drop = (event: DragEvent) => {
+    event.preventDefault();
+    const order = queueOrderAfterDrop(currentIds, draggedId, targetId);
+    if (order.some((id, index) => id !== currentIds[index])) manager.reorderQueue(tabId, order);
+    clearDrag();
+  };
+
+  const accent = themeColor(tab.color);
+  return (
+    <div
+      className={compact ? "prompt-queue prompt-queue-compact" : "prompt-queue"}
+      style={{ "--queue-accent": accent } as CSSProperties}
+      onDragEnd={clearDrag}
+    >
+      <div className="prompt-queue-header">
+        <span className="prompt-queue-label">Queued ({queue.length})</span>
+        {queue.length > 1 && (
+          <button type="button" className="prompt-queue-clear" onClick={() => manager.clearQueue(tabId)}>
+            Clear all
+          </button>
+        )}
+      </div>
+      {queue.map((prompt, index) => (
+        <QueueCard
+          key={prompt.id}
+          prompt={prompt}
+          position={index + 1}
+          accent={accent}
+          isNew={!previousIds.current.has(prompt.id)}
+          isDragged={prompt.id === draggedId}
+          isDropTarget={prompt.id === targetId}
+          onEdit={(text) => manager.updateQueuedPrompt(tabId, prompt.id, text)}
+          onRemove={() => manager.removeFromQueue(tabId, prompt.id)}
+          onDragStart={(event) => {
+            setDraggedId(prompt.id);
+            event.dataTransfer.effectAllowed = "move";
+            event.dataTransfer.setData(QUEUE_DRAG_TYPE, prompt.id);
+          }}
+          onDragOver={(event) => dragOver(event, prompt.id)}
+          onDrop={drop}
+        />
+      ))}
+      {draggedId !== null && (
+        <div
+          className={targetId === QUEUE_DROP_END ? "queue-drop-end queue-drop-end-active" : "queue-drop-end"}
+          onDragOver={(event) => dragOver(event, QUEUE_DROP_END)}
+          onDrop={drop}
+        />
+      )}
+    </div>
+  );
+}
