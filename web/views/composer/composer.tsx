@@ -1,0 +1,111 @@
+import { useMemo, useState, type KeyboardEvent } from "react";
+import { isBusy } from "../../state/tab-records";
+import { AttachmentChips } from "../attach/attachment-chips";
+import { useLibrary } from "../bindings/use-library";
+import { useActiveTabId, useTabContent, useTabManager } from "../bindings/use-tabs";
+import { AttachControl } from "./attach-control";
+import { ChipRow } from "./chip-row";
+import { composerPlaceholder } from "./composer-placeholder";
+import { replyChipsFor } from "./reply-chips";
+import { SendControls } from "./send-controls";
+import { interruptTab, sendOrQueue } from "./send-or-queue";
+import { tabDropHandlers } from "./tab-drop-handlers";
+import { useAttachShortcut } from "./use-attach-shortcut";
+import { useFileDrop } from "./use-file-drop";
+
+/** Where the user types to a tab: the send bar with its chips, attachments and drop target. */
+export function Composer({ tabId, compact }: { tabId: string; compact: boolean }) {
+  const tab = useTabContent(tabId);
+  const manager = useTabManager();
+  const isActive = useActiveTabId() === tabId;
+  const { library, commands } = useLibrary();
+  // `commands` is replaced on every library change, so it stands for the pinned list's version.
+  const pinned = useMemo(() => library.pinnedCommands(), [library, commands]);
+
+  const [draft, setDraft] = useState("");
+  const [pickerOpen, setPickerOpen] = useState(false);
+  const [dropHovering, setDropHovering] = useState(false);
+
+  // Only the active tab's composer answers window-wide shortcuts and file drops.
+  useAttachShortcut(isActive, () => setPickerOpen(true));
+  useFileDrop(isActive, (event) => {
+    if (event.type === "over") {
+      setDropHovering(true);
+      return;
+    }
+    setDropHovering(false);
+    if (event.type === "drop" && event.paths.length > 0) {
+      manager.attachFiles(tabId, event.paths).catch((error: unknown) => console.warn("Failed to attach files:", error));
+    }
+  });
+
+  if (!tab) return null;
+
+  const busy = isBusy(tab.state);
+  const replyChips = replyChipsFor(tab.state);
+  const attachmentCount = tab.attachments.length;
+  const send = (text: string) => sendOrQueue(manager, tab, text);
+  const stop = () => interruptTab(manager, tabId);
+
+  const submit = () => {
+    const text = draft.trim();
+    if (text === "") return;
+    send(text);
+    setDraft("");
+  };
+
+  const onKeyDown = (event: KeyboardEvent<HTMLTextAreaElement>) => {
+    // An open attach picker takes its keys first (Enter attaches there), and marks them handled.
+    if (event.nativeEvent.defaultPrevented) return;
+    if (event.key === "Enter" && !event.shiftKey && !event.nativeEvent.isComposing) {
+      event.preventDefault();
+      submit();
+    } else if (event.key === "c" && event.ctrlKey) {
+      event.preventDefault();
+      stop();
+    }
+  };
+
+  const wrapClass = "send-bar-wrap" + (compact ? " send-bar-wrap-compact" : "") + (dropHovering ? " drop-target" : "");
+
+  return (
+    <div
+      className={wrapClass}
+      {...tabDropHandlers(tabId, setDropHovering, (sourceTabId) => manager.attachTerminalsTo(tabId, [sourceTabId]))}
+    >
+      {dropHovering && (
+        <div className="send-bar-drop-overlay">
+          <span className="send-bar-drop-icon">📎</span>
+          <span>Drop to attach</span>
+        </div>
+      )}
+      <AttachmentChips tabId={tabId} />
+      {(pinned.length > 0 || replyChips.length > 0) && (
+        <ChipRow pinned={pinned} replyChips={replyChips} compact={compact} draft={draft} onSend={send} />
+      )}
+      <div className={"send-bar" + (compact ? " send-bar-compact" : "")}>
+        <AttachControl
+          tabId={tabId}
+          count={attachmentCount}
+          pickerOpen={pickerOpen}
+          onPickerOpenChange={setPickerOpen}
+        />
+        <textarea
+          className="send-input"
+          rows={1}
+          placeholder={composerPlaceholder(tab)}
+          value={draft}
+          onChange={(event) => setDraft(event.target.value)}
+          onKeyDown={onKeyDown}
+        />
+        <SendControls
+          busy={busy}
+          draftBlank={draft.trim() === ""}
+          hasAttachments={attachmentCount > 0}
+          onSubmit={submit}
+          onStop={stop}
+        />
+      </div>
+    </div>
+  );
+}

@@ -1,0 +1,63 @@
+import { describe, expect, it } from "vitest";
+import type { TabMessage } from "../../state/tab-records";
+import { decorateLine, decorateMarkup, decoratedMarkupOf } from "./decorate-output";
+
+const wrapped = (className: string, line: string) => `<div class="${className}">${line}</div>`;
+
+describe("decorateLine", () => {
+  it.each([
+    ["a tool call", "⏺ Read(src/main.ts)", "claude-tool-use"],
+    ["a tool call behind a colour tag and blanks", '<span style="color:#fff">  ⏺ Bash(ls)</span>', "claude-tool-use"],
+    ["a tool call whose mark has its own colour", '  <span style="color:#0f0">⏺</span> Edit(a.ts)', "claude-tool-use"],
+    ["a tool result", "  ⎿  Read 42 lines", "claude-result"],
+    ["a spinner anywhere in the line", "Thinking ◐ (esc to interrupt)", "claude-spinner"],
+    ["each spinner phase", "◓ ◑ ◒", "claude-spinner"],
+    ["a prompt mark followed by a blank", "❯ fix the tests", "claude-prompt"],
+    ["an indented prompt mark followed by a tab", '<span style="opacity:.5">  ❯\tnext</span>', "claude-prompt"],
+  ])("wraps %s", (_case, line, className) => {
+    expect(decorateLine(line)).toBe(wrapped(className, line));
+  });
+
+  it.each([
+    ["a prompt mark alone", "❯"],
+    ["a prompt mark glued to text", "❯next"],
+    ["a tool mark after text", "done ⏺"],
+    ["a mark hidden inside a tag", '<span title="⏺">plain</span>'],
+    ["ordinary output", "total 42"],
+    ["an empty line", ""],
+  ])("leaves %s unchanged", (_case, line) => {
+    expect(decorateLine(line)).toBe(line);
+  });
+
+  it("takes the first matching rule when a line matches several", () => {
+    expect(decorateLine("⏺ Waiting ◐")).toBe(wrapped("claude-tool-use", "⏺ Waiting ◐"));
+  });
+});
+
+describe("decorateMarkup", () => {
+  it("decorates line by line and keeps the line feeds", () => {
+    expect(decorateMarkup("⏺ Bash(ls)\n  ⎿  a.txt\nplain")).toBe(
+      `${wrapped("claude-tool-use", "⏺ Bash(ls)")}\n${wrapped("claude-result", "  ⎿  a.txt")}\nplain`,
+    );
+  });
+});
+
+function outputMessage(fields: Partial<TabMessage>): TabMessage {
+  return { id: "m1", kind: "output", text: "", html: "", timestamp: 0, isComplete: false, ...fields };
+}
+
+describe("decoratedMarkupOf", () => {
+  it("falls back to the escaped text when the message has no markup", () => {
+    expect(decoratedMarkupOf(outputMessage({ text: "<b> & ⏺" }))).toBe("&lt;b&gt; &amp; ⏺");
+  });
+
+  it("reuses the markup while the version stays and rebuilds it when the version moves", () => {
+    const message = outputMessage({ html: "first", text: "first" });
+    expect(decoratedMarkupOf(message)).toBe("first");
+    message.html = "changed without a new version";
+    expect(decoratedMarkupOf(message)).toBe("first");
+    message.html += "\n⏺ tool";
+    message._cacheVersion = 1;
+    expect(decoratedMarkupOf(message)).toBe(`changed without a new version\n${wrapped("claude-tool-use", "⏺ tool")}`);
+  });
+});

@@ -1,0 +1,34 @@
+import { memo, type CSSProperties } from "react";
+import type { TabMessage } from "../../state/tab-records";
+import { OutputEntry } from "./output-entry";
+
+export interface MessageEntryProps {
+  message: TabMessage;
+  tabColor: string;
+  onExpand: (message: TabMessage) => void;
+  // Messages change in place, so the entry is handed the fields that tell one version of its
+  // message from the next; an entry whose fields all match is not redrawn.
+  cacheVersion: number;
+  collapsed: boolean;
+  isComplete: boolean;
+  textLength: number;
+}
+
+function MessageEntryView({ message, tabColor, onExpand }: MessageEntryProps) {
+  switch (message.kind) {
+    case "command":
+      return (
+        <div className="msg-command fade-in" style={{ "--tab-color": tabColor } as CSSProperties}>
+          <span className="msg-text">{message.text}</span>
+        </div>
+      );
+    case "system":
+      return <div className="msg-system fade-in">{message.text}</div>;
+    case "output":
+      return <OutputEntry message={message} onExpand={onExpand} />;
+    default:
+      return null;
+  }
+}
+
+export const MessageEntry = memo(MessageEntryView);

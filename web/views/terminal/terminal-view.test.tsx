@@ -1,0 +1,269 @@
+// @vitest-environment jsdom
+import { act, cleanup, fireEvent, render, screen } from "@testing-library/react";
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { MESSAGE_COMPLETION_MS, OUTPUT_BATCH_MS } from "../../state/output-pipeline";
+import { closeMainWindow, openMainWindow, type TabManagerFixture } from "../../state/tab-manager.fixture";
+import type { TabManager } from "../../state/tab-manager";
+import type { Tab, TabMessage } from "../../state/tab-records";
+import { StoresProvider } from "../bindings/stores-context";
+import { decoratedMarkupOf } from "./decorate-output";
+import { TerminalView } from "./terminal-view";
+
+// Every output entry that draws asks for its decorated markup, so the calls count its redraws.
+vi.mock("./decorate-output", async (importOriginal) => {
+  const original = await importOriginal<typeof import("./decorate-output")>();
+  return { ...original, decoratedMarkupOf: vi.fn(original.decoratedMarkupOf) };
+});
+
+let fixture: TabManagerFixture;
+let manager: TabManager;
+let tab: Tab;
+let scrollIntoView: ReturnType<typeof vi.fn>;
+
+beforeEach(async () => {
+  ({ fixture, manager, tab } = await openMainWindow());
+  scrollIntoView = vi.fn();
+  Element.prototype.scrollIntoView = scrollIntoView as unknown as Element["scrollIntoView"];
+});
+
+afterEach(() => {
+  cleanup();
+  closeMainWindow(fixture);
+  delete (Element.prototype as Partial<Element>).scrollIntoView;
+});
+
+function showView(position = 1): HTMLElement {
+  const { container } = render(
+    <StoresProvider stores={{ tabManager: manager }}>
+      <TerminalView tabId={tab.id} position={position} />
+    </StoresProvider>,
+  );
+  return container;
+}
+
+async function sendCommand(text: string): Promise<void> {
+  await act(async () => {
+    await manager.sendCommand(tab.id, text);
+  });
+}
+
+/** Output from the shell, flushed into the transcript as one batch. */
+function shellPrints(text: string): void {
+  act(() => {
+    manager.handleOutput(tab.ptyId, text);
+    vi.advanceTimersByTime(OUTPUT_BATCH_MS);
+  });
+}
+
+function outputCompletes(): void {
+  act(() => {
+    vi.advanceTimersByTime(MESSAGE_COMPLETION_MS);
+  });
+}
+
+function numberedLines(count: number): string {
+  return Array.from({ length: count }, (_, index) => `line ${index + 1}`).join("\n");
+}
+
+function preLines(container: HTMLElement): string[][] {
+  return [...container.querySelectorAll("pre.msg-pre")].map((pre) => pre.textContent!.split("\n"));
+}
+
+describe("TerminalView transcript", () => {
+  it("shows a new tab the gum empty state, and the transcript after the first command", async () => {
+    const container = showView(2);
+    expect(container.querySelector(".terminal-pane > .terminal-scroll > .empty-state")).not.toBeNull();
+    expect(screen.getByText(tab.name, { selector: ".empty-gum-label" })).toBeTruthy();
+    expect(container.querySelector(".message-list")).toBeNull();
+
+    await sendCommand("ls -la");
+
+    expect(container.querySelector(".empty-state")).toBeNull();
+    const notice = container.querySelector(".message-list > .msg-system.fade-in");
+    expect(notice?.textContent).toBe(tab.messages[0]!.text);
+    const bubble = container.querySelector<HTMLElement>(".msg-command.fade-in")!;
+    expect(bubble.style.getPropertyValue("--tab-color")).toBe(tab.color);
+    expect(bubble.querySelector("span.msg-text")?.textContent).toBe("ls -la");
+  });
+
+  it("draws a command as plain text, never as markup", async () => {
+    const container = showView();
+    await sendCommand("echo '<b>bold</b>'");
+    expect(container.querySelector(".msg-text b")).toBeNull();
+    expect(container.querySelector(".msg-text")?.textContent).toBe("echo '<b>bold</b>'");
+  });
+
+  it("shows streaming dots while the last output is open, and an end marker after the list", async () => {
+    const container = showView();
+    await sendCommand("make");
+    shellPrints("compiling\r\n");
+    const list = container.querySelector(".message-list")!;
+    const dots = list.querySelector(".streaming-dots");
+    expect(dots?.querySelectorAll("span")).toHaveLength(3);
+    expect(list.lastElementChild?.previousElementSibling).toBe(dots);
+    expect(list.lastElementChild?.childNodes).toHaveLength(0);
+
+    outputCompletes();
+    expect(list.querySelector(".streaming-dots")).toBeNull();
+  });
+
+  it("decorates agent lines of the output and keeps the renderer's colours", async () => {
+    const container = showView();
+    await sendCommand("claude");
+    shellPrints("Working\r\n\x1b[32m  ⏺ Bash(ls)\x1b[0m\r\n  ⎿  a.txt\r\n❯\r\nplain\r\n");
+    const pre = container.querySelector(".msg-output.fade-in > pre.msg-pre")!;
+    expect(pre.querySelector(".claude-tool-use span")?.textContent).toBe("  ⏺ Bash(ls)");
+    expect(pre.querySelector(".claude-result")?.textContent).toBe("  ⎿  a.txt");
+    expect(pre.querySelector(".claude-prompt")).toBeNull();
+  });
+
+  it("escapes output text that came without markup", async () => {
+    const container = showView();
+    await sendCommand("cat");
+    act(() => {
+      tab.messages.push({ id: "raw", kind: "output", text: "<img src=x>", html: "", timestamp: 0, isComplete: true });
+      manager.notifyContent(tab.id);
+    });
+    expect(container.querySelector(".msg-output img")).toBeNull();
+    expect(container.querySelector(".msg-output pre")?.textContent).toBe("<img src=x>");
+  });
+});
+
+describe("TerminalView long outputs", () => {
+  it("folds 51 lines to the first 20, a button for the 21 hidden and the last 10, and unfolds on click", async () => {
+    const container = showView();
+    await sendCommand("seq");
+    shellPrints(numberedLines(51) + "\r\n");
+
+    const [head, tail] = preLines(container);
+    expect(head).toEqual(numberedLines(20).split("\n"));
+    expect(tail).toEqual(numberedLines(51).split("\n").slice(41));
+    const button = screen.getByRole("button", { name: "Show 21 more lines" });
+    expect(button.className).toBe("msg-expand-btn");
+    expect(button.previousElementSibling?.tagName).toBe("PRE");
+
+    fireEvent.click(button);
+
+    expect(tab.messages.at(-1)!.collapsed).toBe(false);
+    expect(preLines(container)).toEqual([numberedLines(51).split("\n")]);
+    expect(container.querySelector(".msg-expand-btn")).toBeNull();
+  });
+
+  it("never folds an output of exactly 50 lines", async () => {
+    const container = showView();
+    await sendCommand("seq");
+    shellPrints(numberedLines(50) + "\r\n");
+    expect(preLines(container)).toEqual([numberedLines(50).split("\n")]);
+    expect(container.querySelector(".msg-expand-btn")).toBeNull();
+  });
+
+  it("folds an output once it streams past 50 lines", async () => {
+    const container = showView();
+    await sendCommand("seq");
+    shellPrints(numberedLines(30) + "\r\n");
+    expect(container.querySelector(".msg-expand-btn")).toBeNull();
+    shellPrints(numberedLines(60).split("\n").slice(30).join("\n") + "\r\n");
+    expect(screen.getByRole("button", { name: "Show 30 more lines" })).toBeTruthy();
+  });
+});
+
+describe("TerminalView redraws", () => {
+  it("redraws only the entry of the output that grows", async () => {
+    const decorated = vi.mocked(decoratedMarkupOf);
+    const container = showView();
+    await sendCommand("first");
+    shellPrints("earlier output\r\n");
+    outputCompletes();
+    await sendCommand("second");
+    shellPrints("streaming 1\r\n");
+    const streaming = tab.messages.at(-1)!;
+    decorated.mockClear();
+
+    shellPrints("streaming 2\r\n");
+
+    const redrawn = decorated.mock.calls.map(([message]: [TabMessage]) => message);
+    expect(redrawn.length).toBeGreaterThan(0);
+    expect(redrawn.every((message) => message === streaming)).toBe(true);
+    expect(preLines(container).at(-1)).toEqual(["streaming 1", "streaming 2"]);
+  });
+});
+
+describe("TerminalView scrolling", () => {
+  interface Metrics {
+    scrollHeight: number;
+    clientHeight: number;
+    scrollTop: number;
+  }
+
+  function measure(container: HTMLElement, metrics: Metrics): void {
+    const scroll = container.querySelector(".terminal-scroll")!;
+    for (const key of Object.keys(metrics) as (keyof Metrics)[]) {
+      Object.defineProperty(scroll, key, { configurable: true, get: () => metrics[key] });
+    }
+  }
+
+  function scrollTo(container: HTMLElement, metrics: Metrics): void {
+    measure(container, metrics);
+    fireEvent.scroll(container.querySelector(".terminal-scroll")!);
+  }
+
+  async function transcriptWithOutput(): Promise<HTMLElement> {
+    const container = showView();
+    await sendCommand("tail -f log");
+    shellPrints("first\r\n");
+    return container;
+  }
+
+  function endMarker(container: HTMLElement): Element {
+    return container.querySelector(".message-list")!.lastElementChild!;
+  }
+
+  it("follows new output to the end marker while within 100 px of the bottom", async () => {
+    const container = await transcriptWithOutput();
+    scrollTo(container, { scrollHeight: 1000, clientHeight: 500, scrollTop: 401 });
+    scrollIntoView.mockClear();
+
+    shellPrints("more\r\n");
+
+    expect(scrollIntoView).toHaveBeenCalledWith({ behavior: "smooth", block: "end" });
+    expect(scrollIntoView.mock.contexts.at(-1)).toBe(endMarker(container));
+  });
+
+  it("keeps following when one batch adds more than 100 px", async () => {
+    const container = await transcriptWithOutput();
+    scrollTo(container, { scrollHeight: 1000, clientHeight: 500, scrollTop: 500 });
+    scrollIntoView.mockClear();
+
+    measure(container, { scrollHeight: 1400, clientHeight: 500, scrollTop: 500 });
+    shellPrints(numberedLines(20) + "\r\n");
+
+    expect(scrollIntoView).toHaveBeenCalled();
+  });
+
+  it("stays put when scrolled up, and offers the ↓ button that jumps back", async () => {
+    const container = await transcriptWithOutput();
+    expect(container.querySelector(".scroll-bottom-btn")).toBeNull();
+    scrollTo(container, { scrollHeight: 1000, clientHeight: 500, scrollTop: 400 });
+    scrollIntoView.mockClear();
+
+    shellPrints("more\r\n");
+    expect(scrollIntoView).not.toHaveBeenCalled();
+
+    const button = screen.getByRole("button", { name: "↓" });
+    expect(button.className).toBe("scroll-bottom-btn");
+    fireEvent.click(button);
+    expect(scrollIntoView.mock.contexts.at(-1)).toBe(endMarker(container));
+
+    scrollTo(container, { scrollHeight: 1000, clientHeight: 500, scrollTop: 420 });
+    expect(container.querySelector(".scroll-bottom-btn")).toBeNull();
+  });
+
+  it.each([
+    ["200 px", 700],
+    ["150 px", 650],
+  ])("offers no ↓ button when the content is only %s taller than the view", async (_case, scrollHeight) => {
+    const container = await transcriptWithOutput();
+    scrollTo(container, { scrollHeight, clientHeight: 500, scrollTop: 0 });
+    expect(container.querySelector(".scroll-bottom-btn")).toBeNull();
+  });
+});

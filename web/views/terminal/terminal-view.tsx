@@ -1,0 +1,75 @@
+import { useCallback, useRef } from "react";
+import type { TabMessage } from "../../state/tab-records";
+import { useTabContent, useTabManager } from "../bindings/use-tabs";
+import { EmptyState } from "../empty-state/empty-state";
+import { useThemeColor } from "../shared/theme-color";
+import { MessageEntry } from "./message-entry";
+import { useFollowOutput } from "./use-follow-output";
+
+function StreamingDots() {
+  return (
+    <div className="streaming-dots">
+      <span />
+      <span />
+      <span />
+    </div>
+  );
+}
+
+/** A tab's transcript: the commands sent, the output they produced and the tab's notices. */
+export function TerminalView({ tabId, position }: { tabId: string; position: number }) {
+  const tab = useTabContent(tabId);
+  const manager = useTabManager();
+  const themeColor = useThemeColor();
+  const scrollRef = useRef<HTMLDivElement>(null);
+  const endRef = useRef<HTMLDivElement>(null);
+
+  const messages = tab?.messages ?? [];
+  const last = messages.at(-1);
+  const contentKey = `${messages.length}:${last?.id ?? ""}:${last?._cacheVersion ?? 0}:${last?.text.length ?? 0}`;
+  const { showScrollButton, onScroll, scrollToEnd } = useFollowOutput(scrollRef, endRef, contentKey);
+
+  const expand = useCallback(
+    (message: TabMessage) => {
+      message.collapsed = false;
+      manager.notifyContent(tabId);
+    },
+    [manager, tabId],
+  );
+
+  if (!tab) return null;
+  const tabColor = themeColor(tab.color);
+  const streaming = last !== undefined && last.kind === "output" && !last.isComplete;
+
+  return (
+    <div className="terminal-pane">
+      <div className="terminal-scroll" ref={scrollRef} onScroll={onScroll}>
+        {messages.length <= 1 ? (
+          <EmptyState name={tab.name} position={position} />
+        ) : (
+          <div className="message-list">
+            {messages.map((message) => (
+              <MessageEntry
+                key={message.id}
+                message={message}
+                tabColor={tabColor}
+                onExpand={expand}
+                cacheVersion={message._cacheVersion ?? 0}
+                collapsed={message.collapsed ?? false}
+                isComplete={message.isComplete}
+                textLength={message.text.length}
+              />
+            ))}
+            {streaming && <StreamingDots />}
+            <div ref={endRef} />
+          </div>
+        )}
+      </div>
+      {showScrollButton && (
+        <button type="button" className="scroll-bottom-btn" onClick={scrollToEnd}>
+          ↓
+        </button>
+      )}
+    </div>
+  );
+}
