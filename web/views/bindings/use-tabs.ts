@@ -31,14 +31,15 @@ export function useCanCreateTab(): boolean {
 /** The tab record; redraws on its name, colour, emoji, state, directory or branch changing. */
 export function useTabMeta(tabId: string): Tab | undefined {
   const manager = useTabManager();
-  useManagerValue((current) => current.getTabMetaVersion(tabId));
+  // A closed tab's counters are forgotten (back to 0), so its disappearance is part of the snapshot.
+  useManagerValue((current) => (current.getTab(tabId) ? current.getTabMetaVersion(tabId) : -1));
   return manager.getTab(tabId);
 }
 
 /** The tab record; redraws also when its messages, attachments or queue change. */
 export function useTabContent(tabId: string): Tab | undefined {
   const manager = useTabManager();
-  useManagerValue((current) => current.getTabVersion(tabId));
+  useManagerValue((current) => (current.getTab(tabId) ? current.getTabVersion(tabId) : -1));
   return manager.getTab(tabId);
 }
 

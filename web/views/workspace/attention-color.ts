@@ -1,0 +1,8 @@
+import type { TabState } from "../../state/tab-records";
+
+/** Colour of the marker an inactive tab shows while it needs attention. */
+export function attentionColor(state: TabState): string {
+  if (state === "error") return "var(--error)";
+  if (state === "done") return "var(--success)";
+  return "var(--caution)";
+}

@@ -1,0 +1,80 @@
+import type { MouseEvent } from "react";
+import { isBusy } from "../../state/tab-records";
+import { useTabManager, useTabMeta } from "../bindings/use-tabs";
+import { Composer } from "../composer/composer";
+import { PromptQueueView } from "../queue/prompt-queue-view";
+import { ColorSwatch } from "../shared/color-swatch";
+import { InlineNameEditor } from "../shared/inline-name-editor";
+import { Pill } from "../shared/pill";
+import { TerminalView } from "../terminal/terminal-view";
+
+export interface GridPaneProps {
+  tabId: string;
+  /** 1-based place in the grid. */
+  position: number;
+  active: boolean;
+  canClose: boolean;
+  compact: boolean;
+}
+
+// The pane itself follows only its tab's meta; the transcript, queue and composer each follow
+// the tab's content on their own, so streaming output never redraws the header and strip.
+export function GridPane({ tabId, position, active, canClose, compact }: GridPaneProps) {
+  const tab = useTabMeta(tabId);
+  const manager = useTabManager();
+  if (!tab) return null;
+
+  const close = (event: MouseEvent) => {
+    event.stopPropagation();
+    manager.closeTab(tabId).catch((error: unknown) => console.warn("Failed to close tab:", error));
+  };
+
+  return (
+    <div
+      className={active ? "grid-pane grid-pane-active" : "grid-pane"}
+      onClick={() => {
+        if (!active) manager.selectTab(tabId);
+      }}
+    >
+      <div className="pane-header">
+        <ColorSwatch
+          color={tab.color}
+          size={8}
+          pulse={isBusy(tab.state)}
+          onChange={(choice) => manager.recolorTab(tabId, choice)}
+        />
+        <span className="pane-emoji">{tab.emoji}</span>
+        <InlineNameEditor
+          value={tab.name}
+          size="md"
+          className="pane-name"
+          onChange={(name) => manager.renameTab(tabId, name)}
+        />
+        {!compact && <span className="pane-cwd">{tab.cwd}</span>}
+        <span className="pane-spacer" />
+        {canClose && (
+          <button type="button" className="pane-close-btn" title="Close terminal" onClick={close}>
+            ×
+          </button>
+        )}
+      </div>
+      <TerminalView tabId={tabId} position={position} />
+      <div className="pane-status">
+        <Pill>
+          <span className="pane-status-glyph">📁</span>
+          <span className="pane-status-text">{tab.cwd}</span>
+        </Pill>
+        {tab.branch ? (
+          <Pill>
+            <span className="pane-status-glyph">⎇</span>
+            <span className="pane-status-text">{tab.branch}</span>
+          </Pill>
+        ) : null}
+        <span className="pane-spacer" />
+        <Pill className="pane-status-shell">zsh</Pill>
+      </div>
+      <PromptQueueView tabId={tabId} compact={compact} />
+      <Composer tabId={tabId} compact={compact} />
+    </div>
+  );
+}

@@ -1,0 +1,86 @@
+import type { DragEvent, MouseEvent } from "react";
+import { isBusy, needsAttention, type Tab } from "../../state/tab-records";
+import { useActiveTabId, useTabManager, useTabMeta } from "../bindings/use-tabs";
+import { Card } from "../shared/card";
+import { ColorSwatch } from "../shared/color-swatch";
+import { CountBadge } from "../shared/count-badge";
+import { TAB_DRAG_TYPE } from "../shared/drag-types";
+import { InlineNameEditor } from "../shared/inline-name-editor";
+import { statusLabel } from "../shared/status-label";
+import { useThemeColor } from "../shared/theme-color";
+import { attentionColor } from "./attention-color";
+
+function AttentionMarker({ tab }: { tab: Tab }) {
+  if (tab.state === "done") return <span className="session-card-done">✓</span>;
+  return <CountBadge dot color={attentionColor(tab.state)} />;
+}
+
+/** A tab as a card in the sidebar's session list; dragging it onto a composer attaches its output. */
+export function SessionCard({ tabId, canClose }: { tabId: string; canClose: boolean }) {
+  const tab = useTabMeta(tabId);
+  const active = useActiveTabId() === tabId;
+  const manager = useTabManager();
+  const adjust = useThemeColor();
+  if (!tab) return null;
+
+  const color = adjust(tab.color);
+  const status = statusLabel(tab);
+
+  const onDragStart = (event: DragEvent<HTMLDivElement>) => {
+    event.dataTransfer.setData(TAB_DRAG_TYPE, tab.id);
+    event.dataTransfer.setData("text/plain", `${tab.emoji} ${tab.name}`);
+    event.dataTransfer.effectAllowed = "copy";
+  };
+
+  const close = (event: MouseEvent) => {
+    event.stopPropagation();
+    manager.closeTab(tabId).catch((error: unknown) => console.warn("Failed to close tab:", error));
+  };
+
+  return (
+    <Card
+      active={active}
+      accent={color}
+      showBar={active}
+      padding="8px 10px 8px 12px"
+      className="session-card"
+      draggable
+      onDragStart={onDragStart}
+      onClick={() => manager.selectTab(tabId)}
+    >
+      <div className="session-card-head">
+        <ColorSwatch
+          color={tab.color}
+          size={8}
+          pulse={isBusy(tab.state)}
+          onChange={(choice) => manager.recolorTab(tabId, choice)}
+        />
+        <span className="session-card-emoji">{tab.emoji}</span>
+        <InlineNameEditor value={tab.name} size="sm" onChange={(name) => manager.renameTab(tabId, name)} />
+        {!active && needsAttention(tab.state) && <AttentionMarker tab={tab} />}
+        {canClose && (
+          <span className="session-card-close" title="Close" onClick={close}>
+            ×
+          </span>
+        )}
+      </div>
+      <div className="session-card-line session-card-where">
+        <span className="session-card-cwd">{tab.cwd}</span>
+        {tab.branch ? (
+          <>
+            <span className="session-card-divider">|</span>
+            <span
+              className="session-card-branch"
+              style={{ color: `color-mix(in srgb, ${color} 75%, var(--text-secondary))` }}
+            >
+              {tab.branch}
+            </span>
+          </>
+        ) : null}
+      </div>
+      <div className="session-card-line session-card-status" style={{ color: status.color }}>
+        {status.text}
+      </div>
+    </Card>
+  );
+}

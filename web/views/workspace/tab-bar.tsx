@@ -1,0 +1,53 @@
+import type { MouseEvent } from "react";
+import { startDragging, toggleMaximize } from "../../platform/windows";
+import { useActiveTabId, useCanCreateTab, useTabList, useTabManager } from "../bindings/use-tabs";
+import { IconButton } from "../shared/icon-button";
+import { TabItem } from "./tab-item";
+
+// Presses on controls belong to the controls; the rest of the bar is the window's handle.
+function onControl(target: EventTarget): boolean {
+  return target instanceof Element && target.closest("button, input, a") !== null;
+}
+
+function warnOnFailure(what: string) {
+  return (error: unknown) => console.warn(`Failed to ${what}:`, error);
+}
+
+export function TabBar() {
+  const tabs = useTabList();
+  const activeTabId = useActiveTabId();
+  const canCreate = useCanCreateTab();
+  const manager = useTabManager();
+
+  const onMouseDown = (event: MouseEvent<HTMLDivElement>) => {
+    if (event.button !== 0 || onControl(event.target)) return;
+    event.preventDefault();
+    startDragging().catch(warnOnFailure("drag the window"));
+  };
+
+  const onDoubleClick = (event: MouseEvent<HTMLDivElement>) => {
+    if (onControl(event.target)) return;
+    toggleMaximize().catch(warnOnFailure("toggle maximise"));
+  };
+
+  return (
+    <div className="tab-bar" onMouseDown={onMouseDown} onDoubleClick={onDoubleClick}>
+      <div className="tab-bar-left" />
+      <div className="tab-list">
+        {tabs.map((tab) => (
+          <TabItem key={tab.id} tabId={tab.id} active={tab.id === activeTabId} canClose={tabs.length > 1} />
+        ))}
+      </div>
+      <div className="tab-actions">
+        <IconButton
+          size="sm"
+          title={canCreate ? "New Terminal" : "Maximum 12 terminals"}
+          disabled={!canCreate}
+          onClick={() => manager.createTab().catch(warnOnFailure("create tab"))}
+        >
+          +
+        </IconButton>
+      </div>
+    </div>
+  );
+}
