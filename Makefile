@@ -8,7 +8,7 @@ WEB_SOURCES := $(shell find web -path web/node_modules -prune -o -path web/dist 
 
 E2E_DEPS := tests/e2e/node_modules/.package-lock.json
 
-.PHONY: all bootstrap native web run test test-native test-web test-e2e bench bench-native bench-web bench-host fuzz clean
+.PHONY: all bootstrap native web run test test-native test-web test-e2e bench bench-native bench-web bench-host bench-workspace fuzz clean
 
 all: native
 
@@ -59,7 +59,11 @@ bench-web: $(WEB_DEPS)
 bench-host: native $(E2E_DEPS)
 	@cd tests/e2e && PIMLET_FLOOR_BINARY=$(CURDIR)/$(NATIVE_BUILD)/webkit_floor node bench/host.js
 
-bench: bench-native bench-web bench-host
+# Enter-to-output latency, tab switches while a pane streams, and the app's memory, in the real app.
+bench-workspace: native $(E2E_DEPS)
+	@cd tests/e2e && node bench/workspace.js
+
+bench: bench-native bench-web bench-host bench-workspace
 
 # Coverage-guided fuzzing of the parsers and argument decoding (clang's libFuzzer).
 FUZZ_SECONDS ?= 60

@@ -1,20 +1,17 @@
 import { StrictMode } from "react";
 import { createRoot } from "react-dom/client";
+import { RootView } from "./views/app/root-view";
+import { windowRoleFrom } from "./views/app/window-role";
 import "./style/index.css";
-
-function windowRole(): string {
-  return new URLSearchParams(window.location.search).get("window") ?? "main";
-}
-
-function RootView({ role }: { role: string }) {
-  return <main data-window-role={role}>Pimlet — {role}</main>;
-}
 
 const container = document.getElementById("root");
 if (container) {
+  const role = windowRoleFrom(window.location.search);
+  // Marks the page as started, for tools that wait on it (the host benchmark, the e2e tests).
+  container.dataset.windowRole = role;
   createRoot(container).render(
     <StrictMode>
-      <RootView role={windowRole()} />
+      <RootView role={role} />
     </StrictMode>,
   );
 }

@@ -1,0 +1,81 @@
+// Reading and driving the workspace's page the way a user does: through its panes, composers
+// and menus. Every wait has a limit and says what it waited for.
+import { mkdirSync, writeFileSync } from "node:fs";
+import { dirname, join } from "node:path";
+import { fileURLToPath } from "node:url";
+import { By, Key } from "selenium-webdriver";
+import { waitUntil } from "./harness.js";
+
+export { By, Key };
+
+export const artifactsDir = join(dirname(fileURLToPath(import.meta.url)), "artifacts");
+
+export function pane(position) {
+  return `.terminal-grid > .grid-pane:nth-child(${position})`;
+}
+
+export async function count(app, selector) {
+  return (await app.driver.findElements(By.css(selector))).length;
+}
+
+export async function textOf(app, selector) {
+  return app.driver.executeScript(
+    `return [...document.querySelectorAll(arguments[0])].map((e) => e.textContent).join("\\n");`,
+    selector,
+  );
+}
+
+export async function waitForSelector(app, selector, limitMs = 20000) {
+  await waitUntil(async () => (await count(app, selector)) > 0, selector, limitMs);
+  return app.driver.findElement(By.css(selector));
+}
+
+export async function waitForText(app, selector, pattern, limitMs = 20000) {
+  let last = "";
+  await waitUntil(
+    async () => {
+      last = await textOf(app, selector);
+      return typeof pattern === "string" ? last.includes(pattern) : pattern.test(last);
+    },
+    `${pattern} in ${selector} (last: ${JSON.stringify(last.slice(-500))})`,
+    limitMs,
+  );
+  return last;
+}
+
+/** The app has drawn its first pane and the pane's shell has started. */
+export async function waitForWorkspace(app, panes = 1) {
+  await waitUntil(async () => (await count(app, ".grid-pane")) >= panes, `${panes} pane(s)`, 30000);
+}
+
+/** Types a line into a pane's composer and presses Enter. */
+export async function typeCommand(app, position, text) {
+  const input = await app.driver.findElement(By.css(`${pane(position)} .send-input`));
+  await input.sendKeys(text, Key.ENTER);
+}
+
+export async function clickOn(app, selector) {
+  await (await waitForSelector(app, selector)).click();
+}
+
+/** Lines the pane's output messages show, as text. */
+export function outputOf(app, position) {
+  return textOf(app, `${pane(position)} .msg-output`);
+}
+
+export async function saveScreenshot(app, name) {
+  mkdirSync(artifactsDir, { recursive: true });
+  const file = join(artifactsDir, name);
+  writeFileSync(file, Buffer.from(await app.driver.takeScreenshot(), "base64"));
+  return file;
+}
+
+/** Presses keys through the page's own event handling (not the native menu's accelerators). */
+export async function pressInPage(app, ...keys) {
+  const actions = app.driver.actions();
+  const modifiers = keys.slice(0, -1);
+  for (const modifier of modifiers) actions.keyDown(modifier);
+  actions.sendKeys(keys[keys.length - 1]);
+  for (const modifier of modifiers.reverse()) actions.keyUp(modifier);
+  await actions.perform();
+}

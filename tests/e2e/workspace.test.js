@@ -1,0 +1,228 @@
+import { test } from "node:test";
+import assert from "node:assert/strict";
+import { mkdirSync, writeFileSync } from "node:fs";
+import { join } from "node:path";
+import { startWorld, waitUntil } from "./harness.js";
+import {
+  By,
+  Key,
+  clickOn,
+  count,
+  outputOf,
+  pane,
+  pressInPage,
+  saveScreenshot,
+  textOf,
+  typeCommand,
+  waitForSelector,
+  waitForText,
+  waitForWorkspace,
+} from "./ui.js";
+
+async function openWorkspace(t, prepare = () => {}) {
+  const world = await startWorld();
+  t.after(() => world.close());
+  prepare(world);
+  const app = await world.launch();
+  await waitForWorkspace(app);
+  return { world, app };
+}
+
+async function addTabs(app, wanted) {
+  while ((await count(app, ".grid-pane")) < wanted) {
+    const before = await count(app, ".grid-pane");
+    await clickOn(app, ".tab-actions .icon-btn");
+    await waitUntil(async () => (await count(app, ".grid-pane")) > before, "a new pane");
+  }
+}
+
+async function paneRects(app) {
+  return app.driver.executeScript(`
+    return [...document.querySelectorAll(".terminal-grid > .grid-pane")].map((p) => {
+      const r = p.getBoundingClientRect();
+      return { x: Math.round(r.x), y: Math.round(r.y), w: Math.round(r.width), h: Math.round(r.height) };
+    });`);
+}
+
+const near = (a, b) => Math.abs(a - b) <= 3;
+
+test("a new tab shows the gum pack, then runs a command as a bubble and its bare output", async (t) => {
+  const { app } = await openWorkspace(t, (world) => {
+    writeFileSync(join(world.home, "alpha-notes.txt"), "a\n");
+    mkdirSync(join(world.home, "beta-dir"));
+  });
+
+  const gum = await waitForSelector(app, `${pane(1)} .empty-state img.empty-gum`);
+  assert.equal(await gum.getAttribute("src"), "/gum/5.svg");
+  assert.equal(await textOf(app, `${pane(1)} .empty-headline`), "Unwrap afresh idea.");
+  assert.equal(await textOf(app, `${pane(1)} .empty-headline .accent`), "fresh idea.");
+
+  await typeCommand(app, 1, "ls");
+  await waitForText(app, `${pane(1)} .msg-command`, "ls");
+  const listing = await waitForText(app, `${pane(1)} .msg-output`, "beta-dir");
+  assert.match(listing, /alpha-notes\.txt/);
+  const lines = listing.split("\n").map((line) => line.trim());
+  assert.ok(!lines.includes("ls"), `the echo stays out: ${JSON.stringify(listing)}`);
+  assert.ok(!/\$\s*$/m.test(listing) && !/bash-[\d.]+\$/.test(listing), `no prompt line: ${JSON.stringify(listing)}`);
+  assert.equal(await count(app, `${pane(1)} .empty-state`), 0);
+});
+
+test("Enter queues while a command runs; the queue drains after it; stop and Ctrl+C interrupt", async (t) => {
+  const { app } = await openWorkspace(t);
+
+  await typeCommand(app, 1, "sleep 3; echo first-done");
+  await waitForSelector(app, `${pane(1)} .send-button-stop`);
+  await typeCommand(app, 1, "echo queued-next");
+  await waitForText(app, `${pane(1)} .prompt-queue .queue-card-text`, "echo queued-next", 2000);
+  assert.match(await textOf(app, `${pane(1)} .prompt-queue-label`), /Queued \(1\)/);
+
+  await waitForText(app, `${pane(1)} .msg-output`, "first-done", 15000);
+  const after = await waitForText(app, `${pane(1)} .msg-output`, "queued-next", 15000);
+  assert.ok(after.indexOf("first-done") < after.indexOf("queued-next"));
+  await waitUntil(async () => (await count(app, `${pane(1)} .prompt-queue`)) === 0, "the queue to empty");
+
+  // The stop button writes the interrupt character; the shell is free again long before 30 s.
+  await typeCommand(app, 1, "sleep 30");
+  await clickOn(app, `${pane(1)} .send-button-stop`);
+  await waitUntil(async () => (await count(app, `${pane(1)} .send-button-stop`)) === 0, "the stop button to go", 10000);
+  await typeCommand(app, 1, "echo after-stop");
+  await waitForText(app, `${pane(1)} .msg-output`, "after-stop", 10000);
+
+  // Control+C in the composer does the same and keeps the draft.
+  await typeCommand(app, 1, "sleep 30");
+  await waitForSelector(app, `${pane(1)} .send-button-stop`);
+  const input = await app.driver.findElement(By.css(`${pane(1)} .send-input`));
+  await input.sendKeys("kept draft");
+  await input.sendKeys(Key.chord(Key.CONTROL, "c"));
+  await waitUntil(async () => (await count(app, `${pane(1)} .send-button-stop`)) === 0, "Ctrl+C to end the sleep", 10000);
+  assert.equal(await input.getAttribute("value"), "kept draft");
+});
+
+test("three and five panes take the grid's layouts, and closing a tab moves the others up", async (t) => {
+  const { app } = await openWorkspace(t);
+  await addTabs(app, 3);
+  assert.equal(await (await app.driver.findElement(By.css(".terminal-grid"))).getAttribute("data-count"), "3");
+  let [first, second, third] = await paneRects(app);
+  assert.ok(near(first.w, second.w + third.w + 1), "the first pane spans the top row");
+  assert.ok(near(second.y, third.y) && second.y > first.y, "two panes share the bottom row");
+
+  await addTabs(app, 5);
+  const five = await paneRects(app);
+  assert.ok(near(five[0].y, five[2].y), "panes 1 to 3 fill the top row");
+  assert.ok(near(five[3].y, five[4].y) && five[3].y > five[0].y);
+  assert.ok(near(five[4].w, five[1].w + five[2].w + 1), "pane 5 spans two columns");
+  assert.ok(near(five[3].x, five[0].x));
+
+  const names = async () => (await textOf(app, ".terminal-grid .pane-name")).split("\n");
+  const before = await names();
+  await (await app.driver.findElement(By.css(`${pane(1)} .pane-close-btn`))).click();
+  await waitUntil(async () => (await count(app, ".grid-pane")) === 4, "four panes");
+  assert.deepEqual(await names(), before.slice(1));
+  assert.equal(await (await app.driver.findElement(By.css(".terminal-grid"))).getAttribute("data-count"), "4");
+  // The pane now first shows the first pane's pack and headline.
+  assert.equal(await textOf(app, `${pane(1)} .empty-headline .accent`), "fresh idea.");
+});
+
+test("menu shortcuts act on tabs: Ctrl+T, Ctrl+W, Ctrl+1..9, Ctrl+K and Ctrl+B", async (t) => {
+  const { world, app } = await openWorkspace(t);
+  const activeName = () => textOf(app, ".tab-item.active .tab-name");
+
+  world.pressKeys("Pimlet", "ctrl+t");
+  await waitUntil(async () => (await count(app, ".grid-pane")) === 2, "Ctrl+T to open a tab");
+  world.pressKeys("Pimlet", "ctrl+t");
+  await waitUntil(async () => (await count(app, ".grid-pane")) === 3, "a third tab");
+  assert.match(await activeName(), /Terminal 3/);
+
+  world.pressKeys("Pimlet", "ctrl+1");
+  await waitUntil(async () => /Terminal 1/.test(await activeName()), "Ctrl+1 to select the first tab");
+  world.pressKeys("Pimlet", "ctrl+2");
+  await waitUntil(async () => /Terminal 2/.test(await activeName()), "Ctrl+2 to select the second tab");
+
+  world.pressKeys("Pimlet", "ctrl+w");
+  await waitUntil(async () => (await count(app, ".grid-pane")) === 2, "Ctrl+W to close the active tab");
+  assert.ok(!(await textOf(app, ".tab-item .tab-name")).includes("Terminal 2"));
+
+  world.pressKeys("Pimlet", "ctrl+1");
+  await waitUntil(async () => /Terminal 1/.test(await activeName()), "the first tab again");
+  await typeCommand(app, 1, "echo before-clear");
+  await waitForText(app, `${pane(1)} .msg-output`, "before-clear");
+  world.pressKeys("Pimlet", "ctrl+k");
+  await waitForSelector(app, `${pane(1)} .empty-state`, 5000);
+  await typeCommand(app, 1, "echo shell-still-here");
+  await waitForText(app, `${pane(1)} .msg-output`, "shell-still-here");
+
+  const sidebarShown = () => app.driver.executeScript(`const s = document.querySelector(".sidebar"); return !!s && s.offsetWidth > 0;`);
+  assert.equal(await sidebarShown(), true);
+  world.pressKeys("Pimlet", "ctrl+b");
+  await waitUntil(async () => !(await sidebarShown()), "Ctrl+B to hide the sidebar");
+  world.pressKeys("Pimlet", "ctrl+b");
+  await waitUntil(sidebarShown, "Ctrl+B to show it again");
+});
+
+test("the palette finds a tab by its directory and runs an unknown query as a command", async (t) => {
+  const { world, app } = await openWorkspace(t, (w) => mkdirSync(join(w.home, "projects", "gumball-api"), { recursive: true }));
+  await addTabs(app, 2);
+  await typeCommand(app, 2, "cd ~/projects/gumball-api");
+  await waitForText(app, `${pane(2)} .pane-header, ${pane(2)} .glass-pill`, "gumball-api");
+  await (await app.driver.findElement(By.css(".tab-list .tab-item:nth-child(1)"))).click();
+  await waitUntil(async () => /Terminal 1/.test(await textOf(app, ".tab-item.active .tab-name")), "tab 1 active");
+
+  await pressInPage(app, Key.CONTROL, Key.SHIFT, "p");
+  const input = await waitForSelector(app, ".cmd-palette-input");
+  await input.sendKeys("gumball");
+  await waitForText(app, ".cmd-palette-item.selected", "gumball-api");
+  await input.sendKeys(Key.ENTER);
+  await waitUntil(async () => /Terminal 2/.test(await textOf(app, ".tab-item.active .tab-name")), "the palette to select tab 2");
+  assert.equal(await count(app, ".cmd-palette"), 0);
+
+  await pressInPage(app, Key.CONTROL, Key.SHIFT, "p");
+  const again = await waitForSelector(app, ".cmd-palette-input");
+  await again.sendKeys("echo from-the-palette");
+  await waitForText(app, ".cmd-palette-item.selected", "Run: echo from-the-palette");
+  await again.sendKeys(Key.ENTER);
+  await waitForText(app, `${pane(2)} .msg-output`, "from-the-palette");
+  void world;
+});
+
+test("the search bar finds matches in the active transcript and steps through them", async (t) => {
+  const { app } = await openWorkspace(t);
+  await typeCommand(app, 1, "printf 'needle %s\\n' 1 2 3 4 5");
+  await waitForText(app, `${pane(1)} .msg-output`, "needle 5");
+
+  await pressInPage(app, Key.CONTROL, "f");
+  const input = await waitForSelector(app, ".search-bar-input");
+  await input.sendKeys("NEEDLE");
+  // Five lines of output and the command bubble.
+  await waitForText(app, ".search-bar-count", "1 of 6", 5000);
+  await input.sendKeys(Key.ENTER);
+  await waitForText(app, ".search-bar-count", "2 of 6", 5000);
+  await input.sendKeys(Key.chord(Key.SHIFT, Key.ENTER), Key.chord(Key.SHIFT, Key.ENTER));
+  await waitForText(app, ".search-bar-count", "6 of 6", 5000);
+  await clickOn(app, ".search-bar-case");
+  await waitForText(app, ".search-bar-count", "No matches", 5000);
+
+  await pressInPage(app, Key.CONTROL, "f");
+  await waitUntil(async () => (await count(app, ".search-bar")) === 0, "Ctrl+F to close the bar");
+});
+
+test("light and dark themes from the stored preference both render three panes", async (t) => {
+  const backgrounds = [];
+  for (const theme of ["light", "dark"]) {
+    const { app } = await openWorkspace(t, (world) => {
+      mkdirSync(world.dataDir, { recursive: true, mode: 0o700 });
+      writeFileSync(join(world.dataDir, "preferences.json"), JSON.stringify({ version: 1, theme }), { mode: 0o600 });
+    });
+    await waitUntil(
+      async () => (await app.driver.executeScript(`return document.documentElement.getAttribute("data-theme")`)) === theme,
+      `the ${theme} theme`,
+    );
+    await addTabs(app, 3);
+    await typeCommand(app, 1, "printf '\\033[32mgreen\\033[0m \\033[1;35mbold magenta\\033[0m plain\\n'");
+    await waitForText(app, `${pane(1)} .msg-output`, "bold magenta");
+    const background = await app.driver.executeScript(`return getComputedStyle(document.querySelector(".grid-pane")).backgroundColor`);
+    const file = await saveScreenshot(app, `workspace-${theme}-3-panes.png`);
+    t.diagnostic(`${theme}: ${file} (pane background ${background})`);
+    backgrounds.push(background);
+  }
+  assert.notEqual(backgrounds[0], backgrounds[1], "the two themes draw different surfaces");
+});
