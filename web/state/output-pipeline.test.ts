@@ -61,16 +61,21 @@ describe("a command's output", () => {
     expect(tab.messages.at(-1)).toMatchObject({ kind: "output", html: "README.md  src", lineCount: 1 });
   });
 
-  it("adds nothing for the echo alone and returns the tab to idle, sending the first queued prompt", async () => {
-    await ranCommand("make");
+  it("adds nothing for the echo alone and keeps the tab working until the prompt comes back", async () => {
+    await ranCommand("sleep 3");
     manager.enqueuePrompt(tab.id, "next");
     manager.enqueuePrompt(tab.id, "later");
-    output("make\r\n");
+    output("sleep 3\r\n");
+    await vi.advanceTimersByTimeAsync(50);
+    expect(outputs()).toEqual([]);
     expect(tab.state).toBe("working");
+    expect(writes()).toEqual(["sleep 3\n"]);
+
+    output("\r\nuser@host ~ % ");
     await vi.advanceTimersByTimeAsync(50);
     expect(outputs()).toEqual([]);
     expect(tab.state).toBe("working"); // "next" was sent at once
-    expect(writes()).toEqual(["make\n", "next\n"]);
+    expect(writes()).toEqual(["sleep 3\n", "next\n"]);
     expect(tab.queue.map((prompt) => prompt.text)).toEqual(["later"]);
   });
 

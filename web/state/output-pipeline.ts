@@ -108,8 +108,11 @@ export function flushOutput(manager: TabManager, tabId: string): void {
   const text = stripTrailingPrompt(gathered.replace(CARRIAGE_RETURNS, ""));
   const visible = stripAnsi(text).trim();
   if (visible === "") {
-    // The prompt came back (or only the echo arrived): the command has finished.
-    if (tab.state === "working") {
+    // Only the prompt came back: the command has finished. A batch that held nothing at all
+    // (the command's echo alone, already removed) says nothing of the kind: `sleep 3` is
+    // still running after its echo, and prompts typed meanwhile must wait in the queue.
+    const promptCameBack = gathered.trim() !== "";
+    if (tab.state === "working" && promptCameBack) {
       tab.state = "idle";
       manager.notifyMeta(tabId);
       if (tab.queue.length > 0) manager.drainQueue(tabId);
@@ -153,10 +156,28 @@ function completeOutputMessage(manager: TabManager, tabId: string, messageId: st
     manager.notifyContent(tabId);
     return;
   }
-  tab.state = "idle";
-  manager.notifyMeta(tabId);
   manager.notifyContent(tabId);
-  if (tab.queue.length > 0) manager.drainQueue(tabId);
+  returnToIdle(manager, tab);
+}
+
+function returnToIdle(manager: TabManager, tab: Tab): void {
+  tab.state = "idle";
+  manager.notifyMeta(tab.id);
+  if (tab.queue.length > 0) manager.drainQueue(tab.id);
+}
+
+/**
+ * Empties the transcript. An output message still open goes with it, and its two-second
+ * check will not find it, so the tab is taken to be idle here, as that check would have.
+ */
+export function clearTranscript(manager: TabManager, tabId: string): void {
+  const tab = manager.getTab(tabId);
+  if (!tab) return;
+  const last = tab.messages[tab.messages.length - 1];
+  const outputWasOpen = last !== undefined && last.kind === "output" && !last.isComplete;
+  tab.messages = [];
+  manager.notifyContent(tabId);
+  if (outputWasOpen && !hasExited(tab.state)) returnToIdle(manager, tab);
 }
 
 /** One "pty-exit": the tab stays, marked "done" for exit code 0 and "error" otherwise. */

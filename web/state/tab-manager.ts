@@ -17,6 +17,7 @@ import {
 import { BRAND_COLORS, brandColorAt } from "./brand-colors";
 import { emojiForName } from "./emoji-for-name";
 import {
+  clearTranscript,
   detectState,
   flushOutput,
   handleExit,
@@ -484,6 +485,10 @@ export class TabManager {
 
   handleExit(ptyId: string, exitCode: number | null): void {
     handleExit(this, ptyId, exitCode);
+  }
+
+  clearTranscript(tabId: string): void {
+    clearTranscript(this, tabId);
   }
 
   detectState(tab: Tab, chunk: string): void {

@@ -55,6 +55,20 @@ describe("menu actions", () => {
     expect(fixture!.bridge.callsOf("close_terminal")).toHaveLength(0);
   });
 
+  it("clear during a command's output still lets the tab go idle and drain its queue", async () => {
+    const manager = await windowWithTabs(1);
+    const tab = manager.activeTab!;
+    await manager.sendCommand(tab.id, "make");
+    manager.handleOutput(tab.ptyId, "make\r\nbuilding...\r\n");
+    vi.advanceTimersByTime(50);
+    manager.enqueuePrompt(tab.id, "make test");
+    runMenuAction(manager, "clear", handlers());
+    vi.advanceTimersByTime(2000);
+    expect(tab.state).not.toBe("idle"); // the queued prompt went out and keeps it busy
+    expect(fixture!.bridge.callsOf("write_terminal").map((call) => call.data)).toEqual(["make\n", "make test\n"]);
+    expect(tab.messages.map((message) => message.text)).toEqual(["make test"]);
+  });
+
   it("new_tab opens a tab and close_tab closes the active one", async () => {
     const manager = await windowWithTabs(1);
     runMenuAction(manager, "new_tab", handlers());

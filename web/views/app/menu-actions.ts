@@ -30,9 +30,7 @@ export function runMenuAction(manager: TabManager, id: string, handlers: MenuHan
       selectRelative(manager, -1);
       return;
     case "clear":
-      if (!active) return;
-      active.messages = [];
-      manager.notifyContent(active.id);
+      if (active) manager.clearTranscript(active.id);
       return;
     case "toggle_sidebar":
       handlers.toggleSidebar();
