@@ -274,9 +274,9 @@ describe("trimTranscript", () => {
 
 describe("stripTrailingPrompt, searched from the end", () => {
   it("does exactly what the prompt-line pattern does", () => {
-    const pattern = /\n[^\n]*[%$]\s*$/;
+    const pattern = /\n[^\n]*[%$#]\s*$/;
     fc.assert(
-      fc.property(fc.array(fc.constantFrom("\n", "%", "$", " ", "\t", "\u00a0", "\r", "a", "%a"), { maxLength: 24 }), (parts) => {
+      fc.property(fc.array(fc.constantFrom("\n", "%", "$", "#", " ", "\t", "\u00a0", "\r", "a", "%a"), { maxLength: 24 }), (parts) => {
         const text = parts.join("");
         expect(stripTrailingPrompt(text)).toBe(text.replace(pattern, "\n"));
       }),

@@ -23,8 +23,8 @@ export const TRANSCRIPT_KEEP = 250;
 const WHITESPACE = /\s/;
 
 /**
- * Replaces a last line ending in "%" or "$" (a shell prompt, or a progress
- * figure) by its line break: what `text.replace(/\n[^\n]*[%$]\s*$/, "\n")` does,
+ * Replaces a last line ending in "%", "$" or "#" (a shell prompt, the last one root's, or a
+ * progress figure) by its line break: what `text.replace(/\n[^\n]*[%$#]\s*$/, "\n")` does,
  * found from the end so that a large batch is not searched line by line.
  */
 export function stripTrailingPrompt(text: string): string {
@@ -32,7 +32,7 @@ export function stripTrailingPrompt(text: string): string {
   while (last >= 0 && WHITESPACE.test(text[last]!)) last--;
   if (last < 0) return text;
   const final = text[last];
-  if (final !== "%" && final !== "$") return text;
+  if (final !== "%" && final !== "$" && final !== "#") return text;
   const lineBreak = text.lastIndexOf("\n", last);
   if (lineBreak < 0) return text;
   return text.slice(0, lineBreak) + "\n";
