@@ -128,7 +128,8 @@ export async function startWorld(options = {}) {
       driverProcess.kill();
       xvfb.process.removeAllListeners("exit");
       xvfb.process.kill();
-      rmSync(home, { recursive: true, force: true });
+      // The app's last writes (WebKit's caches) may still land while the folder goes.
+      rmSync(home, { recursive: true, force: true, maxRetries: 10, retryDelay: 100 });
     },
   };
   return world;

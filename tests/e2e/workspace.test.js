@@ -52,8 +52,12 @@ test("a new tab shows the gum pack, then runs a command as a bubble and its bare
     mkdirSync(join(world.home, "beta-dir"));
   });
 
-  const gum = await waitForSelector(app, `${pane(1)} .empty-state img.empty-gum`);
-  assert.equal(await gum.getAttribute("src"), "/gum/5.svg");
+  await waitForSelector(app, `${pane(1)} .empty-state img.empty-gum`);
+  const gum = await app.driver.executeScript(
+    `const img = document.querySelector(arguments[0]); return { src: img.getAttribute("src"), loaded: img.complete && img.naturalWidth > 0 };`,
+    `${pane(1)} .empty-state img.empty-gum`,
+  );
+  assert.deepEqual(gum, { src: "/gum/5.svg", loaded: true });
   assert.equal(await textOf(app, `${pane(1)} .empty-headline`), "Unwrap afresh idea.");
   assert.equal(await textOf(app, `${pane(1)} .empty-headline .accent`), "fresh idea.");
 
@@ -63,7 +67,7 @@ test("a new tab shows the gum pack, then runs a command as a bubble and its bare
   assert.match(listing, /alpha-notes\.txt/);
   const lines = listing.split("\n").map((line) => line.trim());
   assert.ok(!lines.includes("ls"), `the echo stays out: ${JSON.stringify(listing)}`);
-  assert.ok(!/\$\s*$/m.test(listing) && !/bash-[\d.]+\$/.test(listing), `no prompt line: ${JSON.stringify(listing)}`);
+  assert.ok(!/[$#%]\s*$/m.test(listing), `no prompt line: ${JSON.stringify(listing)}`);
   assert.equal(await count(app, `${pane(1)} .empty-state`), 0);
 });
 
@@ -80,13 +84,17 @@ test("Enter queues while a command runs; the queue drains after it; stop and Ctr
   const after = await waitForText(app, `${pane(1)} .msg-output`, "queued-next", 15000);
   assert.ok(after.indexOf("first-done") < after.indexOf("queued-next"));
   await waitUntil(async () => (await count(app, `${pane(1)} .prompt-queue`)) === 0, "the queue to empty");
+  const idle = () => waitUntil(async () => (await count(app, `${pane(1)} .send-button-stop`)) === 0, "the tab to be idle", 10000);
+  await idle();
 
   // The stop button writes the interrupt character; the shell is free again long before 30 s.
   await typeCommand(app, 1, "sleep 30");
   await clickOn(app, `${pane(1)} .send-button-stop`);
   await waitUntil(async () => (await count(app, `${pane(1)} .send-button-stop`)) === 0, "the stop button to go", 10000);
+  await idle();
   await typeCommand(app, 1, "echo after-stop");
   await waitForText(app, `${pane(1)} .msg-output`, "after-stop", 10000);
+  await idle();
 
   // Control+C in the composer does the same and keeps the draft.
   await typeCommand(app, 1, "sleep 30");
@@ -196,7 +204,9 @@ test("the search bar finds matches in the active transcript and steps through th
   await waitForText(app, ".search-bar-count", "1 of 6", 5000);
   await input.sendKeys(Key.ENTER);
   await waitForText(app, ".search-bar-count", "2 of 6", 5000);
-  await input.sendKeys(Key.chord(Key.SHIFT, Key.ENTER), Key.chord(Key.SHIFT, Key.ENTER));
+  await input.sendKeys(Key.chord(Key.SHIFT, Key.ENTER));
+  await waitForText(app, ".search-bar-count", "1 of 6", 5000);
+  await input.sendKeys(Key.chord(Key.SHIFT, Key.ENTER));
   await waitForText(app, ".search-bar-count", "6 of 6", 5000);
   await clickOn(app, ".search-bar-case");
   await waitForText(app, ".search-bar-count", "No matches", 5000);
