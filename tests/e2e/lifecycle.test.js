@@ -30,9 +30,16 @@ test("a page that never answers its close request is closed after the bounded wa
   t.after(() => world.close());
   const app = await world.launch();
   await app.record();
+  // The page hears the request and keeps it from the app's own handler, so nothing answers.
+  await app.driver.executeScript(`
+    window.addEventListener("pimlet-event", (e) => {
+      if (e.detail.event !== "pimlet:close-requested") return;
+      window.__heardClose = true;
+      e.stopImmediatePropagation();
+    }, { capture: true });`);
 
   world.pressKeys("Pimlet", "ctrl+q");
-  await app.waitForEvent((e) => e.event === "pimlet:close-requested", "the close request");
+  await waitUntil(() => app.driver.executeScript("return window.__heardClose === true"), "the close request");
   assert.equal(world.windowIds("Pimlet").length, 1, "the window waits for its page first");
   await waitUntil(() => world.windowIds("Pimlet").length === 0, "the unanswered window to close");
 });
