@@ -78,8 +78,9 @@ export function handleOutput(manager: TabManager, ptyId: string, chunk: string):
     manager.outputBuffers.set(tab.id, buffer);
   }
   buffer.text = containsCursorUp(kept) ? collapseCursorUp(buffer.text, kept) : buffer.text + kept;
-  // Even a chunk emptied by echo removal gets its flush: an empty flush is what returns a "working" tab to idle.
-  if (buffer.timer === null) {
+  // A chunk that held only the echo leaves nothing to gather: its flush would change nothing,
+  // and the output that follows starts its own batch, so it is not kept waiting behind one.
+  if (buffer.timer === null && buffer.text !== "") {
     const tabId = tab.id;
     buffer.timer = manager.scheduler.setTimeout(() => manager.flushOutput(tabId), OUTPUT_BATCH_MS);
   }

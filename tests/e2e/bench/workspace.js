@@ -9,7 +9,7 @@ import { readFileSync, readdirSync, readlinkSync } from "node:fs";
 import { dirname, join, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
 import { startWorld, waitUntil } from "../harness.js";
-import { By, Key, count, pane, textOf, waitForWorkspace } from "../ui.js";
+import { By, Key, count, pane, waitForWorkspace } from "../ui.js";
 
 const repo = resolve(dirname(fileURLToPath(import.meta.url)), "../../..");
 const appBinary = resolve(process.env.PIMLET_BINARY ?? join(repo, "build", "pimlet"));
@@ -148,6 +148,17 @@ async function enterToOutput(app) {
   return times;
 }
 
+/** Whether the stream's last number has reached the first pane's newest output message. */
+function streamEnded(app) {
+  return app.driver.executeScript(
+    `const outputs = document.querySelectorAll(arguments[0] + " .msg-output");
+     const last = outputs[outputs.length - 1];
+     return !!last && last.textContent.trimEnd().endsWith("\\n" + arguments[1]);`,
+    pane(1),
+    String(STREAM_LINES),
+  );
+}
+
 async function switchWhileStreaming(app) {
   await app.driver.executeScript(switchProbe);
   await (await app.driver.findElement(By.css(".tab-list .tab-item:nth-child(1)"))).click();
@@ -164,13 +175,9 @@ async function switchWhileStreaming(app) {
     await waitUntil(async () => (await app.driver.executeScript("return window.__switch.paintedAt")) > 0, "the switch", 10000);
     const { clickAt, paintedAt } = await app.driver.executeScript("return window.__switch");
     times.push(paintedAt - clickAt);
-    if ((await count(app, `${pane(1)} .send-button-stop`)) > 0) duringStream += 1;
+    if (!(await streamEnded(app))) duringStream += 1;
   }
-  await waitUntil(
-    async () => (await textOf(app, `${pane(1)} .msg-output`)).includes(String(STREAM_LINES)),
-    "the last line of the stream",
-    300000,
-  );
+  await waitUntil(() => streamEnded(app), "the last line of the stream", 300000);
   const streamMs = Date.now() - started;
   await new Promise((r) => setTimeout(r, 1000));
   memory.stop();
