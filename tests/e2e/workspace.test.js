@@ -236,3 +236,23 @@ test("light and dark themes from the stored preference both render three panes",
   }
   assert.notEqual(backgrounds[0], backgrounds[1], "the two themes draw different surfaces");
 });
+
+test("a seventh tab opens in the overflow window, which shows it as its own workspace", async (t) => {
+  const { world, app } = await openWorkspace(t);
+  await addTabs(app, 6);
+  const plus = await app.driver.findElement(By.css(".tab-actions .icon-btn"));
+  assert.equal(await plus.getAttribute("disabled"), "true");
+  assert.equal(await plus.getAttribute("title"), "Maximum 12 terminals");
+
+  world.pressKeys("Pimlet", "ctrl+t");
+  await app.waitForWindowCount(2);
+  await app.switchToLabel("overflow");
+  await waitForWorkspace(app);
+  assert.equal(await app.driver.getTitle(), "Pimlet");
+  assert.equal(await count(app, ".app.app-overflow .sidebar"), 0);
+  assert.equal(await count(app, ".grid-pane"), 1);
+  await typeCommand(app, 1, "echo in-overflow");
+  await waitForText(app, `${pane(1)} .msg-output`, "in-overflow");
+  await app.switchToLabel("main");
+  assert.equal(await count(app, ".grid-pane"), 6);
+});
