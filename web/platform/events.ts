@@ -31,6 +31,8 @@ export interface PimletEventMap {
   "pimlet:create-tab": CreateTabPayload;
   "pimlet:overflow-close": null;
   "library-changed": null;
+  /** The theme preference another window has just chosen. */
+  "pimlet:theme-changed": { theme: "light" | "dark" | "system"; source: string };
 }
 
 export type PimletEventName = keyof PimletEventMap;

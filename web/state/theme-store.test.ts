@@ -111,3 +111,32 @@ describe("ThemeStore.setTheme", () => {
     expect(attributes.get("data-theme")).toBe("light");
   });
 });
+
+describe("ThemeStore across windows", () => {
+  it("shows another window's choice at once without saving it again, and ignores its own echoes", async () => {
+    const settings = new ThemeStore(fakeEnvironment(true).environment);
+    const main = fakeEnvironment(true);
+    const mainStore = new ThemeStore(main.environment);
+    await settings.init();
+    await mainStore.init();
+    const listener = vi.fn();
+    mainStore.subscribe(listener);
+
+    settings.setTheme("light");
+    settings.setTheme("system");
+    await vi.advanceTimersByTimeAsync(0);
+    expect(settings.theme).toBe("system");
+    expect(mainStore.theme).toBe("system");
+    expect(main.attributes.get("data-theme")).toBe("dark");
+
+    settings.setTheme("light");
+    await vi.advanceTimersByTimeAsync(300);
+    expect(main.attributes.get("data-theme")).toBe("light");
+    expect(listener).toHaveBeenCalled();
+    expect(fake.callsOf("shell.events.emit").map((args) => (args.payload as { theme: string }).theme)).toEqual([
+      "light",
+      "system",
+      "light",
+    ]);
+  });
+});

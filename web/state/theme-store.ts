@@ -1,5 +1,6 @@
 // The theme preference, saved in "preferences.json" and applied as "data-theme" on the root
 // element, which the style sheet keys its colour tokens on.
+import { emitToAllWindows, listenEvent } from "../platform/events";
 import { ensureVersion, preferencesStore, scheduleSave } from "./stores";
 
 export type ThemePreference = "light" | "dark" | "system";
@@ -40,6 +41,8 @@ export class ThemeStore {
   private readonly listeners = new Set<() => void>();
   private initialized = false;
   private readonly environment: ThemeEnvironment;
+  /** Tells this page's broadcasts apart from other windows'. */
+  private readonly pageId = crypto.randomUUID();
 
   constructor(environment: ThemeEnvironment = pageEnvironment()) {
     this.environment = environment;
@@ -68,14 +71,30 @@ export class ThemeStore {
     if (isThemePreference(stored)) this.theme = stored;
     this.applyTheme();
     this.listenToSystem();
+    this.followOtherWindows();
     this.notify();
   }
 
+  /** Chooses the theme here, saves it, and tells the other open windows to show it too. */
   setTheme(theme: ThemePreference): void {
     this.theme = theme;
     this.applyTheme();
     void this.persist();
     this.notify();
+    emitToAllWindows("pimlet:theme-changed", { theme, source: this.pageId }).catch(() => {
+      // The other windows show the saved choice when they next start.
+    });
+  }
+
+  /** Shows a choice made in another window (the settings window) at once; it saved it already. */
+  followOtherWindows(): void {
+    listenEvent("pimlet:theme-changed", ({ theme, source }) => {
+      // Its own broadcasts come back too, possibly after a newer choice here.
+      if (source === this.pageId || !isThemePreference(theme) || theme === this.theme) return;
+      this.theme = theme;
+      this.applyTheme();
+      this.notify();
+    });
   }
 
   applyTheme(): void {

@@ -1,14 +1,16 @@
 import { useEffect } from "react";
-import { useTabManager } from "../bindings/use-tabs";
+import { useStores } from "../bindings/stores-context";
 import { TabBar } from "../workspace/tab-bar";
 import { TerminalGrid } from "../workspace/terminal-grid";
 
 /** The second terminal window: tabs and their grid, nothing else. */
 export function OverflowView() {
-  const tabManager = useTabManager();
+  const { tabManager, themeStore } = useStores();
   useEffect(() => {
     void tabManager.init("overflow");
-  }, [tabManager]);
+    // Drawn in the user's theme like the main window, not in the style sheet's default.
+    void themeStore.init();
+  }, [tabManager, themeStore]);
   return (
     <div className="app app-overflow">
       <TabBar />
