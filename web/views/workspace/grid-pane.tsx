@@ -1,9 +1,8 @@
 import type { MouseEvent } from "react";
-import { isBusy } from "../../state/tab-records";
 import { useTabManager, useTabMeta } from "../bindings/use-tabs";
 import { Composer } from "../composer/composer";
 import { PromptQueueView } from "../queue/prompt-queue-view";
-import { ColorSwatch } from "../shared/color-swatch";
+import { TabSwatch } from "./tab-swatch";
 import { InlineNameEditor } from "../shared/inline-name-editor";
 import { Pill } from "../shared/pill";
 import { TerminalView } from "../terminal/terminal-view";
@@ -37,12 +36,7 @@ export function GridPane({ tabId, position, active, canClose, compact }: GridPan
       }}
     >
       <div className="pane-header">
-        <ColorSwatch
-          color={tab.color}
-          size={8}
-          pulse={isBusy(tab.state)}
-          onChange={(choice) => manager.recolorTab(tabId, choice)}
-        />
+        <TabSwatch tab={tab} />
         <span className="pane-emoji">{tab.emoji}</span>
         <InlineNameEditor
           value={tab.name}

@@ -1,8 +1,8 @@
 import type { DragEvent, MouseEvent } from "react";
-import { isBusy, needsAttention, type Tab } from "../../state/tab-records";
+import { needsAttention, type Tab } from "../../state/tab-records";
 import { useActiveTabId, useTabManager, useTabMeta } from "../bindings/use-tabs";
 import { Card } from "../shared/card";
-import { ColorSwatch } from "../shared/color-swatch";
+import { TabSwatch } from "./tab-swatch";
 import { CountBadge } from "../shared/count-badge";
 import { TAB_DRAG_TYPE } from "../shared/drag-types";
 import { InlineNameEditor } from "../shared/inline-name-editor";
@@ -49,12 +49,7 @@ export function SessionCard({ tabId, canClose }: { tabId: string; canClose: bool
       onClick={() => manager.selectTab(tabId)}
     >
       <div className="session-card-head">
-        <ColorSwatch
-          color={tab.color}
-          size={8}
-          pulse={isBusy(tab.state)}
-          onChange={(choice) => manager.recolorTab(tabId, choice)}
-        />
+        <TabSwatch tab={tab} />
         <span className="session-card-emoji">{tab.emoji}</span>
         <InlineNameEditor value={tab.name} size="sm" onChange={(name) => manager.renameTab(tabId, name)} />
         {!active && needsAttention(tab.state) && <AttentionMarker tab={tab} />}
