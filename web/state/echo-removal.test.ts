@@ -15,8 +15,10 @@ describe("removeEcho", () => {
     expect(removeEcho(raw, echo)).toBe(expected);
   });
 
-  it("cuts at the anchor's first occurrence, even when it comes before the echo", () => {
-    // The rest after the echo ("src") also occurs before it, so nothing is cut.
-    expect(removeEcho("src ls\r\nsrc", "ls")).toBe("src ls\r\nsrc");
+  it.each([
+    ["echo q-three\r\nq-three\r\n", "echo q-three", "q-three\r\n"],
+    ["src ls\r\nsrc", "ls", "src"],
+  ])("finds the rest after the echo, not inside or before it: %j", (raw, echo, expected) => {
+    expect(removeEcho(raw, echo)).toBe(expected);
   });
 });

@@ -45,7 +45,9 @@ export function removeEcho(raw: string, echo: string): string {
   else if (rest.startsWith("\n")) rest = rest.slice(1);
   const visibleRest = rest.trim();
   if (visibleRest === "") return "";
-  const anchorAt = plain.indexOf(visibleRest.slice(0, ANCHOR_LENGTH));
+  // Looked for after the echo: output that repeats part of the command ("echo done" prints
+  // "done") would otherwise be found inside the echo and kept twice.
+  const anchorAt = plain.indexOf(visibleRest.slice(0, ANCHOR_LENGTH), echoAt + echo.length);
   if (anchorAt < 0) return raw;
   return raw.slice(skipVisibleCharacters(raw, anchorAt));
 }
