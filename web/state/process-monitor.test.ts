@@ -109,6 +109,22 @@ describe("ProcessMonitor.kill", () => {
     expect(scans()).toBe(before + 1);
   });
 
+  it("ignores the answer of a scan that was under way when the process was stopped", async () => {
+    const monitor = new ProcessMonitor();
+    await monitor.scan();
+    let answerScan: (list: DetectedProcess[]) => void = () => {};
+    fake.answer("scan_processes", () => new Promise<DetectedProcess[]>((resolve) => (answerScan = resolve)));
+    const slowScan = monitor.scan();
+    await monitor.kill(100);
+    answerScan([process(100)]);
+    await slowScan;
+    expect(monitor.processes).toEqual([]);
+
+    fake.answer("scan_processes", () => [process(100)]);
+    await vi.advanceTimersByTimeAsync(1000);
+    expect(monitor.processes.map((entry) => entry.pid)).toEqual([100]);
+  });
+
   it("removes the entry even when the kill fails", async () => {
     const monitor = new ProcessMonitor();
     await monitor.scan();

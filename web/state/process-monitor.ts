@@ -9,6 +9,8 @@ export class ProcessMonitor {
   /** Replaced by a new list whenever it changes. */
   processes: DetectedProcess[] = [];
   timer: ReturnType<typeof setInterval> | null = null;
+  /** Stops asked for so far; a scan answer older than the latest stop is stale. */
+  private killCount = 0;
   private readonly listeners = new Set<() => void>();
 
   /** The first subscriber starts the polling and the last one to leave stops it. */
@@ -34,12 +36,16 @@ export class ProcessMonitor {
 
   /** Scans once; a failure keeps the list. Overlapping scans are fine: the last answer wins. */
   async scan(): Promise<void> {
+    const killsBefore = this.killCount;
     let answer: DetectedProcess[];
     try {
       answer = await scanProcesses();
     } catch {
       return;
     }
+    // A scan that was under way when a process was stopped would bring it back until the next
+    // one; the rescan after the stop tells the truth instead.
+    if (this.killCount !== killsBefore) return;
     if (this.processesEqual(answer)) return;
     this.processes = answer;
     this.notify();
@@ -67,6 +73,7 @@ export class ProcessMonitor {
    * again at the extra scan, which comes sooner after a forced kill.
    */
   async kill(pid: number, force = false): Promise<void> {
+    this.killCount += 1;
     try {
       await killProcess(pid, force);
     } catch {
