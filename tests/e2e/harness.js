@@ -11,7 +11,7 @@ import { Builder } from "selenium-webdriver";
 const repo = resolve(dirname(fileURLToPath(import.meta.url)), "../..");
 export const appBinary = process.env.PIMLET_BINARY ?? join(repo, "build", "pimlet");
 
-function freePort() {
+export function freePort() {
   return new Promise((done, fail) => {
     const server = createServer();
     server.on("error", fail);
@@ -53,7 +53,8 @@ async function waitForDriver(url, driver) {
 }
 
 // One test's world: display, driver, home folder. `launch` starts the app (again) in it.
-// `options.dbusAddress` gives the app a session bus (the launcher badge needs one).
+// `options.dbusAddress` gives the app a session bus (the launcher badge needs one);
+// `options.pathPrefix` puts a folder of stand-in programs ahead of the PATH the app inherits.
 export async function startWorld(options = {}) {
   const home = mkdtempSync(join(tmpdir(), "pimlet-e2e-"));
   const dataHome = join(home, ".local", "share");
@@ -61,7 +62,7 @@ export async function startWorld(options = {}) {
   const xvfb = await startXvfb();
   const port = await freePort();
   const env = {
-    PATH: process.env.PATH,
+    PATH: options.pathPrefix ? `${options.pathPrefix}:${process.env.PATH}` : process.env.PATH,
     LANG: "C.UTF-8",
     HOME: home,
     XDG_DATA_HOME: dataHome,
@@ -122,6 +123,15 @@ export async function startWorld(options = {}) {
       const id = ids[ids.length - 1];
       execFileSync("xdotool", ["windowfocus", "--sync", id], { env: xenv });
       execFileSync("xdotool", ["key", "--window", id, "--clearmodifiers", ...keys], { env: xenv });
+    },
+    // Types text through the X server into the newest visible window with this title.
+    typeText(windowTitle, text) {
+      const xenv = { ...process.env, DISPLAY: xvfb.display };
+      const ids = world.windowIds(windowTitle);
+      if (ids.length === 0) throw new Error(`no window titled ${windowTitle}`);
+      const id = ids[ids.length - 1];
+      execFileSync("xdotool", ["windowfocus", "--sync", id], { env: xenv });
+      execFileSync("xdotool", ["type", "--window", id, "--delay", "20", text], { env: xenv });
     },
     async close() {
       for (const driver of sessions) await driver.quit().catch(() => {});

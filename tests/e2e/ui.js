@@ -4,7 +4,7 @@ import { mkdirSync, writeFileSync } from "node:fs";
 import { dirname, join } from "node:path";
 import { fileURLToPath } from "node:url";
 import { By, Key } from "selenium-webdriver";
-import { waitUntil } from "./harness.js";
+import { startWorld, waitUntil } from "./harness.js";
 
 export { By, Key };
 
@@ -78,4 +78,17 @@ export async function pressInPage(app, ...keys) {
   actions.sendKeys(keys[keys.length - 1]);
   for (const modifier of modifiers.reverse()) actions.keyUp(modifier);
   await actions.perform();
+}
+
+/**
+ * A fresh world with the app started and its first pane drawn. `prepare` runs before the
+ * launch (files in HOME, seeded stores); the other options go to `startWorld`.
+ */
+export async function openWorkspace(t, { prepare = () => {}, ...options } = {}) {
+  const world = await startWorld(options);
+  t.after(() => world.close());
+  prepare(world);
+  const app = await world.launch();
+  await waitForWorkspace(app);
+  return { world, app };
 }

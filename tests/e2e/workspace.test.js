@@ -2,12 +2,13 @@ import { test } from "node:test";
 import assert from "node:assert/strict";
 import { mkdirSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
-import { startWorld, waitUntil } from "./harness.js";
+import { waitUntil } from "./harness.js";
 import {
   By,
   Key,
   clickOn,
   count,
+  openWorkspace,
   outputOf,
   pane,
   pressInPage,
@@ -18,15 +19,6 @@ import {
   waitForText,
   waitForWorkspace,
 } from "./ui.js";
-
-async function openWorkspace(t, prepare = () => {}) {
-  const world = await startWorld();
-  t.after(() => world.close());
-  prepare(world);
-  const app = await world.launch();
-  await waitForWorkspace(app);
-  return { world, app };
-}
 
 async function addTabs(app, wanted) {
   while ((await count(app, ".grid-pane")) < wanted) {
@@ -47,10 +39,10 @@ async function paneRects(app) {
 const near = (a, b) => Math.abs(a - b) <= 3;
 
 test("a new tab shows the gum pack, then runs a command as a bubble and its bare output", async (t) => {
-  const { app } = await openWorkspace(t, (world) => {
+  const { app } = await openWorkspace(t, { prepare: (world) => {
     writeFileSync(join(world.home, "alpha-notes.txt"), "a\n");
     mkdirSync(join(world.home, "beta-dir"));
-  });
+  } });
 
   await waitForSelector(app, `${pane(1)} .empty-state img.empty-gum`);
   const gum = await app.driver.executeScript(
@@ -168,7 +160,9 @@ test("menu shortcuts act on tabs: Ctrl+T, Ctrl+W, Ctrl+1..9, Ctrl+K and Ctrl+B",
 });
 
 test("the palette finds a tab by its directory and runs an unknown query as a command", async (t) => {
-  const { world, app } = await openWorkspace(t, (w) => mkdirSync(join(w.home, "projects", "gumball-api"), { recursive: true }));
+  const { app } = await openWorkspace(t, {
+    prepare: (w) => mkdirSync(join(w.home, "projects", "gumball-api"), { recursive: true }),
+  });
   await addTabs(app, 2);
   await typeCommand(app, 2, "cd ~/projects/gumball-api");
   await waitForText(app, `${pane(2)} .pane-header, ${pane(2)} .glass-pill`, "gumball-api");
@@ -189,7 +183,6 @@ test("the palette finds a tab by its directory and runs an unknown query as a co
   await waitForText(app, ".cmd-palette-item.selected", "Run: echo from-the-palette");
   await again.sendKeys(Key.ENTER);
   await waitForText(app, `${pane(2)} .msg-output`, "from-the-palette");
-  void world;
 });
 
 test("the search bar finds matches in the active transcript and steps through them", async (t) => {
@@ -218,10 +211,10 @@ test("the search bar finds matches in the active transcript and steps through th
 test("light and dark themes from the stored preference both render three panes", async (t) => {
   const backgrounds = [];
   for (const theme of ["light", "dark"]) {
-    const { app } = await openWorkspace(t, (world) => {
+    const { app } = await openWorkspace(t, { prepare: (world) => {
       mkdirSync(world.dataDir, { recursive: true, mode: 0o700 });
       writeFileSync(join(world.dataDir, "preferences.json"), JSON.stringify({ version: 1, theme }), { mode: 0o600 });
-    });
+    } });
     await waitUntil(
       async () => (await app.driver.executeScript(`return document.documentElement.getAttribute("data-theme")`)) === theme,
       `the ${theme} theme`,
