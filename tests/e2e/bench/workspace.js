@@ -1,7 +1,9 @@
 // The workspace's benchmarks, run against the real app under Xvfb:
 //  - Enter-to-output latency: from the Enter key on `echo x` in a composer to its output message
 //    being in the page, median of 50;
-//  - tab switch while streaming: while one pane prints 200,000 lines, from a click on another
+//  - 200,000 lines at full speed: from Enter on `seq 1 200000` to its last line in the page;
+//  - tab switch while streaming: while one pane prints 200,000 lines (paced over about ten
+//    seconds, since at full speed they are through in about a second), from a click on another
 //    tab's item to that tab being selected and the page painted, median of 20;
 //  - the peak memory of the app's processes (the app and its WebKit helpers) during the stream.
 // Prints a table; asserts nothing.
@@ -16,6 +18,8 @@ const appBinary = resolve(process.env.PIMLET_BINARY ?? join(repo, "build", "piml
 const LATENCY_RUNS = 50;
 const SWITCHES = 20;
 const STREAM_LINES = 200000;
+// 40 bursts of 5,000 lines a quarter of a second apart.
+const PACED_STREAM = "for i in $(seq 0 39); do seq $((i*5000+1)) $((i*5000+5000)); sleep 0.25; done";
 
 const progress = (text) => process.stderr.write(`bench-workspace: ${text}\n`);
 
@@ -159,14 +163,23 @@ function streamEnded(app) {
   );
 }
 
+async function fullSpeedStream(app) {
+  const input = await app.driver.findElement(By.css(`${pane(1)} .send-input`));
+  const started = Date.now();
+  await input.sendKeys(`seq 1 ${STREAM_LINES}`, Key.ENTER);
+  await waitUntil(() => streamEnded(app), "the last line of the stream", 300000);
+  return Date.now() - started;
+}
+
 async function switchWhileStreaming(app) {
   await app.driver.executeScript(switchProbe);
   await (await app.driver.findElement(By.css(".tab-list .tab-item:nth-child(1)"))).click();
+  await app.driver.executeScript(`window.dispatchEvent(new CustomEvent("pimlet-event", { detail: { event: "menu-event", payload: "clear" } }))`);
   const streamer = await app.driver.findElement(By.css(`${pane(1)} .send-input`));
+  await waitUntil(async () => (await count(app, `${pane(1)} .send-button-stop`)) === 0, "the tab to be idle", 10000);
   const memory = sampleMemory();
-  const started = Date.now();
-  await streamer.sendKeys(`seq 1 ${STREAM_LINES}`, Key.ENTER);
-  await new Promise((r) => setTimeout(r, 500));
+  await streamer.sendKeys(PACED_STREAM, Key.ENTER);
+  await waitUntil(async () => (await count(app, `${pane(1)} .msg-output`)) > 0, "the stream to begin", 10000);
   const times = [];
   let duringStream = 0;
   for (let click = 0; click < SWITCHES; click++) {
@@ -178,10 +191,9 @@ async function switchWhileStreaming(app) {
     if (!(await streamEnded(app))) duringStream += 1;
   }
   await waitUntil(() => streamEnded(app), "the last line of the stream", 300000);
-  const streamMs = Date.now() - started;
   await new Promise((r) => setTimeout(r, 1000));
   memory.stop();
-  return { times, duringStream, streamMs, peak: memory.peak };
+  return { times, duringStream, peak: memory.peak };
 }
 
 const world = await startWorld();
@@ -194,6 +206,9 @@ try {
   progress(`Enter-to-output, ${LATENCY_RUNS} runs`);
   const latency = await enterToOutput(app);
 
+  progress(`${STREAM_LINES} lines at full speed`);
+  const fullSpeedMs = await fullSpeedStream(app);
+
   await (await app.driver.findElement(By.css(".tab-actions .icon-btn"))).click();
   await waitForWorkspace(app, 2);
   progress(`tab switches while ${STREAM_LINES} lines stream`);
@@ -202,7 +217,7 @@ try {
   const rows = [
     ["Enter to output in the page, median of " + latency.length, `${median(latency).toFixed(1)} ms`, `p90 ${percentile(latency, 0.9).toFixed(1)} ms`],
     ["Tab switch to painted while streaming, median of " + streaming.times.length, `${median(streaming.times).toFixed(1)} ms`, `p90 ${percentile(streaming.times, 0.9).toFixed(1)} ms; ${streaming.duringStream} of them during the stream`],
-    [`${STREAM_LINES} lines through the pipeline`, `${(streaming.streamMs / 1000).toFixed(1)} s`, ""],
+    [`${STREAM_LINES} lines at full speed, Enter to the last line in the page`, `${(fullSpeedMs / 1000).toFixed(2)} s`, ""],
     ["App memory (PSS), idle with one tab", `${(idle.pss / 1024).toFixed(0)} MiB`, `${idle.processes} processes`],
     ["App memory (PSS), peak during the stream", `${(streaming.peak.pss / 1024).toFixed(0)} MiB`, `${streaming.peak.processes} processes`],
   ];
