@@ -79,6 +79,14 @@ describe("a command's output", () => {
     expect(tab.queue.map((prompt) => prompt.text)).toEqual(["later"]);
   });
 
+  it("drops the prompt that comes straight after the echo of a command without output", async () => {
+    await ranCommand("cd /tmp");
+    output("cd /tmp\r\nuser@host /tmp % ");
+    await vi.advanceTimersByTimeAsync(50);
+    expect(outputs()).toEqual([]);
+    expect(tab.state).toBe("idle");
+  });
+
   it("gathers a batch for 50 ms from its first chunk and renders it once", async () => {
     await ranCommand("build");
     output("build\r\nstep 1\r\n");

@@ -68,6 +68,9 @@ export function handleOutput(manager: TabManager, ptyId: string, chunk: string):
   const echo = manager.pendingEcho.get(tab.id);
   if (echo !== undefined) {
     kept = removeEcho(chunk, echo);
+    // What follows the echo starts a line. Keeping that line break lets a prompt that comes
+    // straight after the echo (`cd`, or any command without output) be dropped as a prompt line.
+    if (kept !== "" && kept !== chunk) kept = "\n" + kept;
     // Only the first chunk after a command can hold its echo.
     manager.pendingEcho.delete(tab.id);
   }
