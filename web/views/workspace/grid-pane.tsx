@@ -2,10 +2,10 @@ import type { MouseEvent } from "react";
 import { useTabManager, useTabMeta } from "../bindings/use-tabs";
 import { Composer } from "../composer/composer";
 import { PromptQueueView } from "../queue/prompt-queue-view";
-import { TabSwatch } from "./tab-swatch";
 import { InlineNameEditor } from "../shared/inline-name-editor";
 import { Pill } from "../shared/pill";
 import { TerminalView } from "../terminal/terminal-view";
+import { TabSwatch } from "./tab-swatch";
 
 export interface GridPaneProps {
   tabId: string;

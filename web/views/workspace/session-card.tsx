@@ -2,13 +2,13 @@ import type { DragEvent, MouseEvent } from "react";
 import { needsAttention, type Tab } from "../../state/tab-records";
 import { useActiveTabId, useTabManager, useTabMeta } from "../bindings/use-tabs";
 import { Card } from "../shared/card";
-import { TabSwatch } from "./tab-swatch";
 import { CountBadge } from "../shared/count-badge";
 import { TAB_DRAG_TYPE } from "../shared/drag-types";
 import { InlineNameEditor } from "../shared/inline-name-editor";
 import { statusLabel } from "../shared/status-label";
 import { useThemeColor } from "../shared/theme-color";
 import { attentionColor } from "./attention-color";
+import { TabSwatch } from "./tab-swatch";
 
 function AttentionMarker({ tab }: { tab: Tab }) {
   if (tab.state === "done") return <span className="session-card-done">✓</span>;
