@@ -14,8 +14,10 @@ export function pane(position) {
   return `.terminal-grid > .grid-pane:nth-child(${position})`;
 }
 
-export async function count(app, selector) {
-  return (await app.driver.findElements(By.css(selector))).length;
+// Counted in the page: the driver's own lookup makes a handle for every match, which fails
+// ("stale element") when the page redraws in between.
+export function count(app, selector) {
+  return app.driver.executeScript("return document.querySelectorAll(arguments[0]).length;", selector);
 }
 
 export async function textOf(app, selector) {
