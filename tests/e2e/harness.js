@@ -138,8 +138,20 @@ export async function startWorld(options = {}) {
       driverProcess.kill();
       xvfb.process.removeAllListeners("exit");
       xvfb.process.kill();
-      // The app's last writes (WebKit's caches) may still land while the folder goes.
-      rmSync(home, { recursive: true, force: true, maxRetries: 10, retryDelay: 100 });
+      // The app's last writers (shells saving their history as they hang up, WebKit's helper
+      // processes) may still write for a moment after the app is gone.
+      for (let attempt = 1; ; attempt++) {
+        try {
+          rmSync(home, { recursive: true, force: true });
+          break;
+        } catch (error) {
+          if (attempt === 40) {
+            const left = execFileSync("sh", ["-c", `ls -laR "${home}" | head -40`]).toString();
+            throw new Error(`${error.message}\n${left}`);
+          }
+          await new Promise((r) => setTimeout(r, 250));
+        }
+      }
     },
   };
   return world;
