@@ -72,7 +72,8 @@ export class CommandLibrary {
   commands: SavedCommand[] = [];
   folders: CommandFolder[] = [];
   private readonly listeners = new Set<() => void>();
-  private initialized = false;
+  /** The first load, which every `init` call answers with. */
+  private started: Promise<void> | null = null;
   /** The latest write of the arrays to the store; writes run one after another, in order. */
   private pendingWrite: Promise<void> = Promise.resolve();
 
@@ -83,11 +84,10 @@ export class CommandLibrary {
     };
   }
 
-  /** Loads the library once per page; later calls return at once. */
-  async init(): Promise<void> {
-    if (this.initialized) return;
-    this.initialized = true;
-    await this.load();
+  /** Loads the library once per page; every call settles when that one load has. */
+  init(): Promise<void> {
+    this.started ??= this.load();
+    return this.started;
   }
 
   /** Reads the store again, to show what another window has just written. */

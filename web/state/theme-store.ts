@@ -39,7 +39,8 @@ export class ThemeStore {
   theme: ThemePreference = "dark";
   mediaQuery: ColorSchemeQuery | null = null;
   private readonly listeners = new Set<() => void>();
-  private initialized = false;
+  /** The first start, which every `init` call answers with. */
+  private started: Promise<void> | null = null;
   private readonly environment: ThemeEnvironment;
   /** Tells this page's broadcasts apart from other windows'. */
   private readonly pageId = crypto.randomUUID();
@@ -61,10 +62,13 @@ export class ThemeStore {
     return query?.matches ? "dark" : "light";
   }
 
-  /** Reads the saved preference and applies it; once per page. */
-  async init(): Promise<void> {
-    if (this.initialized) return;
-    this.initialized = true;
+  /** Reads the saved preference and applies it, once per page; every call settles with that start. */
+  init(): Promise<void> {
+    this.started ??= this.start();
+    return this.started;
+  }
+
+  private async start(): Promise<void> {
     await ensureVersion(preferencesStore);
     const stored = await preferencesStore.get("theme");
     // A value other than the three would leave the style sheet without a theme to key on.

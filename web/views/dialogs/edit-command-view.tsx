@@ -9,7 +9,7 @@ import { useStoreStart } from "./use-store-start";
 /** The "edit-command" window for the saved command `id` (the page's `id` parameter). */
 export function EditCommandView({ id = pageParam("id") }: { id?: string } = {}) {
   const { library, commands } = useLibrary();
-  const { loaded } = useStoreStart(library);
+  const loaded = useStoreStart(library);
   const saving = useRef(false);
   const cancel = useCallback(() => void closeWindow(), []);
 

@@ -8,14 +8,14 @@ import { useStoreStart } from "./use-store-start";
 /** The "new-command" window; `cmd` is the command text it starts with (the page's `cmd` parameter). */
 export function NewCommandView({ cmd = pageParam("cmd") }: { cmd?: string } = {}) {
   const { library } = useLibrary();
-  const { whenLoaded } = useStoreStart(library);
+  useStoreStart(library);
   const saving = useRef(false);
 
   const create = async (values: CommandEditorValues) => {
     if (saving.current) return;
     saving.current = true;
     // A command added before the first load would be dropped when the stored list arrives.
-    await whenLoaded();
+    await library.init().catch(() => {}); // a failed load was reported as the view started
     library.addCommand(values);
     await publishLibraryChangeAndClose(library);
   };

@@ -7,7 +7,7 @@ import { useStoreStart } from "./use-store-start";
 /** The "new-folder" window. */
 export function NewFolderView() {
   const { library } = useLibrary();
-  const { whenLoaded } = useStoreStart(library);
+  useStoreStart(library);
   const [name, setName] = useState("");
   const creating = useRef(false);
   const cancel = useCallback(() => void closeWindow(), []);
@@ -26,7 +26,7 @@ export function NewFolderView() {
     const folderName = name.trim();
     if (folderName === "" || creating.current) return;
     creating.current = true;
-    await whenLoaded();
+    await library.init().catch(() => {}); // a failed load was reported as the view started
     library.addFolder(folderName);
     await publishLibraryChangeAndClose(library);
   };

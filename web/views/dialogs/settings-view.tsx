@@ -2,6 +2,7 @@ import type { MouseEvent } from "react";
 import { openUrl } from "../../platform/commands";
 import type { ThemePreference } from "../../state/theme-store";
 import { useTheme } from "../bindings/use-theme";
+import { APP_VERSION_LABEL } from "../shared/app-version";
 import { DialogFrame } from "./dialog-frame";
 import { useStoreStart } from "./use-store-start";
 
@@ -15,8 +16,6 @@ const HELP_LINKS: readonly { text: string; href: string }[] = [
   { text: "Guide & Shortcuts", href: "https://pimlet.dev/guide" },
   { text: "pimlet.dev", href: "https://pimlet.dev" },
 ];
-
-const APP_VERSION = "v0.4.0";
 
 // The web view refuses to open new windows, so a help link goes to the default browser instead.
 function openInBrowser(event: MouseEvent<HTMLAnchorElement>, href: string): void {
@@ -58,7 +57,7 @@ export function SettingsView() {
       </section>
       <footer className="settings-footer">
         <img className="settings-footer-logo" src="/pimlet-wordmark.svg" alt="Pimlet" draggable={false} />
-        <span className="settings-footer-version">{APP_VERSION}</span>
+        <span className="settings-footer-version">{APP_VERSION_LABEL}</span>
       </footer>
     </DialogFrame>
   );
