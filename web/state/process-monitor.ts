@@ -5,6 +5,11 @@ export const POLL_INTERVAL_MS = 3000;
 export const RESCAN_AFTER_FORCED_KILL_MS = 300;
 export const RESCAN_AFTER_POLITE_KILL_MS = 1000;
 
+/** The plain-HTTP address of a port on this machine, which `openPort` opens. */
+export function localAddress(port: number): string {
+  return `http://localhost:${port}`;
+}
+
 export class ProcessMonitor {
   /** Replaced by a new list whenever it changes. */
   processes: DetectedProcess[] = [];
@@ -86,7 +91,7 @@ export class ProcessMonitor {
 
   /** Opens the port on the local machine in the default browser; failures reach the caller. */
   openPort(port: number): Promise<void> {
-    return openUrl(`http://localhost:${port}`);
+    return openUrl(localAddress(port));
   }
 
   notify(): void {

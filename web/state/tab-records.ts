@@ -65,6 +65,11 @@ export function needsAttention(state: TabState): boolean {
   return ATTENTION_STATES.has(state);
 }
 
+/** The tabs, other than the active one, that wait for the user. */
+export function attentionCount(tabs: readonly Tab[], activeTabId: string | null): number {
+  return tabs.filter((tab) => tab.id !== activeTabId && needsAttention(tab.state)).length;
+}
+
 /** A shell that has exited keeps "done" or "error" until the user closes its tab. */
 export function hasExited(state: TabState): boolean {
   return state === "done" || state === "error";

@@ -3,13 +3,9 @@
 // busy the output is.
 import { setDockBadge } from "../../platform/commands";
 import type { TabManager } from "../../state/tab-manager";
-import { needsAttention } from "../../state/tab-records";
+import { attentionCount } from "../../state/tab-records";
 
 export const DOCK_BADGE_THROTTLE_MS = 2000;
-
-export function attentionCount(manager: TabManager): number {
-  return manager.tabs.filter((tab) => tab.id !== manager.activeTabId && needsAttention(tab.state)).length;
-}
 
 /** Starts following the manager; returns the function that stops it. */
 export function startDockBadgeUpdater(manager: TabManager): () => void {
@@ -19,7 +15,7 @@ export function startDockBadgeUpdater(manager: TabManager): () => void {
     if (pending !== null) return;
     pending = scheduler.setTimeout(() => {
       pending = null;
-      setDockBadge(attentionCount(manager)).catch(() => {
+      setDockBadge(attentionCount(manager.tabs, manager.activeTabId)).catch(() => {
         // The next change tries again.
       });
     }, DOCK_BADGE_THROTTLE_MS);

@@ -1,9 +1,9 @@
 import { useCallback } from "react";
-import { useTabManager } from "../bindings/use-tabs";
+import { useTabManager } from "./use-tabs";
 
 /**
- * Sends a command to the active tab at once, whatever that tab is doing: the sidebar never
- * queues. Without an active tab it does nothing.
+ * Sends a command to the active tab at once, whatever that tab is doing: the sidebar and the
+ * palette never queue. Without an active tab it does nothing.
  */
 export function useRunCommand(): (text: string) => void {
   const manager = useTabManager();

@@ -1,6 +1,7 @@
 import { useEffect, useRef, useState, type KeyboardEvent } from "react";
 import { useLibrary } from "../bindings/use-library";
 import { useProcesses } from "../bindings/use-processes";
+import { useRunCommand } from "../bindings/use-run-command";
 import { useTabList, useTabManager } from "../bindings/use-tabs";
 import {
   buildPaletteEntries,
@@ -17,6 +18,7 @@ export interface CommandPaletteProps {
 
 export function CommandPalette({ onClose, onToggleSidebar }: CommandPaletteProps) {
   const manager = useTabManager();
+  const runCommand = useRunCommand();
   const tabs = useTabList();
   const { processes, monitor } = useProcesses();
   const { commands } = useLibrary();
@@ -28,11 +30,6 @@ export function CommandPalette({ onClose, onToggleSidebar }: CommandPaletteProps
 
   const shown = filterPaletteEntries(buildPaletteEntries(tabs, processes, commands), query);
   const runQuery = shown.length === 0 && query.trim() !== "";
-
-  const sendToActive = (text: string) => {
-    const active = manager.activeTabId;
-    if (active !== null) void manager.sendCommand(active, text);
-  };
 
   const run = (action: PaletteAction) => {
     switch (action.kind) {
@@ -49,14 +46,14 @@ export function CommandPalette({ onClose, onToggleSidebar }: CommandPaletteProps
         void monitor.kill(action.pid, false);
         break;
       case "send-command":
-        sendToActive(action.text);
+        runCommand(action.text);
         break;
     }
     onClose();
   };
 
   const runQueryAsCommand = () => {
-    sendToActive(query.trim());
+    runCommand(query.trim());
     onClose();
   };
 

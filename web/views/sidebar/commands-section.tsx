@@ -1,7 +1,7 @@
 import { openNewCommand, openNewFolder } from "../../state/child-windows";
 import { useLibrary } from "../bindings/use-library";
 import { CommandRow } from "./command-row";
-import { useRunCommand } from "./run-command";
+import { useRunCommand } from "../bindings/use-run-command";
 import { SidebarSection } from "./sidebar-section";
 
 function logOpenFailure(error: unknown) {

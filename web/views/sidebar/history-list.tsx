@@ -1,11 +1,10 @@
 import { useEffect, useState } from "react";
 import type { HistoryEntry } from "../../platform/commands";
-import { searchHistory } from "../../state/history-search";
+import { DEFAULT_HISTORY_LIMIT, searchHistory } from "../../state/history-search";
 import { formatAge } from "./durations";
-import { useRunCommand } from "./run-command";
+import { useRunCommand } from "../bindings/use-run-command";
 
 export const HISTORY_SEARCH_DELAY_MS = 150;
-export const HISTORY_LIMIT = 50;
 
 /** The shell history matching the query, searched once the typing pauses. */
 function useHistorySearch(query: string): HistoryEntry[] {
@@ -13,7 +12,7 @@ function useHistorySearch(query: string): HistoryEntry[] {
   useEffect(() => {
     let current = true;
     const timer = setTimeout(() => {
-      void searchHistory(query, HISTORY_LIMIT).then((answer) => {
+      void searchHistory(query, DEFAULT_HISTORY_LIMIT).then((answer) => {
         // A slow answer to an older query must not replace a newer one.
         if (current) setEntries(answer);
       });

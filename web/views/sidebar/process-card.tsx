@@ -1,10 +1,9 @@
 import { useState } from "react";
 import type { DetectedProcess } from "../../platform/commands";
-import type { ProcessMonitor } from "../../state/process-monitor";
+import { localAddress, type ProcessMonitor } from "../../state/process-monitor";
 import type { Tab } from "../../state/tab-records";
 import { useTabList } from "../bindings/use-tabs";
 import { formatDuration } from "./durations";
-import { localAddress } from "./local-address";
 import type { PoliteStopMarks } from "./polite-stop-marks";
 import { ProcessConfirm, type ProcessConfirmation } from "./process-confirm";
 import { ProcessSource } from "./process-source";

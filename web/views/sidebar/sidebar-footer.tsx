@@ -1,6 +1,6 @@
 import { openSettings } from "../../state/child-windows";
+import { APP_VERSION_LABEL } from "../shared/app-version";
 
-export const APP_VERSION_LABEL = "v0.4.0";
 
 export function SidebarFooter() {
   return (
