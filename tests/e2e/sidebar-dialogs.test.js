@@ -151,7 +151,9 @@ test("a dev server shows as a process card that opens its port and stops; one th
   const stubbornPid = pidOf(`stubborn.py ${stubbornPort}`);
   await clickInCard(app, stubbornPort, ".sb-process-kill");
   await waitUntil(() => existsSync(termLog), "the polite stop to reach the server", 5000);
-  // The server survives it, and a later scan brings its card back offering the forced stop.
+  // The card goes when the stop has been sent (it already offers the forced stop until then);
+  // the server survives, and the rescan brings its card back offering the forced stop.
+  await waitUntil(async () => (await cardCount(app, stubbornPort)) === 0, "the stopped server's card to go", 5000);
   const forcedStopOffered = async () => (await cardTitle(app, stubbornPort, ".sb-process-kill")) === "Force stop (SIGKILL)";
   await waitUntil(forcedStopOffered, "the card to come back with the forced stop", 10000);
   assert.equal(isAlive(stubbornPid), true);
