@@ -1,6 +1,7 @@
 import { StrictMode } from "react";
 import { createRoot } from "react-dom/client";
 import { RootView } from "./views/app/root-view";
+import { trackWindowActivity } from "./views/app/window-activity";
 import { windowRoleFrom } from "./views/app/window-role";
 import "./style/index.css";
 
@@ -9,6 +10,7 @@ if (container) {
   const role = windowRoleFrom(window.location.search);
   // Marks the page as started, for tools that wait on it (the host benchmark, the e2e tests).
   container.dataset.windowRole = role;
+  trackWindowActivity();
   createRoot(container).render(
     <StrictMode>
       <RootView role={role} />
