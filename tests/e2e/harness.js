@@ -116,22 +116,26 @@ export async function startWorld(options = {}) {
         return []; // xdotool exits with 1 when nothing matches
       }
     },
-    pressKeys(windowTitle, ...keys) {
-      const xenv = { ...process.env, DISPLAY: xvfb.display };
+    // Gives the keyboard focus to the newest visible window with this title; answers its id.
+    focusWindow(windowTitle) {
       const ids = world.windowIds(windowTitle);
       if (ids.length === 0) throw new Error(`no window titled ${windowTitle}`);
       const id = ids[ids.length - 1];
-      execFileSync("xdotool", ["windowfocus", "--sync", id], { env: xenv });
-      execFileSync("xdotool", ["key", "--window", id, "--clearmodifiers", ...keys], { env: xenv });
+      execFileSync("xdotool", ["windowfocus", "--sync", id], { env: { ...process.env, DISPLAY: xvfb.display } });
+      return id;
+    },
+    pressKeys(windowTitle, ...keys) {
+      const id = world.focusWindow(windowTitle);
+      execFileSync("xdotool", ["key", "--window", id, "--clearmodifiers", ...keys], {
+        env: { ...process.env, DISPLAY: xvfb.display },
+      });
     },
     // Types text through the X server into the newest visible window with this title.
     typeText(windowTitle, text) {
-      const xenv = { ...process.env, DISPLAY: xvfb.display };
-      const ids = world.windowIds(windowTitle);
-      if (ids.length === 0) throw new Error(`no window titled ${windowTitle}`);
-      const id = ids[ids.length - 1];
-      execFileSync("xdotool", ["windowfocus", "--sync", id], { env: xenv });
-      execFileSync("xdotool", ["type", "--window", id, "--delay", "20", text], { env: xenv });
+      const id = world.focusWindow(windowTitle);
+      execFileSync("xdotool", ["type", "--window", id, "--delay", "20", text], {
+        env: { ...process.env, DISPLAY: xvfb.display },
+      });
     },
     async close() {
       for (const driver of sessions) await driver.quit().catch(() => {});

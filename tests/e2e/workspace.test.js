@@ -63,6 +63,35 @@ test("a new tab shows the gum pack, then runs a command as a bubble and its bare
   assert.equal(await count(app, `${pane(1)} .empty-state`), 0);
 });
 
+test("the gum's endless float waits while another window has the focus, and is left out for less motion", async (t) => {
+  const { world, app } = await openWorkspace(t);
+  const motion = () =>
+    app.driver.executeScript(`return [
+      document.documentElement.dataset.windowActive,
+      getComputedStyle(document.querySelector(".empty-gum-wrapper")).animationPlayState,
+    ].join(" ");`);
+  await waitUntil(async () => (await motion()) === "true running", "the float to run in the focused window", 5000);
+
+  await clickOn(app, ".sidebar-settings-btn");
+  await app.waitForWindowCount(2);
+  world.focusWindow("Settings");
+  await waitUntil(async () => (await motion()) === "false paused", "the float to wait behind the settings window", 5000);
+
+  world.focusWindow("Pimlet");
+  await waitUntil(async () => (await motion()) === "true running", "the float to go on in the main window", 5000);
+
+  // A desktop that asks for less motion gets the pack at rest, not floating.
+  mkdirSync(join(world.env.XDG_CONFIG_HOME, "gtk-3.0"), { recursive: true });
+  writeFileSync(join(world.env.XDG_CONFIG_HOME, "gtk-3.0", "settings.ini"), "[Settings]\ngtk-enable-animations=false\n");
+  const again = await world.launch();
+  await waitForWorkspace(again);
+  const floatAnimations = () =>
+    again.driver.executeScript(
+      `return document.querySelector(".empty-gum-wrapper").getAnimations().filter((a) => a.animationName === "gumFloat" && a.playState === "running").length;`,
+    );
+  await waitUntil(async () => (await floatAnimations()) === 0, "the float to be left out", 5000);
+});
+
 test("Enter queues while a command runs; the queue drains after it; stop and Ctrl+C interrupt", async (t) => {
   const { app } = await openWorkspace(t);
 
