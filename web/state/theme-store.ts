@@ -1,7 +1,7 @@
 // The theme preference, saved in "preferences.json" and applied as "data-theme" on the root
 // element, which the style sheet keys its colour tokens on.
 import { emitToAllWindows, listenEvent } from "../platform/events";
-import { ensureVersion, preferencesStore, scheduleSave } from "./stores";
+import { ensureVersion, preferencesStore, saveNow, scheduleSave } from "./stores";
 
 export type ThemePreference = "light" | "dark" | "system";
 export type ResolvedTheme = "light" | "dark";
@@ -125,6 +125,15 @@ export class ThemeStore {
     } catch {
       // The next change writes again.
     }
+  }
+
+  /**
+   * Writes the current choice to disk without waiting for the debounce. The settings window uses
+   * it: the window may be closed right after a click, and a pending save goes with the page.
+   */
+  async saveNow(): Promise<void> {
+    await this.persist();
+    await saveNow(preferencesStore);
   }
 
   notify(): void {

@@ -30,14 +30,15 @@ describe("settings window", () => {
     expect(activeLabels()).toEqual([active]);
   });
 
-  it("restyles the window at once when Light is chosen and saves the choice", async () => {
+  it("restyles the window at once when Light is chosen and writes the choice to disk without the debounce", async () => {
     await openSettings("dark");
     expect(document.documentElement.getAttribute("data-theme")).toBe("dark");
     fireEvent.click(option("Light"));
     expect(document.documentElement.getAttribute("data-theme")).toBe("light");
     expect(activeLabels()).toEqual(["☀️Light"]);
+    // The window may be closed at once; the choice must already be in the file by then.
     await settle();
-    expect(fixture.bridge.storeValue("preferences.json", "theme")).toBe("light");
+    expect(fixture.bridge.savedFile("preferences.json")?.theme).toBe("light");
   });
 
   it.each([

@@ -38,7 +38,10 @@ export function SettingsView() {
               key={option.value}
               type="button"
               className={option.value === theme ? "settings-theme-option active" : "settings-theme-option"}
-              onClick={() => store.setTheme(option.value)}
+              onClick={() => {
+                store.setTheme(option.value);
+                void store.saveNow();
+              }}
             >
               <span className="settings-theme-icon">{option.icon}</span>
               <span className="settings-theme-label">{option.label}</span>
