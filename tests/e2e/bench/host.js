@@ -3,8 +3,12 @@
 // a bare GTK 3 + WebKitGTK page whose message handler answers on the main thread and does
 // nothing else), measured the same way in the same X server and WebDriver session.
 // Prints a table; asserts nothing.
+//
+// Both programs run with the desktop asking for less motion (GTK's gtk-enable-animations), so the
+// figures are the host's and not those of the app page's endless decoration, which without a GPU
+// makes every reply wait for a repaint. One run with the motion on shows that cost beside them.
 import { execFileSync } from "node:child_process";
-import { chmodSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
+import { chmodSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { dirname, join, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
@@ -20,6 +24,7 @@ const FLOOR_EVENT_BYTES = 64 * 1024;
 // smaller number here keeps only that many queued (which measured slower).
 const FLOOR_INFLIGHT = Number(process.env.PIMLET_FLOOR_INFLIGHT ?? FILE_BYTES / FLOOR_EVENT_BYTES);
 const COLD_STARTS = 5;
+const ROUND_TRIPS_WITH_MOTION = 500;
 // The load of a shared machine drifts, so the two programs take turns, a share of each figure
 // per turn.
 const TURNS = 4;
@@ -205,6 +210,13 @@ function writeTextFile(path) {
   writeFileSync(path, whole);
 }
 
+// GTK reads its settings at start-up; WebKit answers prefers-reduced-motion from this one.
+function setDesktopMotion(world, enabled) {
+  const folder = join(world.env.XDG_CONFIG_HOME, "gtk-3.0");
+  mkdirSync(folder, { recursive: true });
+  writeFileSync(join(folder, "settings.ini"), `[Settings]\ngtk-enable-animations=${enabled}\n`);
+}
+
 const quantile = (values, q) => [...values].sort((a, b) => a - b)[Math.floor(values.length * q)];
 const median = (values) => quantile(values, 0.5);
 
@@ -221,6 +233,7 @@ const world = await startWorld();
 try {
   const file = join(world.home, "bench-64MiB.txt");
   writeTextFile(file);
+  setDesktopMotion(world, false);
 
   const starts = { app: [], floor: [] };
   for (let i = 0; i < COLD_STARTS; i++) {
@@ -249,6 +262,10 @@ try {
       flows[name].ms += flow.ms;
     }
   }
+  progress("app with motion on, round trips");
+  setDesktopMotion(world, true);
+  const moving = await withDeadline(launch(world, "app"), 120000, "start of app with motion on");
+  const movingTrip = await withDeadline(roundTrip(moving, ROUND_TRIPS_WITH_MOTION), 120000, "round trips with motion on");
   progress("bare PTY read");
   const bare = barePtyRate(file);
   const summary = (trip) => ({
@@ -275,6 +292,12 @@ try {
       row("bridge round trip, median of 2,000 (ms)", appTrip.median, floorTrip.median, 3, "<= 1.10"),
       row("bridge round trip, p99 of 2,000 (ms)", appTrip.p99, floorTrip.p99, 3),
       row("bridge round trip, mean of 2,000 back to back (ms)", appTrip.mean, floorTrip.mean, 3),
+      row(
+        `  median of ${ROUND_TRIPS_WITH_MOTION} with motion on, the empty state floating (ms)`,
+        median(movingTrip.times),
+        floorTrip.median,
+        3,
+      ),
       row(`pty-output reaching the page, cat of 64 MiB, ${TURNS} runs (MB/s)`, mbps(appFlow), mbps(floorFlow), 1, ">= 0.80"),
       row("  the same against a bare PTY read of that cat (MB/s)", mbps(appFlow), bare, 1),
       row("cold start, exec to page ready, median of 5 (s)", seconds(median(starts.app)), seconds(median(starts.floor)), 3, "<= 1.15"),
