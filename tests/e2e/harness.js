@@ -1,7 +1,7 @@
 // Starts what an end-to-end test needs: an X server of its own (Xvfb), WebKitWebDriver, and the
 // real application in automation mode with a fresh HOME and data directory.
 import { spawn, execFileSync } from "node:child_process";
-import { mkdtempSync, rmSync, mkdirSync } from "node:fs";
+import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from "node:fs";
 import { createServer } from "node:net";
 import { tmpdir } from "node:os";
 import { dirname, join, resolve } from "node:path";
@@ -115,6 +115,13 @@ export async function startWorld(options = {}) {
       } catch {
         return []; // xdotool exits with 1 when nothing matches
       }
+    },
+    // Whether GTK animates, which WebKit also answers prefers-reduced-motion from; read when the
+    // app starts.
+    setDesktopMotion(enabled) {
+      const folder = join(env.XDG_CONFIG_HOME, "gtk-3.0");
+      mkdirSync(folder, { recursive: true });
+      writeFileSync(join(folder, "settings.ini"), `[Settings]\ngtk-enable-animations=${enabled}\n`);
     },
     // Gives the keyboard focus to the newest visible window with this title; answers its id.
     focusWindow(windowTitle) {

@@ -8,7 +8,9 @@ import { freePort, waitUntil } from "./harness.js";
 import {
   By,
   Key,
+  addTabs,
   clickOn,
+  clickTab,
   count,
   openWorkspace,
   outputOf,
@@ -16,6 +18,7 @@ import {
   textOf,
   typeCommand,
   waitForSelector,
+  waitForIdle,
   waitForText,
   waitForWorkspace,
 } from "./ui.js";
@@ -85,18 +88,8 @@ async function clickInCard(app, port, selector) {
   }
 }
 
-async function waitForIdle(app, position, limitMs = 15000) {
-  await waitUntil(async () => (await count(app, `${pane(position)} .send-button-stop`)) === 0, `tab ${position} to be idle`, limitMs);
-}
-
-async function addTab(app) {
-  const before = await count(app, ".grid-pane");
-  await clickOn(app, ".tab-actions .icon-btn");
-  await waitUntil(async () => (await count(app, ".grid-pane")) > before, "a new pane");
-}
-
 async function selectTab(app, position) {
-  await (await app.driver.findElement(By.css(`.tab-list .tab-item:nth-child(${position})`))).click();
+  await clickTab(app, position);
   await waitUntil(
     async () => (await textOf(app, ".tab-item.active .tab-name")) === (await textOf(app, `.tab-list .tab-item:nth-child(${position}) .tab-name`)),
     `tab ${position} to be active`,
@@ -225,7 +218,7 @@ test("another tab's transcript and a file from the file chooser go ahead of the 
     prepare: (w) => writeFileSync(join(w.home, "design-notes.md"), "# notes\n".repeat(40)),
   });
   const file = join(world.home, "design-notes.md");
-  await addTab(app);
+  await addTabs(app, 2);
   await typeCommand(app, 2, "echo secret-marker-42");
   await waitForText(app, `${pane(2)} .msg-output`, "secret-marker-42");
   await selectTab(app, 1);

@@ -60,6 +60,25 @@ export async function clickOn(app, selector) {
   await (await waitForSelector(app, selector)).click();
 }
 
+/** Clicks the tab bar's item at this place, counted from 1. */
+export async function clickTab(app, position) {
+  await (await app.driver.findElement(By.css(`.tab-list .tab-item:nth-child(${position})`))).click();
+}
+
+/** Adds tabs with the tab bar's "+" until the grid shows `wanted` panes. */
+export async function addTabs(app, wanted) {
+  while ((await count(app, ".grid-pane")) < wanted) {
+    const before = await count(app, ".grid-pane");
+    await clickOn(app, ".tab-actions .icon-btn");
+    await waitUntil(async () => (await count(app, ".grid-pane")) > before, "a new pane");
+  }
+}
+
+/** The pane's tab has no command running: its composer shows no stop button. */
+export async function waitForIdle(app, position, limitMs = 15000) {
+  await waitUntil(async () => (await count(app, `${pane(position)} .send-button-stop`)) === 0, `tab ${position} to be idle`, limitMs);
+}
+
 /** Lines the pane's output messages show, as text. */
 export function outputOf(app, position) {
   return textOf(app, `${pane(position)} .msg-output`);

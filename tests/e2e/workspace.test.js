@@ -6,27 +6,21 @@ import { waitUntil } from "./harness.js";
 import {
   By,
   Key,
+  addTabs,
   clickOn,
+  clickTab,
   count,
   openWorkspace,
-  outputOf,
   pane,
   pressInPage,
   saveScreenshot,
   textOf,
   typeCommand,
   waitForSelector,
+  waitForIdle,
   waitForText,
   waitForWorkspace,
 } from "./ui.js";
-
-async function addTabs(app, wanted) {
-  while ((await count(app, ".grid-pane")) < wanted) {
-    const before = await count(app, ".grid-pane");
-    await clickOn(app, ".tab-actions .icon-btn");
-    await waitUntil(async () => (await count(app, ".grid-pane")) > before, "a new pane");
-  }
-}
 
 async function paneRects(app) {
   return app.driver.executeScript(`
@@ -81,8 +75,7 @@ test("the gum's endless float waits while another window has the focus, and is l
   await waitUntil(async () => (await motion()) === "true running", "the float to go on in the main window", 5000);
 
   // A desktop that asks for less motion gets the pack at rest, not floating.
-  mkdirSync(join(world.env.XDG_CONFIG_HOME, "gtk-3.0"), { recursive: true });
-  writeFileSync(join(world.env.XDG_CONFIG_HOME, "gtk-3.0", "settings.ini"), "[Settings]\ngtk-enable-animations=false\n");
+  world.setDesktopMotion(false);
   const again = await world.launch();
   await waitForWorkspace(again);
   const floatAnimations = () =>
@@ -105,7 +98,7 @@ test("Enter queues while a command runs; the queue drains after it; stop and Ctr
   const after = await waitForText(app, `${pane(1)} .msg-output`, "queued-next", 15000);
   assert.ok(after.indexOf("first-done") < after.indexOf("queued-next"));
   await waitUntil(async () => (await count(app, `${pane(1)} .prompt-queue`)) === 0, "the queue to empty");
-  const idle = () => waitUntil(async () => (await count(app, `${pane(1)} .send-button-stop`)) === 0, "the tab to be idle", 10000);
+  const idle = () => waitForIdle(app, 1, 10000);
   await idle();
 
   // The stop button writes the interrupt character; the shell is free again long before 30 s.
@@ -195,7 +188,7 @@ test("the palette finds a tab by its directory and runs an unknown query as a co
   await addTabs(app, 2);
   await typeCommand(app, 2, "cd ~/projects/gumball-api");
   await waitForText(app, `${pane(2)} .pane-header, ${pane(2)} .glass-pill`, "gumball-api");
-  await (await app.driver.findElement(By.css(".tab-list .tab-item:nth-child(1)"))).click();
+  await clickTab(app, 1);
   await waitUntil(async () => /Terminal 1/.test(await textOf(app, ".tab-item.active .tab-name")), "tab 1 active");
 
   await pressInPage(app, Key.CONTROL, Key.SHIFT, "p");

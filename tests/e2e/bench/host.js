@@ -8,7 +8,7 @@
 // figures are the host's and not those of the app page's endless decoration, which without a GPU
 // makes every reply wait for a repaint. One run with the motion on shows that cost beside them.
 import { execFileSync } from "node:child_process";
-import { chmodSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
+import { chmodSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { dirname, join, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
@@ -210,13 +210,6 @@ function writeTextFile(path) {
   writeFileSync(path, whole);
 }
 
-// GTK reads its settings at start-up; WebKit answers prefers-reduced-motion from this one.
-function setDesktopMotion(world, enabled) {
-  const folder = join(world.env.XDG_CONFIG_HOME, "gtk-3.0");
-  mkdirSync(folder, { recursive: true });
-  writeFileSync(join(folder, "settings.ini"), `[Settings]\ngtk-enable-animations=${enabled}\n`);
-}
-
 const quantile = (values, q) => [...values].sort((a, b) => a - b)[Math.floor(values.length * q)];
 const median = (values) => quantile(values, 0.5);
 
@@ -233,7 +226,7 @@ const world = await startWorld();
 try {
   const file = join(world.home, "bench-64MiB.txt");
   writeTextFile(file);
-  setDesktopMotion(world, false);
+  world.setDesktopMotion(false);
 
   const starts = { app: [], floor: [] };
   for (let i = 0; i < COLD_STARTS; i++) {
@@ -263,7 +256,7 @@ try {
     }
   }
   progress("app with motion on, round trips");
-  setDesktopMotion(world, true);
+  world.setDesktopMotion(true);
   const moving = await withDeadline(launch(world, "app"), 120000, "start of app with motion on");
   const movingTrip = await withDeadline(roundTrip(moving, ROUND_TRIPS_WITH_MOTION), 120000, "round trips with motion on");
   progress("bare PTY read");

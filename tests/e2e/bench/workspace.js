@@ -11,7 +11,7 @@ import { readFileSync, readdirSync, readlinkSync } from "node:fs";
 import { dirname, join, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
 import { startWorld, waitUntil } from "../harness.js";
-import { By, Key, count, pane, waitForWorkspace } from "../ui.js";
+import { By, Key, clickTab, count, pane, waitForIdle, waitForWorkspace } from "../ui.js";
 
 const repo = resolve(dirname(fileURLToPath(import.meta.url)), "../../..");
 const appBinary = resolve(process.env.PIMLET_BINARY ?? join(repo, "build", "pimlet"));
@@ -137,7 +137,7 @@ async function enterToOutput(app) {
   const input = await app.driver.findElement(By.css(`${pane(1)} .send-input`));
   const times = [];
   for (let run = 0; run < LATENCY_RUNS + 3; run++) {
-    await waitUntil(async () => (await count(app, `${pane(1)} .send-button-stop`)) === 0, "the tab to be idle", 10000);
+    await waitForIdle(app, 1, 10000);
     await input.sendKeys("echo x", Key.ENTER);
     await waitUntil(
       async () => (await app.driver.executeScript("return window.__latency.outputAt")) > 0,
@@ -173,10 +173,10 @@ async function fullSpeedStream(app) {
 
 async function switchWhileStreaming(app) {
   await app.driver.executeScript(switchProbe);
-  await (await app.driver.findElement(By.css(".tab-list .tab-item:nth-child(1)"))).click();
+  await clickTab(app, 1);
   await app.driver.executeScript(`window.dispatchEvent(new CustomEvent("pimlet-event", { detail: { event: "menu-event", payload: "clear" } }))`);
   const streamer = await app.driver.findElement(By.css(`${pane(1)} .send-input`));
-  await waitUntil(async () => (await count(app, `${pane(1)} .send-button-stop`)) === 0, "the tab to be idle", 10000);
+  await waitForIdle(app, 1, 10000);
   const memory = sampleMemory();
   await streamer.sendKeys(PACED_STREAM, Key.ENTER);
   await waitUntil(async () => (await count(app, `${pane(1)} .msg-output`)) > 0, "the stream to begin", 10000);
@@ -184,7 +184,7 @@ async function switchWhileStreaming(app) {
   let duringStream = 0;
   for (let click = 0; click < SWITCHES; click++) {
     const target = click % 2 === 0 ? 2 : 1;
-    await (await app.driver.findElement(By.css(`.tab-list .tab-item:nth-child(${target})`))).click();
+    await clickTab(app, target);
     await waitUntil(async () => (await app.driver.executeScript("return window.__switch.paintedAt")) > 0, "the switch", 10000);
     const { clickAt, paintedAt } = await app.driver.executeScript("return window.__switch");
     times.push(paintedAt - clickAt);

@@ -1,5 +1,6 @@
 // What the main window does for each item of the native menu.
 import type { TabManager } from "../../state/tab-manager";
+import { closeTabFromView, createTabFromView } from "../bindings/tab-actions";
 
 export interface MenuHandlers {
   toggleSidebar(): void;
@@ -18,10 +19,10 @@ export function runMenuAction(manager: TabManager, id: string, handlers: MenuHan
   const active = manager.activeTab;
   switch (id) {
     case "new_tab":
-      manager.createTab().catch((error: unknown) => console.warn("Failed to create tab:", error));
+      createTabFromView(manager);
       return;
     case "close_tab":
-      if (active) void manager.closeTab(active.id);
+      if (active) closeTabFromView(manager, active.id);
       return;
     case "next_tab":
       selectRelative(manager, 1);

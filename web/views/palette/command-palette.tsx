@@ -1,4 +1,5 @@
 import { useEffect, useRef, useState, type KeyboardEvent } from "react";
+import { createTabFromView } from "../bindings/tab-actions";
 import { useLibrary } from "../bindings/use-library";
 import { useProcesses } from "../bindings/use-processes";
 import { useRunCommand } from "../bindings/use-run-command";
@@ -34,7 +35,7 @@ export function CommandPalette({ onClose, onToggleSidebar }: CommandPaletteProps
   const run = (action: PaletteAction) => {
     switch (action.kind) {
       case "new-tab":
-        manager.createTab().catch((error: unknown) => console.warn("Failed to create tab:", error));
+        createTabFromView(manager);
         break;
       case "toggle-sidebar":
         onToggleSidebar();

@@ -1,5 +1,6 @@
 import type { DetectedProcess } from "../../platform/commands";
 import type { ProcessMonitor } from "../../state/process-monitor";
+import { createTabFromView } from "../bindings/tab-actions";
 import { useCanCreateTab, useTabList, useTabManager } from "../bindings/use-tabs";
 import { CountBadge } from "../shared/count-badge";
 import { SessionCard } from "../workspace/session-card";
@@ -17,7 +18,7 @@ function SessionsSection() {
       className="sb-icon-btn"
       title={canCreate ? "New terminal" : "Maximum 12 terminals"}
       disabled={!canCreate}
-      onClick={() => void manager.createTab().catch((error: unknown) => console.warn("Failed to create tab:", error))}
+      onClick={() => createTabFromView(manager)}
     >
       +
     </button>

@@ -1,4 +1,4 @@
-import type { MouseEvent } from "react";
+import { closeButtonClick } from "../bindings/tab-actions";
 import { useTabManager, useTabMeta } from "../bindings/use-tabs";
 import { Composer } from "../composer/composer";
 import { PromptQueueView } from "../queue/prompt-queue-view";
@@ -23,10 +23,7 @@ export function GridPane({ tabId, position, active, canClose, compact }: GridPan
   const manager = useTabManager();
   if (!tab) return null;
 
-  const close = (event: MouseEvent) => {
-    event.stopPropagation();
-    manager.closeTab(tabId).catch((error: unknown) => console.warn("Failed to close tab:", error));
-  };
+  const close = closeButtonClick(manager, tabId);
 
   return (
     <div

@@ -1,5 +1,6 @@
-import type { DragEvent, MouseEvent } from "react";
+import type { DragEvent } from "react";
 import { needsAttention, type Tab } from "../../state/tab-records";
+import { closeButtonClick } from "../bindings/tab-actions";
 import { useActiveTabId, useTabManager, useTabMeta } from "../bindings/use-tabs";
 import { Card } from "../shared/card";
 import { CountBadge } from "../shared/count-badge";
@@ -32,10 +33,7 @@ export function SessionCard({ tabId, canClose }: { tabId: string; canClose: bool
     event.dataTransfer.effectAllowed = "copy";
   };
 
-  const close = (event: MouseEvent) => {
-    event.stopPropagation();
-    manager.closeTab(tabId).catch((error: unknown) => console.warn("Failed to close tab:", error));
-  };
+  const close = closeButtonClick(manager, tabId);
 
   return (
     <Card

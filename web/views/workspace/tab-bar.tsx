@@ -1,5 +1,6 @@
 import type { MouseEvent } from "react";
 import { startDragging, toggleMaximize } from "../../platform/windows";
+import { createTabFromView } from "../bindings/tab-actions";
 import { useActiveTabId, useCanCreateTab, useTabList, useTabManager } from "../bindings/use-tabs";
 import { IconButton } from "../shared/icon-button";
 import { TabItem } from "./tab-item";
@@ -43,7 +44,7 @@ export function TabBar() {
           size="sm"
           title={canCreate ? "New Terminal" : "Maximum 12 terminals"}
           disabled={!canCreate}
-          onClick={() => manager.createTab().catch(warnOnFailure("create tab"))}
+          onClick={() => createTabFromView(manager)}
         >
           +
         </IconButton>

@@ -1,5 +1,6 @@
-import { memo, useState, type MouseEvent } from "react";
+import { memo, useState } from "react";
 import { needsAttention } from "../../state/tab-records";
+import { closeButtonClick } from "../bindings/tab-actions";
 import { useTabManager, useTabMeta } from "../bindings/use-tabs";
 import { CountBadge } from "../shared/count-badge";
 import { StateDot } from "../shared/state-dot";
@@ -20,10 +21,7 @@ export const TabItem = memo(function TabItem({ tabId, active, canClose }: TabIte
   const [hovered, setHovered] = useState(false);
   if (!tab) return null;
 
-  const close = (event: MouseEvent) => {
-    event.stopPropagation();
-    manager.closeTab(tabId).catch((error: unknown) => console.warn("Failed to close tab:", error));
-  };
+  const close = closeButtonClick(manager, tabId);
 
   return (
     <button
