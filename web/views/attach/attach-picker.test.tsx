@@ -41,7 +41,7 @@ function showPicker(): void {
   render(
     <StoresProvider stores={{ tabManager: manager }}>
       <div data-testid="pane" onClick={() => paneClicked()}>
-        <AttachPicker tabId={current.id} onClose={onClose} />
+        <AttachPicker tabId={current.id} onClose={onClose} anchor={() => ({ left: 20, top: 500, width: 36, height: 36 })} />
       </div>
       <div data-testid="outside" />
     </StoresProvider>,
@@ -171,7 +171,7 @@ describe("AttachPicker keys typed in the composer", () => {
     render(
       <StoresProvider stores={{ tabManager: manager }}>
         <textarea data-testid="composer" onKeyDown={(event) => seenByField.push(event.defaultPrevented)} />
-        <AttachPicker tabId={current.id} onClose={onClose} />
+        <AttachPicker tabId={current.id} onClose={onClose} anchor={() => ({ left: 20, top: 500, width: 36, height: 36 })} />
       </StoresProvider>,
     );
     fireEvent.keyDown(screen.getByTestId("composer"), { key: "Enter" });

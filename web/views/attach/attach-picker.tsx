@@ -1,15 +1,19 @@
 import { useEffect, useEffectEvent, useRef, useState } from "react";
 import { openFileDialog } from "../../platform/dialog";
 import { useTabList, useTabManager } from "../bindings/use-tabs";
+import { Popover, type PopoverProps } from "../shared/popover";
 import { AttachPickerRow } from "./attach-picker-row";
 
 export interface AttachPickerProps {
   tabId: string;
   onClose: () => void;
+  /** The attach button's box: the picker opens above it, or below when there is more room. */
+  anchor: PopoverProps["anchor"];
+  id?: string;
 }
 
 /** The composer's popover for attaching other terminals' output or files to the next prompt. */
-export function AttachPicker({ tabId, onClose }: AttachPickerProps) {
+export function AttachPicker({ tabId, onClose, anchor, id }: AttachPickerProps) {
   const manager = useTabManager();
   const candidates = useTabList().filter((tab) => tab.id !== tabId);
   // Kept in the order the user picked them, which is the order they are attached in.
@@ -84,7 +88,17 @@ export function AttachPicker({ tabId, onClose }: AttachPickerProps) {
   }, []);
 
   return (
-    <div className="attach-picker" ref={pickerRef} onClick={(event) => event.stopPropagation()}>
+    <Popover
+      anchor={anchor}
+      prefer="above"
+      gap={10}
+      id={id}
+      className="attach-picker"
+      ref={pickerRef}
+      role="dialog"
+      aria-label="Attach context"
+      onClick={(event) => event.stopPropagation()}
+    >
       <div className="attach-picker-header">
         Attach context
         <span className="attach-picker-hint">Terminals or files</span>
@@ -129,6 +143,6 @@ export function AttachPicker({ tabId, onClose }: AttachPickerProps) {
           Attach
         </button>
       </div>
-    </div>
+    </Popover>
   );
 }

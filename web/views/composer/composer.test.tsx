@@ -96,6 +96,13 @@ function button(name: string): HTMLButtonElement {
   return screen.getByRole("button", { name });
 }
 
+/** The open picker of this composer, drawn in the popover layer and named by its attach button. */
+function pickerOf(composer: HTMLElement): HTMLElement | null {
+  const attach = composer.querySelector(".send-bar-attach")!;
+  const id = attach.getAttribute("aria-controls");
+  return id ? document.getElementById(id) : null;
+}
+
 function buttonTitled(title: string): HTMLButtonElement {
   return screen.getByTitle<HTMLButtonElement>(title);
 }
@@ -275,7 +282,8 @@ describe("Composer chips", () => {
     pin();
     showComposer();
     type(draft);
-    const add = button("+");
+    const add = button("Save a new command as a quick action");
+    expect(add.textContent).toBe("+");
     expect(add.title).toBe("Save a new command as a quick action");
     fireEvent.click(add);
     await settle();
@@ -308,7 +316,7 @@ describe("Composer chip menu", () => {
     const command = pin();
     showComposer();
     openMenu();
-    fireEvent.click(button("Unpin"));
+    fireEvent.click(screen.getByRole("menuitem", { name: "Unpin" }));
     expect(library.commands.find((each) => each.id === command.id)?.pinned).toBe(false);
     expect(document.querySelector(".chip-context-menu")).toBeNull();
   });
@@ -317,7 +325,7 @@ describe("Composer chip menu", () => {
     pin();
     showComposer();
     openMenu();
-    fireEvent.click(button("Delete"));
+    fireEvent.click(screen.getByRole("menuitem", { name: "Delete" }));
     expect(library.commands).toEqual([]);
     expect(document.querySelector(".chip-context-menu")).toBeNull();
   });
@@ -326,7 +334,7 @@ describe("Composer chip menu", () => {
     const command = pin();
     showComposer();
     openMenu();
-    fireEvent.click(button("Edit…"));
+    fireEvent.click(screen.getByRole("menuitem", { name: "Edit…" }));
     await settle();
     expect(fixture.bridge.windows.get("edit-command-" + command.id)?.url).toBe("index.html?window=edit-command&id=" + command.id);
     expect(document.querySelector(".chip-context-menu")).toBeNull();
@@ -346,7 +354,8 @@ describe("Composer chip menu", () => {
 describe("Composer attachments", () => {
   it("shows the number of attachments on the attach button and toggles the picker", async () => {
     const composer = showComposer();
-    const attach = button("Attach terminals or files (Ctrl+Shift+A)");
+    const attach = buttonTitled("Attach terminals or files (Ctrl+Shift+A)");
+    expect(attach.getAttribute("aria-label")).toBe("Attach terminals or files");
     expect(attach.className).toBe("send-bar-attach");
     expect(attach.querySelector(".send-bar-attach-badge")).toBeNull();
     expect(attach.parentElement!.className).toBe("send-bar-attach-wrap");
@@ -359,6 +368,7 @@ describe("Composer attachments", () => {
     await settle();
     expect(attach.className).toBe("send-bar-attach has-attachments");
     expect(attach.querySelector(".send-bar-attach-badge")?.textContent).toBe("2");
+    expect(attach.getAttribute("aria-label")).toBe("Attach terminals or files, 2 attached");
     expect(buttonTitled("Send with attachments")).toBeTruthy();
 
     act(() => manager.removeAttachment(tab.id, tab.attachments[0]!.id));
@@ -367,10 +377,10 @@ describe("Composer attachments", () => {
     // A real press: the picker hears the mouse press outside it before the click arrives.
     fireEvent.mouseDown(attach);
     fireEvent.click(attach);
-    expect(composer.querySelector(".send-bar-attach-wrap .attach-picker")).not.toBeNull();
+    expect(pickerOf(composer)).not.toBeNull();
     fireEvent.mouseDown(attach);
     fireEvent.click(attach);
-    expect(composer.querySelector(".attach-picker")).toBeNull();
+    expect(pickerOf(composer)).toBeNull();
   });
 
   it.each([
@@ -385,7 +395,7 @@ describe("Composer attachments", () => {
     const notPrevented = fireEvent.keyDown(window, { key: "A", shiftKey: true, ...modifier });
 
     expect(notPrevented).toBe(false);
-    expect(composers.map((composer) => composer.querySelector(".attach-picker") !== null)).toEqual([false, true, false]);
+    expect(composers.map((composer) => pickerOf(composer) !== null)).toEqual([false, true, false]);
   });
 
   it("leaves Enter to the open picker, which attaches instead of the draft being sent", async () => {
@@ -394,7 +404,7 @@ describe("Composer attachments", () => {
     const composer = showComposer();
     type("explain this");
     fireEvent.keyDown(window, { key: "A", shiftKey: true, ctrlKey: true });
-    expect(composer.querySelector(".attach-picker")).not.toBeNull();
+    expect(pickerOf(composer)).not.toBeNull();
 
     fireEvent.keyDown(input(), { key: "Enter" });
     await settle();
@@ -407,7 +417,7 @@ describe("Composer attachments", () => {
   it("ignores Control+A without Shift", () => {
     const composer = showComposer();
     fireEvent.keyDown(window, { key: "a", ctrlKey: true });
-    expect(composer.querySelector(".attach-picker")).toBeNull();
+    expect(pickerOf(composer)).toBeNull();
   });
 });
 

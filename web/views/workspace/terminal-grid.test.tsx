@@ -130,7 +130,7 @@ describe("GridPane header and status strip", () => {
     act(() => {
       fireEvent.click(pane.querySelector(".tc-swatch")!);
     });
-    const pink = pane.querySelectorAll<HTMLElement>(".tc-color-option")[BRAND_COLORS.indexOf("#F995C1")]!;
+    const pink = document.querySelectorAll<HTMLElement>(".popover-layer .tc-color-option")[BRAND_COLORS.indexOf("#F995C1")]!;
     expect(pink.style.background).toBe("rgb(196, 86, 126)");
     act(() => {
       fireEvent.click(pink);
