@@ -131,12 +131,12 @@ describe("GridPane header and status strip", () => {
       fireEvent.click(pane.querySelector(".tc-swatch")!);
     });
     const pink = document.querySelectorAll<HTMLElement>(".popover-layer .tc-color-option")[BRAND_COLORS.indexOf("#F995C1")]!;
-    expect(pink.style.background).toBe("rgb(196, 86, 126)");
+    expect(pink.style.background).toBe("rgb(168, 67, 107)");
     act(() => {
       fireEvent.click(pink);
     });
     expect(manager.getTab(tabs[1]!.id)!.color).toBe("#F995C1");
-    expect(pane.querySelector<HTMLElement>(".tc-swatch")!.style.background).toBe("rgb(196, 86, 126)");
+    expect(pane.querySelector<HTMLElement>(".tc-swatch")!.style.background).toBe("rgb(168, 67, 107)");
   });
 
   it("pulses its swatch while the tab is busy", async () => {
