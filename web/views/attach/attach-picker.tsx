@@ -1,4 +1,4 @@
-import { useEffect, useEffectEvent, useRef, useState } from "react";
+import { useEffect, useEffectEvent, useId, useRef, useState } from "react";
 import { openFileDialog } from "../../platform/dialog";
 import { useTabList, useTabManager } from "../bindings/use-tabs";
 import { Popover, type PopoverProps } from "../shared/popover";
@@ -20,6 +20,7 @@ export function AttachPicker({ tabId, onClose, anchor, id }: AttachPickerProps) 
   const [pickedIds, setPickedIds] = useState<readonly string[]>([]);
   const [focusedIndex, setFocusedIndex] = useState(0);
   const pickerRef = useRef<HTMLDivElement>(null);
+  const rowIdPrefix = useId();
 
   // A tab closed while the picker is open drops out of the selection and the focus range.
   const selectedIds = pickedIds.filter((id) => candidates.some((tab) => tab.id === id));
@@ -49,6 +50,9 @@ export function AttachPicker({ tabId, onClose, anchor, id }: AttachPickerProps) 
   };
 
   const onKeyDown = useEffectEvent((event: KeyboardEvent) => {
+    // Enter and Space on one of the picker's buttons (reached with Tab) press that button.
+    const onButton = event.target instanceof HTMLElement && event.target.closest("button") !== null;
+    if (onButton && (event.key === "Enter" || event.key === " ")) return;
     const withCommand = event.ctrlKey || event.metaKey;
     const key = event.key.toLowerCase();
     if (withCommand && key === "a") {
@@ -108,10 +112,17 @@ export function AttachPicker({ tabId, onClose, anchor, id }: AttachPickerProps) 
       ) : (
         <>
           <div className="attach-picker-section-label">Terminals</div>
-          <div className="attach-picker-list">
+          <div
+            className="attach-picker-list"
+            role="listbox"
+            aria-label="Terminals"
+            aria-multiselectable="true"
+            aria-activedescendant={focusedCandidate ? `${rowIdPrefix}-${focusedCandidate.id}` : undefined}
+          >
             {candidates.map((candidate, index) => (
               <AttachPickerRow
                 key={candidate.id}
+                id={`${rowIdPrefix}-${candidate.id}`}
                 candidate={candidate}
                 selected={selectedIds.includes(candidate.id)}
                 focused={candidate === focusedCandidate}
@@ -123,7 +134,7 @@ export function AttachPicker({ tabId, onClose, anchor, id }: AttachPickerProps) 
         </>
       )}
       <button type="button" className="attach-picker-browse" onClick={() => void browse()}>
-        <span className="attach-picker-browse-icon">📂</span>
+        <span className="attach-picker-browse-icon" aria-hidden="true">📂</span>
         Browse files…
         <span className="attach-picker-shortcut">Ctrl+O</span>
       </button>

@@ -351,6 +351,46 @@ describe("Composer chip menu", () => {
   });
 });
 
+describe("Composer chip menu from the keyboard", () => {
+  it("opens on the context-menu key or Shift+F10 at the chip, with the focus on its first item", () => {
+    pin();
+    showComposer();
+    const chip = button("🧪 Tests");
+    expect(chip.getAttribute("aria-haspopup")).toBe("menu");
+    fireEvent.keyDown(chip, { key: "F10", shiftKey: true });
+    expect(screen.getByRole("menu", { name: "Quick action" })).toBeTruthy();
+    expect(document.activeElement).toBe(screen.getByRole("menuitem", { name: "Unpin" }));
+  });
+
+  it("moves through its items with the arrows, wrapping, and closes on Escape with the focus back on the chip", () => {
+    pin();
+    showComposer();
+    const chip = button("🧪 Tests");
+    chip.focus();
+    // The context-menu key: a contextmenu event with no pointer position.
+    fireEvent.contextMenu(chip, { clientX: 0, clientY: 0 });
+    const item = (name: string) => screen.getByRole("menuitem", { name });
+    fireEvent.keyDown(document.activeElement!, { key: "ArrowDown" });
+    expect(document.activeElement).toBe(item("Edit…"));
+    fireEvent.keyDown(document.activeElement!, { key: "ArrowUp" });
+    fireEvent.keyDown(document.activeElement!, { key: "ArrowUp" });
+    expect(document.activeElement).toBe(item("Delete"));
+    fireEvent.keyDown(document.activeElement!, { key: "Escape" });
+    expect(screen.queryByRole("menu")).toBeNull();
+    expect(document.activeElement).toBe(chip);
+  });
+
+  it("is drawn in the popover layer, outside the composer that would clip it", () => {
+    pin();
+    const composer = showComposer();
+    fireEvent.contextMenu(button("🧪 Tests"), { clientX: 120, clientY: 80 });
+    const menu = screen.getByRole("menu");
+    expect(composer.contains(menu)).toBe(false);
+    expect(menu.parentElement!.className).toBe("popover-layer");
+    expect(menu.parentElement!.parentElement).toBe(document.body);
+  });
+});
+
 describe("Composer attachments", () => {
   it("shows the number of attachments on the attach button and toggles the picker", async () => {
     const composer = showComposer();
