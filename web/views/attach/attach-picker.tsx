@@ -50,9 +50,10 @@ export function AttachPicker({ tabId, onClose, anchor, id }: AttachPickerProps) 
   };
 
   const onKeyDown = useEffectEvent((event: KeyboardEvent) => {
-    // Enter and Space on one of the picker's buttons (reached with Tab) press that button.
-    const onButton = event.target instanceof HTMLElement && event.target.closest("button") !== null;
-    if (onButton && (event.key === "Enter" || event.key === " ")) return;
+    // Enter and Space on one of the picker's own buttons (reached with Tab) press that button.
+    const onOwnButton =
+      event.target instanceof HTMLElement && event.target.closest("button") !== null && pickerRef.current?.contains(event.target) === true;
+    if (onOwnButton && (event.key === "Enter" || event.key === " ")) return;
     const withCommand = event.ctrlKey || event.metaKey;
     const key = event.key.toLowerCase();
     if (withCommand && key === "a") {
@@ -79,6 +80,17 @@ export function AttachPicker({ tabId, onClose, anchor, id }: AttachPickerProps) 
   const onMouseDown = useEffectEvent((event: MouseEvent) => {
     if (!(event.target instanceof Node) || !pickerRef.current?.contains(event.target)) onClose();
   });
+
+  // The picker takes the focus while open (its list, or its browse button when there is no
+  // list) and gives it back to where it was, the composer's field or the attach button.
+  useEffect(() => {
+    const opener = document.activeElement instanceof HTMLElement ? document.activeElement : null;
+    pickerRef.current?.querySelector<HTMLElement>(".attach-picker-list, .attach-picker-browse")?.focus();
+    return () => {
+      const focus = document.activeElement;
+      if (opener?.isConnected && (focus === null || focus === document.body || pickerRef.current?.contains(focus))) opener.focus();
+    };
+  }, []);
 
   useEffect(() => {
     // Keys are taken in the capture phase, so the composer's field sees them already handled
@@ -115,6 +127,7 @@ export function AttachPicker({ tabId, onClose, anchor, id }: AttachPickerProps) 
           <div
             className="attach-picker-list"
             role="listbox"
+            tabIndex={0}
             aria-label="Terminals"
             aria-multiselectable="true"
             aria-activedescendant={focusedCandidate ? `${rowIdPrefix}-${focusedCandidate.id}` : undefined}

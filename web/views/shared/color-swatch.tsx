@@ -60,7 +60,8 @@ export function ColorSwatch({ color, onChange, size = 10, pulse = false }: Color
     };
     document.addEventListener("mousedown", closeOutside);
     // The current colour takes the focus, so the arrows start from it.
-    popoverRef.current?.querySelector<HTMLElement>(".tc-color-option.selected, .tc-color-option")?.focus();
+    const options = popoverRef.current;
+    (options?.querySelector<HTMLElement>(".tc-color-option.selected") ?? options?.querySelector<HTMLElement>(".tc-color-option"))?.focus();
     return () => document.removeEventListener("mousedown", closeOutside);
   }, [open]);
 
