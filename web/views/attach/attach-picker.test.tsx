@@ -253,3 +253,50 @@ describe("AttachPicker browsing files", () => {
     expect(onClose).not.toHaveBeenCalled();
   });
 });
+
+describe("AttachPicker focus and place", () => {
+  it("takes the focus into its list while open and gives it back to the field it came from", async () => {
+    await openOthers("api", "web");
+    const { rerender } = render(
+      <StoresProvider stores={{ tabManager: manager }}>
+        <textarea data-testid="composer" />
+      </StoresProvider>,
+    );
+    const field = screen.getByTestId("composer");
+    field.focus();
+    const withPicker = (open: boolean) => (
+      <StoresProvider stores={{ tabManager: manager }}>
+        <textarea data-testid="composer" />
+        {open && <AttachPicker tabId={current.id} onClose={onClose} anchor={() => ({ left: 20, top: 500, width: 36, height: 36 })} />}
+      </StoresProvider>
+    );
+    rerender(withPicker(true));
+    const list = screen.getByRole("listbox", { name: "Terminals" });
+    expect(document.activeElement).toBe(list);
+    expect(screen.getAllByRole("option").map((row) => row.getAttribute("aria-selected"))).toEqual(["false", "false"]);
+    press(" ");
+    expect(screen.getAllByRole("option").map((row) => row.getAttribute("aria-selected"))).toEqual(["true", "false"]);
+    rerender(withPicker(false));
+    expect(document.activeElement).toBe(screen.getByTestId("composer"));
+  });
+
+  it("lets Enter on its own buttons press them instead of attaching", async () => {
+    await openOthers("api");
+    showPicker();
+    const cancel = screen.getByRole("button", { name: "Cancel" });
+    cancel.focus();
+    const notPrevented = fireEvent.keyDown(cancel, { key: "Enter" });
+    expect(notPrevented).toBe(true);
+    expect(attachedSources()).toEqual([]);
+  });
+
+  it("stands in the popover layer above its button, not inside the pane", async () => {
+    await openOthers("api");
+    showPicker();
+    const picker = document.querySelector<HTMLElement>(".attach-picker")!;
+    expect(screen.getByTestId("pane").contains(picker)).toBe(false);
+    expect(picker.parentElement!.className).toBe("popover-layer");
+    expect(picker.dataset.side).toBe("above");
+    expect(picker.style.left).toBe("20px");
+  });
+});
