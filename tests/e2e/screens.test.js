@@ -10,7 +10,7 @@ import { execFileSync } from "node:child_process";
 import { mkdirSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { waitUntil } from "./harness.js";
-import { By, addTabs, artifactsDir, clickOn, count, openWorkspace, pane, textOf, waitForSelector, waitForWorkspace } from "./ui.js";
+import { By, addTabs, artifactsDir, clickOn, count, openWorkspace, pane, textOf, typeCommand, waitForSelector } from "./ui.js";
 
 function capture(world, windowTitle, name) {
   const ids = world.windowIds(windowTitle);
@@ -57,10 +57,10 @@ for (const theme of ["dark", "light"]) {
     const { world, app } = await openWorkspace(t, { prepare: seedTheme(theme) });
     await waitForTheme(app, theme);
     const files = [];
-    // The entrance animations play out before each capture.
+    // The entrances (one-cycle animations) play out before each capture; the pack may float on.
     const still = () =>
       waitUntil(
-        async () => (await app.driver.executeScript(`return document.getAnimations().filter((a) => a.playState === "running" && a.effect.getComputedTiming().iterations !== Infinity).length`)) === 0,
+        async () => (await app.driver.executeScript(`return document.getAnimations().filter((a) => a.playState === "running" && a.effect.getComputedTiming().iterations === 1).length`)) === 0,
         "the page to be still",
         10000,
       ).then(() => new Promise((r) => setTimeout(r, 300)));
@@ -105,16 +105,18 @@ for (const theme of ["dark", "light"]) {
     await new Promise((r) => setTimeout(r, 1500));
     files.push(capture(world, "New Command", `new-command-${theme}.png`));
 
+    // The child windows sit over the main one (there is no window manager to place them), so
+    // the rest is pressed from the page.
     await app.switchToLabel("main");
-    await app.driver.actions().move({ origin: await app.driver.findElement(By.css(`${pane(1)} .quickchip`)) }).press(2).release(2).perform();
-    await (await waitForSelector(app, ".chip-context-menu .chip-context-item:nth-child(2)")).click();
+    await app.driver.executeScript(`document.querySelectorAll(".sb-page-btn")[1].click()`);
+    await waitForSelector(app, ".sb-command-edit");
+    await app.driver.executeScript(`document.querySelector(".sb-command-edit").click()`);
     await waitUntil(async () => world.windowIds("Edit Command").length > 0, "the edit-command window", 20000);
     await new Promise((r) => setTimeout(r, 1500));
     files.push(capture(world, "Edit Command", `edit-command-${theme}.png`));
 
     await app.switchToLabel("main");
-    await app.driver.executeScript(`document.querySelectorAll(".sb-page-btn")[1].click()`);
-    await clickOn(app, 'button[title="New folder"]');
+    await app.driver.executeScript(`document.querySelector('button[title="New folder"]').click()`);
     await waitUntil(async () => world.windowIds("New Folder").length > 0, "the new-folder window", 20000);
     await new Promise((r) => setTimeout(r, 1500));
     files.push(capture(world, "New Folder", `new-folder-${theme}.png`));
@@ -125,8 +127,7 @@ for (const theme of ["dark", "light"]) {
 test("a session card dragged onto another tab's composer attaches that tab's output", async (t) => {
   const { app } = await openWorkspace(t);
   await addTabs(app, 2);
-  const input = await app.driver.findElement(By.css(`${pane(1)} .send-input`));
-  await input.sendKeys("echo card-drag-source\n");
+  await typeCommand(app, 1, "echo card-drag-source");
   await waitUntil(async () => (await textOf(app, `${pane(1)} .msg-output`)).includes("card-drag-source"), "the source output");
 
   // WebKitWebDriver has no HTML drag and drop; the page's own drag events carry one
