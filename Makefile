@@ -8,7 +8,7 @@ WEB_SOURCES := $(shell find web -path web/node_modules -prune -o -path web/dist 
 
 E2E_DEPS := tests/e2e/node_modules/.package-lock.json
 
-.PHONY: all bootstrap native web run test test-native test-web test-e2e bench bench-native bench-web bench-host bench-workspace fuzz clean
+.PHONY: all bootstrap native web run test test-native test-web test-e2e bench bench-native bench-web bench-host bench-workspace bench-idle fuzz clean
 
 all: native
 
@@ -63,7 +63,11 @@ bench-host: native $(E2E_DEPS)
 bench-workspace: native $(E2E_DEPS)
 	@cd tests/e2e && node bench/workspace.js
 
-bench: bench-native bench-web bench-host bench-workspace
+# Round trip, processor time and memory of the app doing nothing, beside the bare page.
+bench-idle: native $(E2E_DEPS)
+	@cd tests/e2e && PIMLET_FLOOR_BINARY=$(CURDIR)/$(NATIVE_BUILD)/webkit_floor node bench/idle.js
+
+bench: bench-native bench-web bench-host bench-workspace bench-idle
 
 # Coverage-guided fuzzing of the parsers and argument decoding (clang's libFuzzer).
 FUZZ_SECONDS ?= 60

@@ -249,7 +249,7 @@ try {
       row("bridge round trip, p99 of 2,000 (ms)", appTrip.p99, floorTrip.p99, 3),
       row("bridge round trip, mean of 2,000 back to back (ms)", appTrip.mean, floorTrip.mean, 3),
       row(
-        `  median of ${ROUND_TRIPS_WITH_MOTION} with motion on, the empty state floating (ms)`,
+        `  median of ${ROUND_TRIPS_WITH_MOTION} with motion on, right after start while the pack floats (ms)`,
         median(movingTrip.times),
         floorTrip.median,
         3,

@@ -122,7 +122,9 @@ try {
   await input.sendKeys("echo transcript shown", Key.ENTER);
   await waitUntil(async () => (await count(app, `${pane(1)} .msg-output`)) > 0, "the output");
   await waitForIdle(app, 1);
-  await settle(3000);
+  // GTK stops blinking a text caret after ten idle seconds (gtk-cursor-blink-timeout); a user
+  // reading the transcript is past that.
+  await settle(11000);
   figures.appCpuTranscript = await cpuPercent(programProcesses(binaries.app), IDLE_MS);
 
   progress(`app, ${TABS} tabs after seq 1 200000`);
