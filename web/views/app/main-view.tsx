@@ -10,6 +10,7 @@ import { Sidebar } from "../sidebar/sidebar";
 import { TabBar } from "../workspace/tab-bar";
 import { TerminalGrid } from "../workspace/terminal-grid";
 import { startDockBadgeUpdater } from "./dock-badge-updater";
+import { startOpeningLaunchTabs } from "./launch-tabs";
 import { runMenuAction, toggleSidebarClass } from "./menu-actions";
 import { pageShortcutFor } from "./page-shortcuts";
 
@@ -23,10 +24,10 @@ export function MainView() {
     // Started together; each store draws what it has as soon as it has it.
     void commandLibrary.init();
     void themeStore.init();
-    void tabManager.init("main");
-  }, [commandLibrary, themeStore, tabManager]);
+  }, [commandLibrary, themeStore]);
 
   useEffect(() => {
+    const stopLaunchTabs = startOpeningLaunchTabs(tabManager, tabManager.init("main"));
     // The close is never refused: the stores are saved, then the window goes.
     const stopClose = onCloseRequested(() => {
       void saveAllStores()
@@ -49,6 +50,7 @@ export function MainView() {
     window.addEventListener("keydown", onKeyDown);
     const stopBadge = startDockBadgeUpdater(tabManager);
     return () => {
+      stopLaunchTabs();
       stopClose();
       stopMenu();
       window.removeEventListener("keydown", onKeyDown);
