@@ -43,6 +43,8 @@ bool forced_through(GLogLevelFlags level, const char* domain, bool debug_enabled
 }
 
 void install_log_writer(bool debug_enabled) {
+    // Diagnostics, debug ones included, stay off stdout, which a script may be reading.
+    g_log_writer_default_set_use_stderr(TRUE);
     g_log_set_writer_func(write_message, debug_enabled ? GINT_TO_POINTER(1) : nullptr, nullptr);
 }
 
