@@ -21,12 +21,13 @@ export function MainView() {
   const [searchOpen, setSearchOpen] = useState(false);
 
   useEffect(() => {
-    // Started together; each store draws what it has as soon as it has it.
+    // Started beside the tab manager (below); each store draws what it has as soon as it has it.
     void commandLibrary.init();
     void themeStore.init();
   }, [commandLibrary, themeStore]);
 
   useEffect(() => {
+    // Tabs asked for by later launches wait until the saved ones are back.
     const stopLaunchTabs = startOpeningLaunchTabs(tabManager, tabManager.init("main"));
     // The close is never refused: the stores are saved, then the window goes.
     const stopClose = onCloseRequested(() => {
