@@ -44,6 +44,8 @@ export class FakeBridge implements BridgeTransport {
   readonly focused: string[] = [];
   /** How many times the page called shell.window.close. */
   closeCount = 0;
+  /** How many times the page called shell.window.ready. */
+  readyCount = 0;
 
   private readonly handlers = new Map<string, FakeHandler>();
   private readonly delivers = new Set<Deliver>();
@@ -189,6 +191,9 @@ export class FakeBridge implements BridgeTransport {
         return null;
       case "shell.window.close":
         this.closeCount += 1;
+        return null;
+      case "shell.window.ready":
+        this.readyCount += 1;
         return null;
       case "shell.window.startDragging":
       case "shell.window.toggleMaximize":
