@@ -67,6 +67,15 @@ std::vector<ExitRecord> PtyManager::check_exited() {
     return records;
 }
 
+std::expected<std::optional<ForegroundGroup>, std::string> PtyManager::foreground_group(
+    std::string_view id) const {
+    auto it = terminals_.find(std::string(id));
+    if (it == terminals_.end()) return std::unexpected(std::string(kTerminalNotFound));
+    auto group = it->second->foreground_group();
+    if (!group) return std::optional<ForegroundGroup>();
+    return ForegroundGroup{*group, it->second->secondary_path()};
+}
+
 std::vector<std::pair<std::string, uint32_t>> PtyManager::child_pids() const {
     std::vector<std::pair<std::string, uint32_t>> pairs;
     pairs.reserve(terminals_.size());

@@ -29,7 +29,8 @@ std::expected<std::unique_ptr<Terminal>, std::string> Terminal::start(uint16_t c
                                                                       const LaunchPlan& plan) {
     auto spawned = spawn_shell_on_pty(cols, rows, plan);
     if (!spawned) return std::unexpected(spawned.error());
-    std::unique_ptr<Terminal> terminal(new Terminal(std::move(spawned->master), spawned->pid));
+    std::unique_ptr<Terminal> terminal(new Terminal(std::move(spawned->master), spawned->pid,
+                                                    std::move(spawned->secondary_path)));
     if (!terminal->wake_) {
         int error = errno;
         terminal->hang_up();
@@ -45,8 +46,11 @@ std::expected<std::unique_ptr<Terminal>, std::string> Terminal::start(uint16_t c
     return terminal;
 }
 
-Terminal::Terminal(UniqueFd master, pid_t pid)
-    : pid_(pid), master_(std::move(master)), wake_(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
+Terminal::Terminal(UniqueFd master, pid_t pid, std::string secondary_path)
+    : pid_(pid),
+      secondary_path_(std::move(secondary_path)),
+      master_(std::move(master)),
+      wake_(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
 
 Terminal::~Terminal() {
     stop_io();
@@ -180,6 +184,12 @@ std::string Terminal::take_output() {
     std::string bytes = output_.take_all(&was_full);
     if (was_full) wake_io();
     return bytes;
+}
+
+std::optional<pid_t> Terminal::foreground_group() const {
+    pid_t group = tcgetpgrp(master_.get());
+    if (group <= 0 || group == pid_) return std::nullopt;
+    return group;
 }
 
 std::optional<uint32_t> Terminal::poll_exit() {

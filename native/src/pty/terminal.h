@@ -56,9 +56,13 @@ public:
     void hang_up();
 
     [[nodiscard]] pid_t pid() const { return pid_; }
+    [[nodiscard]] const std::string& secondary_path() const { return secondary_path_; }
+
+    // The process group in front of the terminal, unless it is the shell's own.
+    [[nodiscard]] std::optional<pid_t> foreground_group() const;
 
 private:
-    Terminal(UniqueFd master, pid_t pid);
+    Terminal(UniqueFd master, pid_t pid, std::string secondary_path);
 
     void run_io();
     void flush_pending_input();  // with input_mutex_ held
@@ -72,6 +76,7 @@ private:
     // The child: the shell's pid, not to be signalled once reaped (the pid may be reused).
     pid_t pid_;
     bool reaped_ = false;
+    std::string secondary_path_;
     // The master side: read, written and resized here.
     UniqueFd master_;
     UniqueFd wake_;  // eventfd that interrupts the I/O thread's poll
