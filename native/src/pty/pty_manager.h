@@ -55,6 +55,15 @@ public:
     [[nodiscard]] std::vector<ExitRecord> check_exited();
     [[nodiscard]] std::vector<std::pair<std::string, uint32_t>> child_pids() const;
 
+    // The page has taken in `bytes` of that terminal's output ("pty-output" events' "bytes").
+    [[nodiscard]] std::expected<void, std::string> acknowledge_output(std::string_view id,
+                                                                      uint64_t bytes);
+    // The page that would have acknowledged that terminal's output is gone: what it never
+    // acknowledged is forgotten and the terminal is read again. Unknown ids are ignored.
+    void release_output_credit(std::string_view id);
+    // Every terminal's ids, in map order.
+    [[nodiscard]] std::vector<std::string> ids() const;
+
     // The foreground process group of that terminal and the terminal's path, or nothing while
     // the shell itself is in front. Only the terminal's own state is read under the lock; the
     // caller describes the group from /proc after releasing it.

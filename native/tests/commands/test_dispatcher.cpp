@@ -285,7 +285,8 @@ TEST_F(DispatcherTest, NamesTheProgramInFrontOfATerminalAndWhetherItReadsIt) {
 
 TEST(DispatcherLanes, TerminalCommandsShareOneLaneAndServicesAnother) {
     for (const CommandSpec& command : kCommands) {
-        bool terminal = command.name.ends_with("_terminal") || command.name == "create_terminal_in";
+        bool terminal = command.name.ends_with("_terminal") ||
+                        command.name == "create_terminal_in" || command.name == "ack_output";
         EXPECT_EQ(Dispatcher::lane_of(command.name),
                   terminal ? CommandLane::terminal : CommandLane::service)
             << command.name;

@@ -139,6 +139,12 @@ CommandResult get_foreground_process(const CommandContext& context, const Argume
                         {"reading_terminal", process->reading_terminal}};
 }
 
+CommandResult ack_output(const CommandContext& context, const Arguments& args) {
+    return done(context.state.with_ptys([&](PtyManager& ptys) {
+        return ptys.acknowledge_output(args.string("id"), args.u64("bytes"));
+    }));
+}
+
 // In the order of kCommands, which holds each command's name, queue and arguments.
 constexpr std::array<Route, kCommands.size()> kRoutes{{
     {"create_terminal", &create_terminal},
@@ -154,6 +160,7 @@ constexpr std::array<Route, kCommands.size()> kRoutes{{
     {"stat_file", &stat_file_command},
     {"open_url", &open_url_command},
     {"get_foreground_process", &get_foreground_process},
+    {"ack_output", &ack_output},
 }};
 
 constexpr bool routes_follow_command_table() {
