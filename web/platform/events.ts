@@ -5,6 +5,8 @@ import { invoke, listen } from "./bridge";
 export interface PtyOutputPayload {
   id: string;
   data: string;
+  /** How many raw bytes of the terminal this event carries: what `ackOutput` acknowledges. */
+  bytes: number;
 }
 
 export interface PtyExitPayload {

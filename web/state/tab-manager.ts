@@ -3,7 +3,7 @@
 // saving them to "sessions.json", and the version counters through which views
 // learn what changed. Output, queue and attachment behaviour live in their own
 // modules and are reached through the methods below.
-import { closeTerminal, createTerminal, createTerminalIn } from "../platform/commands";
+import { ackOutput, closeTerminal, createTerminal, createTerminalIn } from "../platform/commands";
 import { emitToAllWindows, listenEvent } from "../platform/events";
 import { closeCurrentWindow, focusWindow, windowExists } from "../platform/windows";
 import type { TerminalAttachment } from "./attachment-records";
@@ -178,7 +178,10 @@ export class TabManager {
     this.windowId = windowId;
     // Listening comes before any terminal exists, so no output of a restored shell is missed.
     this.unlisteners.push(
-      listenEvent("pty-output", (payload) => this.handleOutput(payload.id, payload.data)),
+      listenEvent("pty-output", (payload) => {
+        this.handleOutput(payload.id, payload.data);
+        this.acknowledgeOutput(payload.id, payload.bytes);
+      }),
       listenEvent("pty-exit", (payload) => this.handleExit(payload.id, payload.exitCode)),
       listenEvent("pimlet:tab-count", (payload) => {
         if (payload.source === this.windowId) return;
@@ -477,6 +480,15 @@ export class TabManager {
   }
 
   // --- output, commands and agent state ---
+
+  // Every window hears every terminal: only the one whose tab it is acknowledges, once it has
+  // taken the output in, so that the native side reads that terminal on.
+  private acknowledgeOutput(ptyId: string, bytes: number): void {
+    if (typeof bytes !== "number" || !this.tabs.some((tab) => tab.ptyId === ptyId)) return;
+    ackOutput(ptyId, bytes).catch(() => {
+      // The terminal has just ended: there is nothing left to read.
+    });
+  }
 
   handleOutput(ptyId: string, chunk: string): void {
     handleOutput(this, ptyId, chunk);
