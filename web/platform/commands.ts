@@ -1,4 +1,4 @@
-// Typed calls of the program's twelve commands. Argument keys are exactly the ones the native
+// Typed calls of the program's commands. Argument keys are exactly the ones the native
 // dispatcher reads; results are the native records with their lower-case, underscore-joined keys.
 import { invoke } from "./bridge";
 
@@ -28,6 +28,15 @@ export interface FileMetadata {
   extension: string;
 }
 
+/** A live terminal, as `listTerminals` reports it. */
+export interface TerminalListing {
+  id: string;
+  /** The shell's working directory now; null once it cannot be read. */
+  cwd: string | null;
+  /** The shell program's name, such as "bash", "zsh" or "fish". */
+  shell: string;
+}
+
 export function createTerminal(): Promise<string> {
   return invoke("create_terminal") as Promise<string>;
 }
@@ -47,6 +56,15 @@ export async function resizeTerminal(id: string, cols: number, rows: number): Pr
 
 export async function closeTerminal(id: string): Promise<void> {
   await invoke("close_terminal", { id });
+}
+
+/**
+ * Every live terminal, whichever page started it. Listing claims nothing: a page keeps a terminal
+ * by its next command on it (a resize will do); after a reload, terminals that no page claims
+ * within 10 seconds are closed.
+ */
+export function listTerminals(): Promise<TerminalListing[]> {
+  return invoke("list_terminals") as Promise<TerminalListing[]>;
 }
 
 export function getGitBranch(path: string): Promise<string | null> {
