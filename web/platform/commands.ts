@@ -37,6 +37,18 @@ export interface TerminalListing {
   shell: string;
 }
 
+/** The program in front of a terminal, while it is not the shell itself. */
+export interface ForegroundProcess {
+  /** Process id of the foreground process group's leader. */
+  pid: number;
+  /** Its short name, as /proc/<pid>/comm gives it ("vim", "node"). */
+  name: string;
+  /** Its arguments joined with spaces. */
+  command_line: string;
+  /** Blocked in a read on the terminal: it waits for typed input (`cat`, `read`, a password prompt). */
+  reading_terminal: boolean;
+}
+
 export function createTerminal(): Promise<string> {
   return invoke("create_terminal") as Promise<string>;
 }
@@ -65,6 +77,21 @@ export async function closeTerminal(id: string): Promise<void> {
  */
 export function listTerminals(): Promise<TerminalListing[]> {
   return invoke("list_terminals") as Promise<TerminalListing[]>;
+}
+
+/** The program in front of that terminal, or null while the shell itself is. */
+export function getForegroundProcess(id: string): Promise<ForegroundProcess | null> {
+  return invoke("get_foreground_process", { id }) as Promise<ForegroundProcess | null>;
+}
+
+/**
+ * Tells the native side that `bytes` of that terminal's output (the "bytes" of its "pty-output"
+ * events) have been taken in. A terminal whose unacknowledged output passes about 1 MiB is not
+ * read until acknowledgements bring it under a low mark, so the program waits instead of the
+ * events piling up.
+ */
+export async function ackOutput(id: string, bytes: number): Promise<void> {
+  await invoke("ack_output", { id, bytes });
 }
 
 export function getGitBranch(path: string): Promise<string | null> {

@@ -2,7 +2,7 @@
 // program's commands as a test tells it to, and implements the shell facilities (stores, event
 // bus, windows, dialog) in memory.
 import { setTransport, type BridgeTransport } from "./bridge";
-import type { TerminalListing } from "./commands";
+import type { ForegroundProcess, TerminalListing } from "./commands";
 import type { WindowOptions } from "./windows";
 
 export interface RecordedCall {
@@ -47,6 +47,12 @@ export class FakeBridge implements BridgeTransport {
   closeCount = 0;
   /** Answer of list_terminals, unless a test answers it itself. */
   terminals: TerminalListing[] = [];
+  /** How many times the page called shell.window.ready. */
+  readyCount = 0;
+  /** Answers of get_foreground_process by terminal id; null (the shell in front) for others. */
+  readonly foregroundProcesses = new Map<string, ForegroundProcess>();
+  /** Bytes acknowledged through ack_output so far, by terminal id. */
+  readonly acknowledgedBytes = new Map<string, number>();
 
   private readonly handlers = new Map<string, FakeHandler>();
   private readonly delivers = new Set<Deliver>();
@@ -193,6 +199,9 @@ export class FakeBridge implements BridgeTransport {
       case "shell.window.close":
         this.closeCount += 1;
         return null;
+      case "shell.window.ready":
+        this.readyCount += 1;
+        return null;
       case "shell.window.startDragging":
       case "shell.window.toggleMaximize":
         return null;
@@ -200,6 +209,13 @@ export class FakeBridge implements BridgeTransport {
         return this.dialogAnswer;
       case "list_terminals":
         return this.terminals;
+      case "get_foreground_process":
+        return this.foregroundProcesses.get(String(args.id)) ?? null;
+      case "ack_output": {
+        const id = String(args.id);
+        this.acknowledgedBytes.set(id, (this.acknowledgedBytes.get(id) ?? 0) + Number(args.bytes));
+        return null;
+      }
       default:
         throw new Error(`fake bridge has no answer for ${cmd}`);
     }

@@ -36,14 +36,19 @@ export interface OutputBuffer {
   timer: TimerHandle | null;
 }
 
+// The shell's prompt and command marks (OSC 133). The rules below read prompts from the text
+// itself, and a mark after "$ " would hide the prompt from them, so the marks are set aside.
+const COMMAND_MARKS = /\x1b\]133;[^\x07\x1b]*(?:\x07|\x1b\\)/g;
+
 function tabByPtyId(manager: TabManager, ptyId: string): Tab | undefined {
   return manager.tabs.find((tab) => tab.ptyId === ptyId);
 }
 
 /** One "pty-output" chunk. Terminals of other windows' tabs are ignored. */
-export function handleOutput(manager: TabManager, ptyId: string, chunk: string): void {
+export function handleOutput(manager: TabManager, ptyId: string, marked: string): void {
   const tab = tabByPtyId(manager, ptyId);
   if (!tab) return;
+  const chunk = marked.replace(COMMAND_MARKS, "");
 
   const reportedCwd = cwdFromOsc7(chunk);
   if (reportedCwd !== null) {

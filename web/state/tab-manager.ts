@@ -3,7 +3,7 @@
 // saving them to "sessions.json", and the version counters through which views
 // learn what changed. Output, queue and attachment behaviour live in their own
 // modules and are reached through the methods below.
-import { closeTerminal, createTerminal, createTerminalIn } from "../platform/commands";
+import { ackOutput, closeTerminal, createTerminal, createTerminalIn } from "../platform/commands";
 import { emitToAllWindows, listenEvent } from "../platform/events";
 import { closeCurrentWindow, focusWindow, windowExists } from "../platform/windows";
 import type { TerminalAttachment } from "./attachment-records";
@@ -178,7 +178,10 @@ export class TabManager {
     this.windowId = windowId;
     // Listening comes before any terminal exists, so no output of a restored shell is missed.
     this.unlisteners.push(
-      listenEvent("pty-output", (payload) => this.handleOutput(payload.id, payload.data)),
+      listenEvent("pty-output", (payload) => {
+        this.handleOutput(payload.id, payload.data);
+        this.acknowledgeOutput(payload.id, payload.bytes);
+      }),
       listenEvent("pty-exit", (payload) => this.handleExit(payload.id, payload.exitCode)),
       listenEvent("pimlet:tab-count", (payload) => {
         if (payload.source === this.windowId) return;
@@ -190,7 +193,7 @@ export class TabManager {
       this.unlisteners.push(
         listenEvent("pimlet:create-tab", (payload) => {
           if (this.tabs.length >= MAX_TABS_PER_WINDOW) return;
-          this.createTab(payload.name).catch((error: unknown) => console.warn("Failed to create tab:", error));
+          this.createTab(payload.name, payload.cwd).catch((error: unknown) => console.warn("Failed to create tab:", error));
         }),
         listenEvent("pimlet:overflow-close", () => {
           void closeCurrentWindow();
@@ -281,17 +284,17 @@ export class TabManager {
   }
 
   /**
-   * Opens a tab with a new shell. Answers null when it was not created here: a
-   * full window passes the request to the overflow window, and at the total cap
-   * nothing happens.
+   * Opens a tab with a new shell, in `cwd` when given, else in the home folder.
+   * Answers null when it was not created here: a full window passes the request
+   * to the overflow window, and at the total cap nothing happens.
    */
-  async createTab(name?: string): Promise<Tab | null> {
+  async createTab(name?: string, cwd?: string): Promise<Tab | null> {
     if (this.tabs.length >= MAX_TABS_PER_WINDOW) {
       if (this.totalTabCount >= MAX_TABS_TOTAL) return null;
-      await this.createInOverflow(name);
+      await this.createInOverflow(name, cwd);
       return null;
     }
-    const ptyId = await createTerminal();
+    const ptyId = cwd === undefined ? await createTerminal() : await createTerminalIn(cwd);
     const color = brandColorAt(this.colorRotation);
     this.colorRotation += 1;
     const tabName = typeof name === "string" && name !== "" ? name : `Terminal ${this.totalTabCount + 1}`;
@@ -302,7 +305,7 @@ export class TabManager {
       color,
       emoji: emojiForName(tabName),
       emojiLocked: false,
-      cwd: "~",
+      cwd: cwd ?? "~",
       notice: "Session started",
     });
     this.tabs.push(tab);
@@ -317,12 +320,15 @@ export class TabManager {
 
   /**
    * Asks the overflow window for a tab. A window that is not open yet restores its
-   * hand-over or starts with one unnamed tab, so the name is not passed to it.
+   * hand-over or starts with one unnamed tab, so neither name nor directory is passed to it.
    */
-  async createInOverflow(name?: string): Promise<void> {
+  async createInOverflow(name?: string, cwd?: string): Promise<void> {
     if (await windowExists(OVERFLOW_WINDOW_LABEL)) {
       await focusWindow(OVERFLOW_WINDOW_LABEL);
-      await emitToAllWindows("pimlet:create-tab", name === undefined ? {} : { name });
+      await emitToAllWindows("pimlet:create-tab", {
+        ...(name === undefined ? {} : { name }),
+        ...(cwd === undefined ? {} : { cwd }),
+      });
     } else {
       await this.openOverflow();
     }
@@ -474,6 +480,15 @@ export class TabManager {
   }
 
   // --- output, commands and agent state ---
+
+  // Every window hears every terminal: only the one whose tab it is acknowledges, once it has
+  // taken the output in, so that the native side reads that terminal on.
+  private acknowledgeOutput(ptyId: string, bytes: number): void {
+    if (typeof bytes !== "number" || !this.tabs.some((tab) => tab.ptyId === ptyId)) return;
+    ackOutput(ptyId, bytes).catch(() => {
+      // The terminal has just ended: there is nothing left to read.
+    });
+  }
 
   handleOutput(ptyId: string, chunk: string): void {
     handleOutput(this, ptyId, chunk);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <limits>
 
 #include "main/support/data_directory.h"
 #include "pty/shell_integration.h"
@@ -23,12 +24,12 @@ PtyManager::~PtyManager() {
 std::expected<std::string, std::string> PtyManager::create_in(
     uint16_t cols, uint16_t rows, const std::optional<std::string>& cwd) {
     LaunchPlan plan = plan_launch(cwd, current_environment(), LaunchFacts::current());
-    std::optional<std::string> zsh_directory;
-    if (plan.program.ends_with("/zsh") || plan.program == "zsh") {
-        zsh_directory = install_zsh_integration(application_data_directory());
+    // A shell whose files cannot be written still starts, only without the marks.
+    if (auto shell = integrated_shell_of(plan.program)) {
+        if (auto directory = install_shell_integration(*shell, application_data_directory())) {
+            add_shell_integration(plan, *shell, *directory);
+        }
     }
-    plan.environment = with_shell_integration(std::move(plan.environment), plan.program,
-                                              zsh_directory);
     // Everything that can fail comes before the shell starts, or lets it go again: a failed
     // creation leaves neither a terminal in the registry nor a shell behind.
     std::string id = new_terminal_id();
@@ -107,6 +108,36 @@ std::vector<ExitRecord> PtyManager::check_exited() {
         }
     }
     return records;
+}
+
+std::expected<void, std::string> PtyManager::acknowledge_output(std::string_view id,
+                                                                uint64_t bytes) {
+    auto it = terminals_.find(std::string(id));
+    if (it == terminals_.end()) return std::unexpected(std::string(kTerminalNotFound));
+    it->second->acknowledge_output(
+        static_cast<size_t>(std::min<uint64_t>(bytes, std::numeric_limits<size_t>::max())));
+    return {};
+}
+
+void PtyManager::release_output_credit(std::string_view id) {
+    auto it = terminals_.find(std::string(id));
+    if (it != terminals_.end()) it->second->release_output_credit();
+}
+
+std::vector<std::string> PtyManager::ids() const {
+    std::vector<std::string> all;
+    all.reserve(terminals_.size());
+    for (const auto& [id, terminal] : terminals_) all.push_back(id);
+    return all;
+}
+
+std::expected<std::optional<ForegroundGroup>, std::string> PtyManager::foreground_group(
+    std::string_view id) const {
+    auto it = terminals_.find(std::string(id));
+    if (it == terminals_.end()) return std::unexpected(std::string(kTerminalNotFound));
+    auto group = it->second->foreground_group();
+    if (!group) return std::optional<ForegroundGroup>();
+    return ForegroundGroup{*group, it->second->secondary_path()};
 }
 
 std::vector<std::pair<std::string, uint32_t>> PtyManager::child_pids() const {

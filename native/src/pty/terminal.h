@@ -31,6 +31,11 @@ public:
     static constexpr size_t kReadSize = 8192;
     // Reads between two polls, so that a stop or a write still gets its turn.
     static constexpr int kReadsPerWakeUp = 64;
+    // Output read but not yet acknowledged by the page: past the high mark the terminal is not
+    // read, so the program blocks on the full terminal instead of our memory growing; reading
+    // resumes once acknowledgements bring it under the low mark.
+    static constexpr size_t kCreditHighMark = 1024 * 1024;
+    static constexpr size_t kCreditLowMark = 256 * 1024;
 
     [[nodiscard]] static std::expected<std::unique_ptr<Terminal>, std::string> start(
         uint16_t cols, uint16_t rows, const LaunchPlan& plan);
@@ -63,19 +68,31 @@ public:
     [[nodiscard]] bool try_reap();
     void kill_shell();
 
+    // The page has taken in `bytes` more of the output.
+    void acknowledge_output(size_t bytes);
+    // Forgets what was never acknowledged (the page that would have is gone) and reads on.
+    void release_output_credit();
+    [[nodiscard]] size_t unacknowledged_output() const;
+
     [[nodiscard]] pid_t pid() const { return pid_; }
     [[nodiscard]] bool reaped() const { return reaped_; }
     // The shell program's own name, such as "bash".
     [[nodiscard]] const std::string& shell_name() const { return shell_name_; }
+    [[nodiscard]] const std::string& secondary_path() const { return secondary_path_; }
+
+    // The process group in front of the terminal, unless it is the shell's own.
+    [[nodiscard]] std::optional<pid_t> foreground_group() const;
 
     // How long a closed terminal's shell may take to end after its hang-up.
     static constexpr std::chrono::milliseconds kCloseGrace{200};
 
 private:
-    Terminal(UniqueFd master, pid_t pid, std::string shell_name);
+    Terminal(UniqueFd master, pid_t pid, std::string secondary_path, std::string shell_name);
 
     void run_io();
     void flush_pending_input();  // with input_mutex_ held
+    [[nodiscard]] bool may_read() const;
+    void count_read(size_t bytes);
     void wake_io();
     void stop_io();
 
@@ -88,11 +105,16 @@ private:
     bool reaped_ = false;
     bool killed_ = false;  // hung up and killed: the destructor has nothing left to end
     std::string shell_name_;
+    std::string secondary_path_;
     // The master side: read, written and resized here.
     UniqueFd master_;
     UniqueFd wake_;  // eventfd that interrupts the I/O thread's poll
     // The output: filled by the I/O thread, emptied by the pump.
     OutputQueue output_;
+    // Flow control between the reader and the page's acknowledgements.
+    mutable std::mutex credit_mutex_;
+    size_t unacknowledged_ = 0;
+    bool held_ = false;
     std::atomic<bool> stopping_{false};
     std::thread io_thread_;
 };

@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -49,6 +50,10 @@ public:
     using PageGoneHandler = std::function<void(PageId page)>;
     using MenuHandler = std::function<void(const std::string& id)>;
     using SetupHook = std::function<std::expected<void, std::string>(Application&)>;
+    // Answers one line that another process sent; the answer goes back to it as one line.
+    using RequestHandler = std::function<std::string(std::string_view line)>;
+    // Told the label of a window whose page has gone (closed, reloaded or crashed).
+    using PageHandler = std::function<void(const std::string& label)>;
 
     Application(ShellConfig config, CommandHandler commands, PageGoneHandler page_gone = {});
     ~Application();
@@ -63,8 +68,23 @@ public:
     [[nodiscard]] std::expected<void, std::string> install_menu(std::vector<Submenu> menu,
                                                                 MenuHandler on_item);
 
+    // Main thread, before run: called whenever a window's page goes.
+    void on_page_gone(PageHandler handler);
+
     // Broadcasts to every window's page; callable from any thread.
     [[nodiscard]] EventSink& events();
+
+    // Answers requests arriving on a listening unix socket (not owned; it must outlive the
+    // run) on the main thread, one line each way.
+    void serve_requests(int listening_fd, RequestHandler handler);
+
+    // Raises the main window, if it is still open. `activation_token` comes from the desktop
+    // that launched the asking process (XDG_ACTIVATION_TOKEN or DESKTOP_STARTUP_ID).
+    void present_main_window(const std::string& activation_token);
+
+    // Sends an event to the main window's page alone, held until that page has said that it
+    // listens ("shell.window.ready"), so a request made while it starts is not lost.
+    void send_to_main_window(std::string event, nlohmann::json payload);
 
 private:
     struct Impl;

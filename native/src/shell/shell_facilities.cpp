@@ -127,6 +127,10 @@ void ShellHost::save_store(const nlohmann::json& args, Application::Reply reply)
 BridgeResult ShellHost::window_facility(WebWindow& from, const std::string& cmd,
                                         const nlohmann::json& args) {
     if (cmd == "shell.window.current") return from.label();
+    if (cmd == "shell.window.ready") {
+        from.mark_ready();
+        return nullptr;
+    }
     if (cmd == "shell.window.startDragging") {
         from.start_dragging();
         return nullptr;

@@ -15,6 +15,7 @@
 #include "shell/disk_writer.h"
 #include "shell/application.h"
 #include "shell/gobject_ptr.h"
+#include "shell/line_server.h"
 #include "shell/main_thread_queue.h"
 #include "shell/store_registry.h"
 #include "shell/window_state.h"
@@ -38,9 +39,16 @@ public:
     // Any thread: queued, then raised on every window that shows an app page, in order.
     void emit(std::string_view event, const nlohmann::json& payload) override;
 
+    void serve_requests(int listening_fd, Application::RequestHandler handler);
+    void present_main_window(const std::string& activation_token);
+    void send_to_main_window(std::string event, nlohmann::json payload);
+
     [[nodiscard]] std::expected<WebWindow*, std::string> open_window(const WindowOptions& options);
     [[nodiscard]] WebWindow* find_window(std::string_view label) const;
     void window_destroyed(const std::string& label, const WindowGeometry& geometry);
+    // The page of that window has gone: closed, reloaded or crashed.
+    void page_gone(const std::string& label);
+    void on_page_gone(Application::PageHandler handler) { page_gone_handler_ = std::move(handler); }
     void geometry_changed();
 
     void handle_message(WebWindow& from, const nlohmann::json& message, Application::Reply reply);
@@ -49,7 +57,7 @@ public:
 
     // Pages: each load of an app page gets a new id; the old one is announced as gone.
     [[nodiscard]] Application::PageId new_page_id() { return ++last_page_id_; }
-    void page_gone(Application::PageId page);
+    void forget_page(Application::PageId page);
 
     [[nodiscard]] bool is_app_page(const char* uri) const;
     [[nodiscard]] NavigationVerdict judge(const std::string& uri) const;
@@ -91,6 +99,7 @@ private:
     std::map<std::string, std::unique_ptr<WebWindow>, std::less<>> windows_;
     std::vector<Submenu> menu_;
     Application::MenuHandler menu_handler_;
+    Application::PageHandler page_gone_handler_;
     StoreRegistry stores_;
     WindowStateMemory window_states_;
 
@@ -101,6 +110,8 @@ private:
     bool automation_main_handed_out_ = false;
     bool quitting_ = false;
     guint geometry_save_timer_ = 0;
+
+    std::unique_ptr<LineServer> request_server_;
 
     MainThreadQueue queue_;
     std::mutex events_mutex_;

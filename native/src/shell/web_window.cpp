@@ -41,8 +41,9 @@ WebWindow::WebWindow(ShellHost& host, const WindowOptions& options,
     g_signal_connect(view_, "create", G_CALLBACK(on_create), this);
     g_signal_connect(view_, "permission-request", G_CALLBACK(on_permission_request), this);
     g_signal_connect(view_, "context-menu", G_CALLBACK(on_context_menu), this);
-    g_signal_connect(view_, "web-process-terminated", G_CALLBACK(on_web_process_terminated), this);
     g_signal_connect(view_, "load-changed", G_CALLBACK(on_load_changed), this);
+    g_signal_connect(view_, "load-changed", G_CALLBACK(on_page_committed), this);
+    g_signal_connect(view_, "web-process-terminated", G_CALLBACK(on_web_process_terminated), this);
     g_signal_connect(view_, "close", G_CALLBACK(on_view_close), this);
     g_signal_connect(view_, "button-press-event", G_CALLBACK(on_button_press), this);
     file_drop_.attach(GTK_WIDGET(view_), [this](nlohmann::json payload) {
@@ -137,7 +138,23 @@ void WebWindow::send_event(std::string_view event, const nlohmann::json& payload
     if (shows_app_page()) run_script(event_dispatch_script(event, payload));
 }
 
-void WebWindow::present() { gtk_window_present(window_); }
+void WebWindow::send_when_ready(std::string event, nlohmann::json payload) {
+    if (page_ready_) {
+        send_event(event, payload);
+    } else {
+        held_events_.emplace_back(std::move(event), std::move(payload));
+    }
+}
+
+void WebWindow::mark_ready() {
+    page_ready_ = true;
+    for (auto& [event, payload] : std::exchange(held_events_, {})) send_event(event, payload);
+}
+
+void WebWindow::present(const std::string& startup_id) {
+    if (!startup_id.empty()) gtk_window_set_startup_id(window_, startup_id.c_str());
+    gtk_window_present(window_);
+}
 
 void WebWindow::request_close() {
     if (closing_ || close_timer_ != 0) return;
@@ -217,10 +234,20 @@ gboolean WebWindow::on_delete_event(GtkWidget*, GdkEvent*, gpointer self) {
     return TRUE;
 }
 
+void WebWindow::on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer self) {
+    // A new load (a reload, or the page after a crash) replaces whatever page was shown.
+    if (event == WEBKIT_LOAD_STARTED) {
+        auto* window = static_cast<WebWindow*>(self);
+        window->page_ready_ = false;
+        window->host_.page_gone(window->label_);
+    }
+}
+
 void WebWindow::on_destroy(GtkWidget*, gpointer self) {
     auto* window = static_cast<WebWindow*>(self);
     window->closing_ = true;
-    window->host_.page_gone(std::exchange(window->page_, 0));
+    window->host_.page_gone(window->label_);
+    window->host_.forget_page(std::exchange(window->page_, 0));
     // Hands the window back to the host, which deletes this object.
     window->host_.window_destroyed(window->label_, window->geometry_);
 }
@@ -323,11 +350,11 @@ gboolean WebWindow::on_context_menu(WebKitWebView*, WebKitContextMenu* menu, Gdk
     return webkit_context_menu_get_n_items(menu) == 0 ? TRUE : FALSE;
 }
 
-void WebWindow::on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer self) {
+void WebWindow::on_page_committed(WebKitWebView*, WebKitLoadEvent event, gpointer self) {
     if (event != WEBKIT_LOAD_COMMITTED) return;
     auto* window = static_cast<WebWindow*>(self);
     // The page before this one, a crashed one included, is gone with everything it held.
-    window->host_.page_gone(window->page_);
+    window->host_.forget_page(window->page_);
     window->page_ = window->host_.new_page_id();
 }
 

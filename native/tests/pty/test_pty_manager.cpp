@@ -45,13 +45,13 @@ TEST(PtyManager, StartsALoginShellWithTheTerminalVariablesAt80By24) {
     auto id = create(ptys);
     std::string out = run_in_terminal(
         ptys, id,
-        "shopt -q login_shell && echo LOGIN; echo \"V=$TERM,$COLORTERM,$LANG,$TERM_PROGRAM\"; "
+        "shopt -q login_shell && echo LOGIN; echo \"V=$TERM,$COLORTERM,$LANG,$TERM_PROGRAM,$TERM_PROGRAM_VERSION\"; "
         "echo SIZE=$(stty size); echo ARG0=$0");
     EXPECT_NE(out.find("LOGIN\r\n"), std::string::npos) << out;
     // LANG is en_US.UTF-8 where that locale exists, else C.UTF-8.
     std::string language =
         LaunchFacts::current().has_locale("en_US.UTF-8") ? "en_US.UTF-8" : "C.UTF-8";
-    EXPECT_NE(out.find("V=xterm-256color,truecolor," + language + ",Apple_Terminal"),
+    EXPECT_NE(out.find("V=xterm-256color,truecolor," + language + ",pimlet," PIMLET_VERSION),
               std::string::npos)
         << out;
     EXPECT_NE(out.find("SIZE=24 80"), std::string::npos) << out;
@@ -261,10 +261,19 @@ TEST(PtyManager, AFloodingProgramIsHeldBackWithoutLosingAByte) {
                     .has_value());
     // Nobody collects for a while: the queue must stop growing at its bound.
     std::this_thread::sleep_for(1500ms);
-    std::string first;
-    for (auto& record : ptys.read_all()) first += record.bytes;
-    EXPECT_LE(first.size(), OutputQueue::kDefaultCapacity + Terminal::kReadSize);
-    std::string all = first + read_until(ptys, id, "END_42", 60s);
+    std::string all;
+    for (auto& record : ptys.read_all()) all += record.bytes;
+    EXPECT_LE(all.size(), Terminal::kCreditHighMark + Terminal::kReadsPerWakeUp * Terminal::kReadSize);
+    // Collected and acknowledged as the page does, the rest follows.
+    ASSERT_TRUE(ptys.acknowledge_output(id, all.size()).has_value());
+    auto deadline = std::chrono::steady_clock::now() + 60s;
+    while (all.find("END_42") == std::string::npos && std::chrono::steady_clock::now() < deadline) {
+        for (auto& record : ptys.read_all()) {
+            all += record.bytes;
+            ASSERT_TRUE(ptys.acknowledge_output(id, record.bytes.size()).has_value());
+        }
+        std::this_thread::sleep_for(5ms);
+    }
     // Every number arrives once, in order.
     size_t start = all.find("1\r\n2\r\n");
     ASSERT_NE(start, std::string::npos);

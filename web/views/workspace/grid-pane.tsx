@@ -44,7 +44,7 @@ export function GridPane({ tabId, position, active, canClose, compact }: GridPan
         {!compact && <span className="pane-cwd">{tab.cwd}</span>}
         <span className="pane-spacer" />
         {canClose && (
-          <button type="button" className="pane-close-btn" title="Close terminal" onClick={close}>
+          <button type="button" className="pane-close-btn" title="Close terminal" aria-label={`Close ${tab.name}`} onClick={close}>
             ×
           </button>
         )}

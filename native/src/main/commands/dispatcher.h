@@ -21,7 +21,7 @@ struct CommandContext {
     DockBadge& badge;
 };
 
-// Runs the commands: decodes a call's arguments against the command table, then runs the
+// Runs the bridge's commands: decodes a call's arguments against the command table, then runs the
 // command's handler. Holds no state of its own; safe to call from several threads at once.
 class Dispatcher {
   public:
@@ -35,7 +35,7 @@ class Dispatcher {
     // The page has gone: its terminals wait for a claim and are closed without one.
     void page_gone(PageId page) const;
 
-    // Empty for a name that is not one of the commands.
+    // Empty for a name that is not in the command table.
     [[nodiscard]] static std::optional<CommandLane> lane_of(std::string_view name);
 
   private:
