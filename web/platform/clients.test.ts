@@ -1,5 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it } from "vitest";
-import { ackOutput, closeTerminal, createTerminalIn, getForegroundProcess, readShellHistory, statFile } from "./commands";
+import { ackOutput, closeTerminal, createTerminalIn, getForegroundProcess, listTerminals, readShellHistory, statFile } from "./commands";
 import { openFileDialog } from "./dialog";
 import { emitToAllWindows, listenEvent } from "./events";
 import { installFakeBridge, type FakeBridge } from "./fake-bridge";
@@ -23,6 +23,18 @@ describe("command clients", () => {
       { cmd: "read_shell_history", args: { query: "git", limit: 50 } },
       { cmd: "close_terminal", args: { id: "t-1" } },
     ]);
+  });
+
+  it("list the live terminals with their directories and shells, without arguments", async () => {
+    fake.terminals = [
+      { id: "t-1", cwd: "/home/ada/src", shell: "zsh" },
+      { id: "t-2", cwd: null, shell: "bash" },
+    ];
+    expect(await listTerminals()).toEqual([
+      { id: "t-1", cwd: "/home/ada/src", shell: "zsh" },
+      { id: "t-2", cwd: null, shell: "bash" },
+    ]);
+    expect(fake.calls).toEqual([{ cmd: "list_terminals", args: {} }]);
   });
 
   it("ask for the program in front and acknowledge output with the native keys", async () => {

@@ -28,6 +28,15 @@ export interface FileMetadata {
   extension: string;
 }
 
+/** A live terminal, as `listTerminals` reports it. */
+export interface TerminalListing {
+  id: string;
+  /** The shell's working directory now; null once it cannot be read. */
+  cwd: string | null;
+  /** The shell program's name, such as "bash", "zsh" or "fish". */
+  shell: string;
+}
+
 /** The program in front of a terminal, while it is not the shell itself. */
 export interface ForegroundProcess {
   /** Process id of the foreground process group's leader. */
@@ -59,6 +68,15 @@ export async function resizeTerminal(id: string, cols: number, rows: number): Pr
 
 export async function closeTerminal(id: string): Promise<void> {
   await invoke("close_terminal", { id });
+}
+
+/**
+ * Every live terminal, whichever page started it. Listing claims nothing: a page keeps a terminal
+ * by its next command on it (a resize will do); after a reload, terminals that no page claims
+ * within 10 seconds are closed.
+ */
+export function listTerminals(): Promise<TerminalListing[]> {
+  return invoke("list_terminals") as Promise<TerminalListing[]>;
 }
 
 /** The program in front of that terminal, or null while the shell itself is. */

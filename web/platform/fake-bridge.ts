@@ -2,7 +2,7 @@
 // program's commands as a test tells it to, and implements the shell facilities (stores, event
 // bus, windows, dialog) in memory.
 import { setTransport, type BridgeTransport } from "./bridge";
-import type { ForegroundProcess } from "./commands";
+import type { ForegroundProcess, TerminalListing } from "./commands";
 import type { WindowOptions } from "./windows";
 
 export interface RecordedCall {
@@ -45,6 +45,8 @@ export class FakeBridge implements BridgeTransport {
   readonly focused: string[] = [];
   /** How many times the page called shell.window.close. */
   closeCount = 0;
+  /** Answer of list_terminals, unless a test answers it itself. */
+  terminals: TerminalListing[] = [];
   /** How many times the page called shell.window.ready. */
   readyCount = 0;
   /** Answers of get_foreground_process by terminal id; null (the shell in front) for others. */
@@ -205,6 +207,8 @@ export class FakeBridge implements BridgeTransport {
         return null;
       case "shell.dialog.open":
         return this.dialogAnswer;
+      case "list_terminals":
+        return this.terminals;
       case "get_foreground_process":
         return this.foregroundProcesses.get(String(args.id)) ?? null;
       case "ack_output": {

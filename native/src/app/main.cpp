@@ -18,6 +18,7 @@
 #include "app/setup_hook.h"
 #include "app/single_instance.h"
 #include "main/commands/command_runner.h"
+#include "main/commands/terminal_reclaim.h"
 #include "main/commands/dispatcher.h"
 #include "main/support/data_directory.h"
 #include "shell/application.h"
@@ -133,10 +134,13 @@ int main(int argc, char** argv) {
 
     pimlet::shell::Application app(
         app_config(options->automation),
-        [&runner](std::string name, nlohmann::json args, pimlet::shell::Application::Reply reply) {
-            runner->submit(std::move(name), std::move(args), std::move(reply));
-        });
+        [&runner](std::string name, nlohmann::json args, pimlet::shell::Application::Reply reply,
+                  pimlet::shell::Application::PageId page) {
+            runner->submit(std::move(name), std::move(args), std::move(reply), page);
+        },
+        [&runner](pimlet::shell::Application::PageId page) { runner->page_gone(page); });
     runner = std::make_unique<pimlet::CommandRunner>(dispatcher);
+    auto reclaimer = std::make_unique<pimlet::UnclaimedTerminalCloser>(state);
     // A page that has gone acknowledges nothing more: its terminals must not wait for it.
     app.on_page_gone([&state](const std::string&) {
         (void)state.with_ptys([](pimlet::PtyManager& ptys) {
@@ -158,5 +162,7 @@ int main(int argc, char** argv) {
     // Workers and the pump talk to the shell's queues, so they stop before the shell goes.
     if (services.pump) services.pump->stop();
     runner.reset();
+    reclaimer.reset();
+    // Leaving main ends `state`, which hangs up every shell at once.
     return status;
 }

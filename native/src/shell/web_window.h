@@ -11,6 +11,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "shell/application.h"
 #include "shell/bridge_message.h"
 #include "shell/file_drop.h"
 #include "shell/gobject_ptr.h"
@@ -37,6 +38,8 @@ public:
 
     // True while the view shows a page of the app itself (the only pages that get events).
     [[nodiscard]] bool shows_app_page() const;
+    // The page the view shows now: a new one after every load, a reload included.
+    [[nodiscard]] Application::PageId page_id() const { return page_; }
 
     void add_menu_bar(const std::vector<Submenu>& menu);
     void run_script(std::string_view script);
@@ -68,7 +71,6 @@ public:
 private:
     static gboolean on_delete_event(GtkWidget*, GdkEvent*, gpointer self);
     static void on_destroy(GtkWidget*, gpointer self);
-    static void on_load_changed(WebKitWebView*, WebKitLoadEvent, gpointer self);
     static gboolean on_configure(GtkWidget*, GdkEventConfigure*, gpointer self);
     static gboolean on_window_state(GtkWidget*, GdkEventWindowState*, gpointer self);
     static gboolean on_close_timeout(gpointer self);
@@ -80,6 +82,7 @@ private:
     static gboolean on_permission_request(WebKitWebView*, WebKitPermissionRequest*, gpointer);
     static gboolean on_context_menu(WebKitWebView*, WebKitContextMenu*, GdkEvent*,
                                     WebKitHitTestResult*, gpointer);
+    static void on_page_committed(WebKitWebView*, WebKitLoadEvent event, gpointer self);
     static void on_web_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason,
                                           gpointer self);
     static gboolean on_script_message(WebKitUserContentManager*, JSCValue*,
@@ -98,6 +101,7 @@ private:
     FileDropTarget file_drop_;
 
     WindowGeometry geometry_;  // kept current from configure and state events
+    Application::PageId page_ = 0;
     bool closing_ = false;
     bool page_ready_ = false;
     std::vector<std::pair<std::string, nlohmann::json>> held_events_;

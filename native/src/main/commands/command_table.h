@@ -46,7 +46,7 @@ inline constexpr std::array open_url{ArgumentSpec{"url", string}};
 }  // namespace command_arguments
 
 // The commands of the bridge. The dispatcher pairs each with its handler, in this order.
-inline constexpr std::array<CommandSpec, 14> kCommands{{
+inline constexpr std::array<CommandSpec, 15> kCommands{{
     {"create_terminal", CommandLane::terminal, command_arguments::none},
     {"create_terminal_in", CommandLane::terminal, command_arguments::create_terminal_in},
     {"write_terminal", CommandLane::terminal, command_arguments::write_terminal},
@@ -61,6 +61,7 @@ inline constexpr std::array<CommandSpec, 14> kCommands{{
     {"open_url", CommandLane::service, command_arguments::open_url},
     {"get_foreground_process", CommandLane::service, command_arguments::terminal_id},
     {"ack_output", CommandLane::terminal, command_arguments::ack_output},
+    {"list_terminals", CommandLane::terminal, command_arguments::none},
 }};
 
 // The command of that exact name, or null.

@@ -8,6 +8,7 @@
 
 #include "main/commands/app_state.h"
 #include "main/commands/command_table.h"
+#include "main/commands/terminal_ownership.h"
 #include "main/services/dock_badge.h"
 
 namespace pimlet {
@@ -26,8 +27,13 @@ class Dispatcher {
   public:
     explicit Dispatcher(CommandContext context) : context_(context) {}
 
-    // Decodes the arguments and runs the command on the calling thread. Never throws.
-    [[nodiscard]] CommandResult dispatch(std::string_view name, const nlohmann::json& args) const;
+    // Decodes the arguments and runs the command on the calling thread. Never throws. A command
+    // on a terminal claims it for the calling page; a created terminal belongs to it.
+    [[nodiscard]] CommandResult dispatch(std::string_view name, const nlohmann::json& args,
+                                         PageId caller = kNoPage) const;
+
+    // The page has gone: its terminals wait for a claim and are closed without one.
+    void page_gone(PageId page) const;
 
     // Empty for a name that is not in the command table.
     [[nodiscard]] static std::optional<CommandLane> lane_of(std::string_view name);
