@@ -14,8 +14,7 @@ import {
   stripTrailingPrompt,
   trimTranscript,
 } from "./output-message";
-import type { TimerHandle } from "./scheduler";
-import type { TabManager } from "./tab-manager";
+import type { TabHost } from "./tab-host";
 import { hasExited, systemMessage, type Tab, type TabMessage } from "./tab-records";
 import { abbreviateHome, cwdFromOsc7 } from "./working-directory";
 
@@ -29,19 +28,14 @@ export const MESSAGE_COMPLETION_MS = 2000;
 
 const CARRIAGE_RETURNS = /\r/g;
 
-/** Output gathered for one tab since its last flush. */
-export interface OutputBuffer {
-  text: string;
-  /** The pending flush, or null. */
-  timer: TimerHandle | null;
-}
+export type { OutputBuffer } from "./tab-host";
 
-function tabByPtyId(manager: TabManager, ptyId: string): Tab | undefined {
+function tabByPtyId(manager: TabHost, ptyId: string): Tab | undefined {
   return manager.tabs.find((tab) => tab.ptyId === ptyId);
 }
 
 /** One "pty-output" chunk. Terminals of other windows' tabs are ignored. */
-export function handleOutput(manager: TabManager, ptyId: string, chunk: string): void {
+export function handleOutput(manager: TabHost, ptyId: string, chunk: string): void {
   const tab = tabByPtyId(manager, ptyId);
   if (!tab) return;
 
@@ -98,7 +92,7 @@ export function detectState(tab: Tab, chunk: string): void {
 }
 
 /** Turns a tab's gathered output into transcript content. */
-export function flushOutput(manager: TabManager, tabId: string): void {
+export function flushOutput(manager: TabHost, tabId: string): void {
   const buffer = manager.outputBuffers.get(tabId);
   const tab = manager.getTab(tabId);
   if (!buffer || !tab) return;
@@ -149,7 +143,7 @@ function findMessage(messages: readonly TabMessage[], id: string): TabMessage | 
 }
 
 /** Closes an output message to appends; the tab is then taken to be idle and the next queued prompt goes. */
-function completeOutputMessage(manager: TabManager, tabId: string, messageId: string): void {
+function completeOutputMessage(manager: TabHost, tabId: string, messageId: string): void {
   const tab = manager.getTab(tabId);
   if (!tab) return;
   const message = findMessage(tab.messages, messageId);
@@ -164,7 +158,7 @@ function completeOutputMessage(manager: TabManager, tabId: string, messageId: st
   returnToIdle(manager, tab);
 }
 
-function returnToIdle(manager: TabManager, tab: Tab): void {
+function returnToIdle(manager: TabHost, tab: Tab): void {
   tab.state = "idle";
   manager.notifyMeta(tab.id);
   if (tab.queue.length > 0) manager.drainQueue(tab.id);
@@ -174,7 +168,7 @@ function returnToIdle(manager: TabManager, tab: Tab): void {
  * Empties the transcript. An output message still open goes with it, and its two-second
  * check will not find it, so the tab is taken to be idle here, as that check would have.
  */
-export function clearTranscript(manager: TabManager, tabId: string): void {
+export function clearTranscript(manager: TabHost, tabId: string): void {
   const tab = manager.getTab(tabId);
   if (!tab) return;
   const last = tab.messages[tab.messages.length - 1];
@@ -185,7 +179,7 @@ export function clearTranscript(manager: TabManager, tabId: string): void {
 }
 
 /** One "pty-exit": the tab stays, marked "done" for exit code 0 and "error" otherwise. */
-export function handleExit(manager: TabManager, ptyId: string, exitCode: number | null): void {
+export function handleExit(manager: TabHost, ptyId: string, exitCode: number | null): void {
   const tab = tabByPtyId(manager, ptyId);
   if (!tab) return;
   tab.state = exitCode === 0 ? "done" : "error";
@@ -197,7 +191,7 @@ export function handleExit(manager: TabManager, ptyId: string, exitCode: number 
 }
 
 /** Asks for the git branch of the tab's directory; failures leave the branch as it was. */
-export async function refreshBranch(manager: TabManager, tabId: string): Promise<void> {
+export async function refreshBranch(manager: TabHost, tabId: string): Promise<void> {
   const tab = manager.getTab(tabId);
   if (!tab) return;
   const cwd = tab.cwd;
@@ -220,7 +214,7 @@ export async function refreshBranch(manager: TabManager, tabId: string): Promise
  * context block of the tab's attachments when it has some. A failed write is
  * passed on; the transcript and state changes stay.
  */
-export async function sendCommand(manager: TabManager, tabId: string, text: string): Promise<void> {
+export async function sendCommand(manager: TabHost, tabId: string, text: string): Promise<void> {
   const tab = manager.getTab(tabId);
   if (!tab) return;
   let data = text;
@@ -245,7 +239,7 @@ export async function sendCommand(manager: TabManager, tabId: string, text: stri
 }
 
 /** Writes raw data (such as the interrupt character) to the tab's shell. */
-export async function writeToTab(manager: TabManager, tabId: string, data: string): Promise<void> {
+export async function writeToTab(manager: TabHost, tabId: string, data: string): Promise<void> {
   const tab = manager.getTab(tabId);
   if (!tab) return;
   await writeTerminal(tab.ptyId, data);

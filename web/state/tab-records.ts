@@ -1,5 +1,11 @@
 import type { Attachment } from "./attachment-records";
-import type { QueuedPrompt } from "./prompt-queue";
+
+export interface QueuedPrompt {
+  id: string;
+  /** The prompt exactly as it will be sent. */
+  text: string;
+  createdAt: number;
+}
 
 export type TabState =
   | "idle"
