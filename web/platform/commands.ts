@@ -77,3 +77,21 @@ export function statFile(path: string): Promise<FileMetadata> {
 export async function openUrl(url: string): Promise<void> {
   await invoke("open_url", { url });
 }
+
+/** The program in front of a terminal, or null while the shell itself is. */
+export interface ForegroundProcess {
+  pid: number;
+  name: string;
+  command_line: string;
+  /** Blocked reading the terminal: it takes what is typed now. */
+  reading_terminal: boolean;
+}
+
+export function getForegroundProcess(id: string): Promise<ForegroundProcess | null> {
+  return invoke("get_foreground_process", { id }) as Promise<ForegroundProcess | null>;
+}
+
+/** Tells the native side that `bytes` of the terminal's output have been taken in. */
+export async function ackOutput(id: string, bytes: number): Promise<void> {
+  await invoke("ack_output", { id, bytes });
+}

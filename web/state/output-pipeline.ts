@@ -3,7 +3,7 @@
 // once each, and output messages that complete two seconds after they begin.
 import { getGitBranch, writeTerminal } from "../platform/commands";
 import { detectAgentState } from "./agent-state";
-import { escapeHtml, stripAnsi } from "./ansi-renderer";
+import { stripAnsi } from "./ansi-renderer";
 import { buildContextBlock } from "./context-block";
 import { collapseCursorUp, containsCursorUp } from "./cursor-up";
 import { removeEcho } from "./echo-removal";
@@ -15,7 +15,9 @@ import {
   trimTranscript,
 } from "./output-message";
 import type { TabHost } from "./tab-host";
+import { commandMessage } from "./screen-transcript";
 import { hasExited, systemMessage, type Tab, type TabMessage } from "./tab-records";
+import { hasMarks } from "./tab-terminal";
 import { abbreviateHome, cwdFromOsc7 } from "./working-directory";
 
 export { collapseCursorUp } from "./cursor-up";
@@ -217,25 +219,47 @@ export async function refreshBranch(manager: TabHost, tabId: string): Promise<vo
 export async function sendCommand(manager: TabHost, tabId: string, text: string): Promise<void> {
   const tab = manager.getTab(tabId);
   if (!tab) return;
+  const terminal = manager.terminals.get(tabId);
+  const marked = terminal !== undefined && hasMarks(terminal);
+  const programInFront = marked && terminal.phase === "running";
+  if (tab.attachments.length > 0 && marked && !programInFront) {
+    // At a bare prompt every line of the block would run as a command; the attachments stay.
+    tab.composerNotice = REFUSED_CONTEXT_NOTICE;
+    manager.notifyContent(tabId);
+    return;
+  }
+  tab.composerNotice = null;
   let data = text;
   if (tab.attachments.length > 0) {
     data = buildContextBlock(tab.attachments, text);
     tab.attachments.splice(0);
   }
-  tab.messages.push({
-    id: crypto.randomUUID(),
-    kind: "command",
-    text,
-    html: escapeHtml(text),
-    timestamp: manager.scheduler.now(),
-    isComplete: true,
-  });
-  tab.state = "working";
-  manager.pendingEcho.set(tabId, text);
+  tab.messages.push(commandMessage(text, manager.scheduler.now()));
   manager.awaitingFirstCommand.delete(tabId);
+  if (!programInFront) {
+    tab.state = "working";
+    if (terminal) terminal.commandSent = marked;
+    if (!marked) manager.pendingEcho.set(tabId, text);
+  }
   manager.notifyContent(tabId);
   manager.notifyMeta(tabId);
-  await writeTerminal(tab.ptyId, data + "\n");
+  await writeTerminal(tab.ptyId, terminalInput(data, terminal?.screen.bracketedPaste ?? false));
+}
+
+export const REFUSED_CONTEXT_NOTICE =
+  "Not sent: a shell would run the context as commands. Start the program that should read it, then send.";
+
+/**
+ * Text of several lines goes as one bracketed paste when the program has asked for that, so it
+ * arrives as one input rather than line by line; the carriage return then submits it.
+ */
+export function terminalInput(data: string, bracketedPaste: boolean): string {
+  if (bracketedPaste && data.includes("\n")) {
+    // The paste's own end marker inside the text would end the paste early.
+    const safe = data.replaceAll("\x1b[201~", "");
+    return "\x1b[200~" + safe + "\x1b[201~\r";
+  }
+  return data + "\n";
 }
 
 /** Writes raw data (such as the interrupt character) to the tab's shell. */

@@ -56,11 +56,14 @@ export function clearQueue(manager: TabHost, tabId: string): void {
 }
 
 /**
- * Sends the first queued prompt, without waiting for the write. One drain sends
+ * Sends the first queued prompt, without waiting for the write; never while the tab waits
+ * for a permission answer. One drain sends
  * one prompt: sending makes the tab busy, and the next waits for the next drain.
  */
 export function drainQueue(manager: TabHost, tabId: string): void {
   const tab = manager.getTab(tabId);
+  // A prompt written now would answer the permission question.
+  if (tab?.state === "waitingForPermission") return;
   const next = tab?.queue.shift();
   if (!next) return;
   manager.notifyContent(tabId);

@@ -2,6 +2,7 @@
 // composes them. They take this, never the manager itself, so none of them reaches back to it.
 import type { Scheduler } from "./scheduler";
 import type { Tab } from "./tab-records";
+import type { TabTerminal } from "./tab-terminal";
 
 /** Output gathered for one tab since its last flush. */
 export interface OutputBuffer {
@@ -18,6 +19,8 @@ export interface TabHost {
   readonly pendingEcho: Map<string, string>;
   /** Tabs whose output is ignored until their first command, so the shell's banner stays out. */
   readonly awaitingFirstCommand: Set<string>;
+  /** Each tab's emulator and what its shell's marks told of it. */
+  readonly terminals: Map<string, TabTerminal>;
   getTab(id: string): Tab | undefined;
   notifyMeta(tabId: string): void;
   notifyContent(tabId: string): void;
