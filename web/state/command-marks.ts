@@ -6,8 +6,7 @@ export type CommandMark =
   | { kind: "promptStart" }
   | { kind: "inputStart" }
   | { kind: "outputStart" }
-  /** `status` is null when the shell gave none or an unreadable one. */
-  | { kind: "commandEnd"; status: number | null };
+  | { kind: "commandEnd"; status: number };
 
 /** Longer payloads are not marks our shell integration writes. */
 const MAX_MARK_PAYLOAD = 256;
@@ -25,10 +24,11 @@ export function parseCommandMark(payload: string): CommandMark | null {
     case "C":
       return { kind: "outputStart" };
     case "D": {
+      // Our integration always writes the status; an end without a readable one is not ours.
       const field = fields[1];
-      if (field === undefined || !STATUS.test(field)) return { kind: "commandEnd", status: null };
+      if (field === undefined || !STATUS.test(field)) return null;
       const status = Number(field);
-      return { kind: "commandEnd", status: Number.isSafeInteger(status) ? status : null };
+      return Number.isSafeInteger(status) ? { kind: "commandEnd", status } : null;
     }
     default:
       return null;

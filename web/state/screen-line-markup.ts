@@ -53,7 +53,8 @@ function cssOf(cell: IBufferCell, style: TextStyle): string {
  * cell the caller reuses across rows (`buffer.getNullCell()`), so a flood allocates none per cell.
  */
 export function renderScreenLine(line: IBufferLine, cell: IBufferCell, start = 0, end = line.length): RenderedLine {
-  const text = line.translateToString(true, start, end);
+  // Spaces a program wrote at the end of a row are as invisible as cells it never wrote.
+  const text = line.translateToString(true, start, end).trimEnd();
   if (text === "") return { text, html: "" };
   const style = defaultStyle();
   let html = "";

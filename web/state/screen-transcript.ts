@@ -66,11 +66,11 @@ function startCommand(host: TranscriptHost, tab: Tab, terminal: TabTerminal): vo
   }
 }
 
-function endCommand(host: TranscriptHost, tab: Tab, terminal: TabTerminal, status: number | null): void {
+function endCommand(host: TranscriptHost, tab: Tab, terminal: TabTerminal, status: number): void {
   const rest = terminal.screen.finishCapture();
   if (rest.length > 0) commitLines(host, terminal, rest);
   const duration = host.scheduler.now() - terminal.commandStartedAt;
-  const failed = status !== null && status !== 0;
+  const failed = status !== 0;
   const slow = duration > SHOWN_DURATION_MS;
   if (!terminal.message && (failed || slow) && !host.awaitingFirstCommand.has(tab.id)) {
     terminal.message = newOutputMessage("", "", host.scheduler.now());
