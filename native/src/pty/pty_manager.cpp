@@ -13,12 +13,12 @@ PtyManager::~PtyManager() {
 std::expected<std::string, std::string> PtyManager::create_in(
     uint16_t cols, uint16_t rows, const std::optional<std::string>& cwd) {
     LaunchPlan plan = plan_launch(cwd, current_environment(), LaunchFacts::current());
-    std::optional<std::string> zsh_directory;
-    if (plan.program.ends_with("/zsh") || plan.program == "zsh") {
-        zsh_directory = install_zsh_integration(application_data_directory());
+    // A shell whose files cannot be written still starts, only without the marks.
+    if (auto shell = integrated_shell_of(plan.program)) {
+        if (auto directory = install_shell_integration(*shell, application_data_directory())) {
+            add_shell_integration(plan, *shell, *directory);
+        }
     }
-    plan.environment = with_shell_integration(std::move(plan.environment), plan.program,
-                                              zsh_directory);
     auto terminal = Terminal::start(cols, rows, plan);
     if (!terminal) return std::unexpected(terminal.error());
     std::string id = new_terminal_id();

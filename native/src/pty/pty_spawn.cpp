@@ -92,7 +92,8 @@ std::expected<SpawnedShell, std::string> spawn_shell_on_pty(uint16_t cols, uint1
         return std::unexpected(failed_call_text("ioctl(TIOCSWINSZ)", errno));
     }
 
-    std::vector<std::string> argv_strings = {plan.argument_zero, "-l"};
+    std::vector<std::string> argv_strings = {plan.argument_zero};
+    argv_strings.insert(argv_strings.end(), plan.arguments.begin(), plan.arguments.end());
     std::vector<char*> argv = null_terminated(argv_strings);
     std::vector<char*> envp = null_terminated(plan.environment);
 

@@ -1,46 +1,17 @@
 #include "pty/shell_integration.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <vector>
 
 namespace pimlet {
 namespace {
 
-constexpr std::string_view kBashFunctionName = "__pimlet_report_cwd";
-
-// Bash imports a function from an environment entry named BASH_FUNC_<name>%%.
-constexpr std::string_view kBashFunction =
-    "() {  local path=\"$PWD\" encoded=\"\" c i LC_ALL=C;"
-    " for (( i = 0; i < ${#path}; i++ )); do c=\"${path:i:1}\";"
-    " case \"$c\" in [a-zA-Z0-9/._~-]) encoded+=\"$c\" ;;"
-    " *) printf -v c '%%%02X' \"'$c\"; encoded+=\"$c\" ;; esac; done;"
-    " printf '\\033]7;file://%s%s\\007' \"${HOSTNAME:-}\" \"$encoded\"\n}";
-
-constexpr std::string_view kZshEnv = R"ZSH(# Pimlet: report the working directory after each command, then hand over to the user's files.
-if [[ -n "${PIMLET_USER_ZDOTDIR+set}" ]]; then
-  ZDOTDIR="$PIMLET_USER_ZDOTDIR"
-  unset PIMLET_USER_ZDOTDIR
-else
-  unset ZDOTDIR
-fi
-[[ -r "${ZDOTDIR:-$HOME}/.zshenv" ]] && source "${ZDOTDIR:-$HOME}/.zshenv"
-if [[ -o interactive ]]; then
-  __pimlet_report_cwd() {
-    emulate -L zsh
-    setopt extendedglob
-    unsetopt multibyte
-    local encoded=${PWD//(#m)[^a-zA-Z0-9\/._~-]/%${(l:2::0:)$(([##16]#MATCH))}}
-    printf '\e]7;file://%s%s\a' "${HOST:-}" "$encoded"
-  }
-  autoload -Uz add-zsh-hook
-  add-zsh-hook precmd __pimlet_report_cwd
-fi
-)ZSH";
+// Where fish looks when XDG_DATA_DIRS is unset; ours goes in front, theirs still follow.
+constexpr std::string_view kDefaultDataDirs = "/usr/local/share:/usr/share";
 
 std::string_view program_name(std::string_view program) {
     size_t slash = program.rfind('/');
@@ -62,55 +33,99 @@ std::optional<std::string> take_variable(std::vector<std::string>& environment,
     return std::nullopt;
 }
 
-}  // namespace
-
-std::string_view zsh_integration_script() { return kZshEnv; }
-
-std::vector<std::string> with_shell_integration(std::vector<std::string> environment,
-                                                std::string_view shell_program,
-                                                const std::optional<std::string>& zsh_directory) {
-    std::string_view name = program_name(shell_program);
-    if (name == "bash") {
-        std::string prompt_command(kBashFunctionName);
-        if (auto previous = take_variable(environment, "PROMPT_COMMAND"); previous && !previous->empty()) {
-            prompt_command += ";" + *previous;
-        }
-        take_variable(environment, "BASH_FUNC_" + std::string(kBashFunctionName) + "%%");
-        environment.push_back("BASH_FUNC_" + std::string(kBashFunctionName) + "%%=" +
-                              std::string(kBashFunction));
-        environment.push_back("PROMPT_COMMAND=" + prompt_command);
-    } else if (name == "zsh" && zsh_directory) {
-        if (auto previous = take_variable(environment, "ZDOTDIR")) {
-            environment.push_back("PIMLET_USER_ZDOTDIR=" + *previous);
-        }
-        environment.push_back("ZDOTDIR=" + *zsh_directory);
+// The user's value moves to PIMLET_USER_<name>, where our start-up file finds and restores it.
+void replace_variable(std::vector<std::string>& environment, const std::string& name,
+                      const std::string& value) {
+    take_variable(environment, "PIMLET_USER_" + name);
+    if (auto previous = take_variable(environment, name)) {
+        environment.push_back("PIMLET_USER_" + name + "=" + *previous);
     }
-    return environment;
+    environment.push_back(name + "=" + value);
 }
 
-std::optional<std::string> install_zsh_integration(const std::string& data_directory) {
-    namespace fs = std::filesystem;
-    fs::path directory = fs::path(data_directory) / "shell-integration" / "zsh";
-    fs::path file = directory / ".zshenv";
-    {
-        std::ifstream existing(file);
-        std::stringstream current;
-        current << existing.rdbuf();
-        if (existing && current.str() == kZshEnv) return directory.string();
-    }
+bool has_content(const std::filesystem::path& file, std::string_view text) {
+    std::ifstream existing(file, std::ios::binary);
+    if (!existing) return false;
+    std::stringstream current;
+    current << existing.rdbuf();
+    return current.str() == text;
+}
+
+// Written beside and renamed, so a shell starting meanwhile never reads half a file.
+bool write_file(const std::filesystem::path& file, std::string_view text) {
     std::error_code error;
-    fs::create_directories(directory, error);
-    if (error) return std::nullopt;
-    // Written beside and renamed, so a shell starting meanwhile never reads half a file.
-    fs::path temporary = directory / (".zshenv." + std::to_string(getpid()));
+    std::filesystem::create_directories(file.parent_path(), error);
+    if (error) return false;
+    std::filesystem::path temporary = file;
+    temporary += "." + std::to_string(getpid());
     {
-        std::ofstream out(temporary, std::ios::trunc);
-        out << kZshEnv;
-        if (!out.flush()) return std::nullopt;
+        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+        out << text;
+        if (!out.flush()) return false;
     }
-    fs::rename(temporary, file, error);
-    if (error) return std::nullopt;
+    std::filesystem::rename(temporary, file, error);
+    return !error;
+}
+
+std::string_view directory_name(IntegratedShell shell) {
+    switch (shell) {
+        case IntegratedShell::bash:
+            return "bash";
+        case IntegratedShell::zsh:
+            return "zsh";
+        case IntegratedShell::fish:
+            return "fish";
+    }
+    return "other";
+}
+
+}  // namespace
+
+std::optional<IntegratedShell> integrated_shell_of(std::string_view program) {
+    std::string_view name = program_name(program);
+    if (name == "bash") return IntegratedShell::bash;
+    if (name == "zsh") return IntegratedShell::zsh;
+    if (name == "fish") return IntegratedShell::fish;
+    return std::nullopt;
+}
+
+std::optional<std::string> install_shell_integration(IntegratedShell shell,
+                                                     const std::string& data_directory) {
+    std::filesystem::path directory =
+        std::filesystem::path(data_directory) / "shell-integration" / directory_name(shell);
+    for (const IntegrationFile& file : integration_files(shell)) {
+        std::filesystem::path path = directory / file.path;
+        if (!has_content(path, file.text) && !write_file(path, file.text)) return std::nullopt;
+    }
     return directory.string();
+}
+
+void add_shell_integration(LaunchPlan& plan, IntegratedShell shell, const std::string& directory) {
+    auto& environment = plan.environment;
+    switch (shell) {
+        case IntegratedShell::bash:
+            // Long options come before the single-letter ones.
+            plan.arguments = {"--posix", "-l"};
+            replace_variable(environment, "ENV", directory + "/pimlet.bash");
+            return;
+        case IntegratedShell::zsh:
+            replace_variable(environment, "ZDOTDIR", directory);
+            return;
+        case IntegratedShell::fish: {
+            std::string data_dirs = directory;
+            data_dirs += ':';
+            bool inherited = false;
+            for (const auto& entry : environment) {
+                if (entry.starts_with("XDG_DATA_DIRS=") && entry.size() > 14) {
+                    data_dirs += entry.substr(14);
+                    inherited = true;
+                }
+            }
+            if (!inherited) data_dirs += kDefaultDataDirs;
+            replace_variable(environment, "XDG_DATA_DIRS", data_dirs);
+            return;
+        }
+    }
 }
 
 }  // namespace pimlet

@@ -3,29 +3,30 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
+
+#include "pty/shell_integration_scripts.h"
+#include "pty/shell_launch.h"
 
 namespace pimlet {
 
-// Makes bash and zsh report their working directory after every command (OSC 7 with a
-// percent-encoded file address), as macOS's zsh does by itself: the transcript follows `cd`.
+// Makes bash, zsh and fish mark each prompt and command (OSC 133) and report their working
+// directory (OSC 7), so the page knows exactly where a command's output begins and ends. The
+// user's own start-up files are read as before and never edited.
 //
-// bash: an exported function and PROMPT_COMMAND, both through the environment.
-// zsh: ZDOTDIR points at our .zshenv, which restores the user's ZDOTDIR, reads their .zshenv
-//      and adds a precmd hook; the user's other start-up files are then read as usual.
+// bash: started as `bash --posix -l` with ENV naming our file, which reads the user's files.
+// zsh:  ZDOTDIR names our directory, whose files wrap the user's files of the same names.
+// fish: XDG_DATA_DIRS starts with our directory, whose vendor_conf.d fish reads at start-up.
 
-// The shell's environment with the integration entries added or changed. `zsh_directory` is
-// where the zsh start-up file lives; without it zsh is started unchanged.
-[[nodiscard]] std::vector<std::string> with_shell_integration(
-    std::vector<std::string> environment, std::string_view shell_program,
-    const std::optional<std::string>& zsh_directory);
+// The shell a program is, when it is one we integrate with.
+[[nodiscard]] std::optional<IntegratedShell> integrated_shell_of(std::string_view program);
 
-// Writes the zsh start-up file under `data_directory` (once; again only if it changed) and
-// answers its directory, or nothing when it cannot be written.
-[[nodiscard]] std::optional<std::string> install_zsh_integration(
-    const std::string& data_directory);
+// Writes the shell's start-up files under `data_directory` (again only those that changed) and
+// answers their directory, or nothing when they cannot be written.
+[[nodiscard]] std::optional<std::string> install_shell_integration(
+    IntegratedShell shell, const std::string& data_directory);
 
-// The text of the zsh start-up file.
-[[nodiscard]] std::string_view zsh_integration_script();
+// Points the planned shell at the files in `directory`; the user's own values of the variables
+// used are handed on and restored by those files.
+void add_shell_integration(LaunchPlan& plan, IntegratedShell shell, const std::string& directory);
 
 }  // namespace pimlet

@@ -121,12 +121,13 @@ std::vector<std::string> shell_environment(const std::vector<std::string>& inher
     // falls back to ASCII and mangles every non-ASCII character typed. C.UTF-8 is always there.
     std::string language = !facts.has_locale || facts.has_locale("en_US.UTF-8") ? "en_US.UTF-8"
                                                                                : "C.UTF-8";
-    const std::array<std::pair<std::string, std::string>, 5> overrides = {{
+    const std::array<std::pair<std::string, std::string>, 6> overrides = {{
         {"SHELL", login_shell},
         {"TERM", "xterm-256color"},
         {"COLORTERM", "truecolor"},
         {"LANG", language},
-        {"TERM_PROGRAM", "Apple_Terminal"},
+        {"TERM_PROGRAM", "pimlet"},
+        {"TERM_PROGRAM_VERSION", PIMLET_VERSION},
     }};
     std::vector<std::string> environment;
     environment.reserve(inherited.size() + overrides.size());

@@ -45,13 +45,13 @@ TEST(PtyManager, StartsALoginShellWithTheTerminalVariablesAt80By24) {
     auto id = create(ptys);
     std::string out = run_in_terminal(
         ptys, id,
-        "shopt -q login_shell && echo LOGIN; echo \"V=$TERM,$COLORTERM,$LANG,$TERM_PROGRAM\"; "
+        "shopt -q login_shell && echo LOGIN; echo \"V=$TERM,$COLORTERM,$LANG,$TERM_PROGRAM,$TERM_PROGRAM_VERSION\"; "
         "echo SIZE=$(stty size); echo ARG0=$0");
     EXPECT_NE(out.find("LOGIN\r\n"), std::string::npos) << out;
     // LANG is en_US.UTF-8 where that locale exists, else C.UTF-8.
     std::string language =
         LaunchFacts::current().has_locale("en_US.UTF-8") ? "en_US.UTF-8" : "C.UTF-8";
-    EXPECT_NE(out.find("V=xterm-256color,truecolor," + language + ",Apple_Terminal"),
+    EXPECT_NE(out.find("V=xterm-256color,truecolor," + language + ",pimlet," PIMLET_VERSION),
               std::string::npos)
         << out;
     EXPECT_NE(out.find("SIZE=24 80"), std::string::npos) << out;

@@ -83,7 +83,8 @@ TEST(ShellEnvironment, SetsTheTerminalVariablesLastAndReplacesInheritedOnes) {
     auto env = shell_environment({"PATH=/bin", "TERM=dumb", "SHELL=/x", "TERMINAL=keep"}, facts);
     const std::vector<std::string> expected = {
         "PATH=/bin",          "TERMINAL=keep",     "SHELL=/usr/bin/fish",        "TERM=xterm-256color",
-        "COLORTERM=truecolor", "LANG=en_US.UTF-8", "TERM_PROGRAM=Apple_Terminal",
+        "COLORTERM=truecolor", "LANG=en_US.UTF-8", "TERM_PROGRAM=pimlet",
+        "TERM_PROGRAM_VERSION=" PIMLET_VERSION,
     };
     EXPECT_EQ(env, expected);
 
