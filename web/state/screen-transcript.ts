@@ -78,7 +78,12 @@ function endCommand(host: TranscriptHost, tab: Tab, terminal: TabTerminal, statu
   }
   showOutput(host, tab, terminal, []);
   const message = terminal.message;
-  if (message) {
+  if (message && message.text === "" && !failed && !slow) {
+    // It showed only what the shell drew and took back before its prompt (zsh's end-of-line mark).
+    const index = tab.messages.indexOf(message);
+    if (index >= 0) tab.messages.splice(index, 1);
+    host.notifyContent(tab.id);
+  } else if (message) {
     message.isComplete = true;
     if (failed) message.exitStatus = status;
     if (slow) message.durationMs = duration;
@@ -123,7 +128,7 @@ function commitLines(host: TranscriptHost, terminal: TabTerminal, lines: readonl
 function showOutput(host: TranscriptHost, tab: Tab, terminal: TabTerminal, live: readonly RenderedLine[]): void {
   if (host.awaitingFirstCommand.has(tab.id)) return;
   const committed = terminal.committed;
-  if (!committed && live.length === 0) return;
+  if (!committed && live.length === 0 && !terminal.message) return;
   const liveText = live.map((line) => line.text).join("\n");
   const liveHtml = live.map((line) => line.html).join("\n");
   const joiner = committed && live.length > 0 ? "\n" : "";

@@ -151,20 +151,29 @@ export class TerminalScreen {
     this.input = this.positionHere();
   }
 
-  /** The text typed since the input mark, on the lines before the cursor's; "" without a mark. */
+  /**
+   * The text typed since the input mark. It ends at the first cell nothing was written to: a
+   * right-hand prompt stands apart from the input across cells the shell skipped or erased,
+   * while blanks the user typed are written cells. A row filled to its end continues on the
+   * next when that one wraps from it. "" without a mark.
+   */
   typedInput(): string {
     const input = this.input;
     if (!input || input.marker.isDisposed) return "";
     const buffer = this.terminal.buffer.normal;
-    const cursorLine = buffer.baseY + buffer.cursorY;
-    const parts: string[] = [];
-    for (let index = input.marker.line; index < cursorLine || index === input.marker.line; index++) {
+    let typed = "";
+    for (let index = input.marker.line; index < buffer.length; index++) {
       const line = buffer.getLine(index);
-      if (!line) break;
-      parts.push(line.translateToString(true, index === input.marker.line ? input.column : 0));
-      if (index >= cursorLine) break;
+      if (!line || (index > input.marker.line && !line.isWrapped)) break;
+      for (let column = index === input.marker.line ? input.column : 0; column < line.length; column++) {
+        line.getCell(column, this.cell);
+        if (this.cell.getWidth() === 0) continue;
+        const chars = this.cell.getChars();
+        if (chars === "") return typed.trim();
+        typed += chars;
+      }
     }
-    return parts.join("\n").trim();
+    return typed.trim();
   }
 
   dispose(): void {
