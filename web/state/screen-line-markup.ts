@@ -48,33 +48,67 @@ function cssOf(cell: IBufferCell, style: TextStyle): string {
   return hasStyle(style) ? styleToCss(style) : "";
 }
 
+const SPACE = 32;
+
 /**
  * Columns `start` up to `end` of a row, without the blanks at its right end. `cell` is a scratch
- * cell the caller reuses across rows (`buffer.getNullCell()`), so a flood allocates none per cell.
+ * cell the caller reuses across rows (`buffer.getNullCell()`). Cells are only compared by their
+ * numbers; text is taken a run of equal style at a time, so a plain row costs one string.
  */
 export function renderScreenLine(line: IBufferLine, cell: IBufferCell, start = 0, end = line.length): RenderedLine {
-  // Spaces a program wrote at the end of a row are as invisible as cells it never wrote.
-  const text = line.translateToString(true, start, end).trimEnd();
-  if (text === "") return { text, html: "" };
-  const style = defaultStyle();
-  let html = "";
-  let run = "";
-  let runCss = "";
-  let shown = 0;
-  for (let column = start; column < end && shown < text.length; column++) {
-    line.getCell(column, cell);
-    const width = cell.getWidth();
-    if (width === 0) continue; // the right half of a wide character
-    const chars = cell.getChars() || " ";
-    shown += chars.length;
-    const css = cssOf(cell, style);
-    if (css !== runCss) {
-      html += wrap(run, runCss);
-      run = "";
-      runCss = css;
-    }
-    run += chars;
+  let last = Math.min(end, line.length) - 1;
+  for (; last >= start; last--) {
+    line.getCell(last, cell);
+    const code = cell.getCode();
+    // Spaces a program wrote at the end of a row are as invisible as cells it never wrote.
+    if (code !== 0 && code !== SPACE) break;
+    if (cell.getWidth() === 0) continue;
   }
+  if (last < start) return { text: "", html: "" };
+  const stop = last + 1;
+  const style = defaultStyle();
+  let text = "";
+  let html = "";
+  let runStart = start;
+  let runCss = "";
+  let fgMode = -1;
+  let fg = -1;
+  let bgMode = -1;
+  let bg = -1;
+  let flags = -1;
+  for (let column = start; column < stop; column++) {
+    line.getCell(column, cell);
+    if (cell.getWidth() === 0) continue; // the right half of a wide character
+    let css: string;
+    if (cell.isAttributeDefault()) {
+      css = "";
+      fgMode = -1;
+    } else {
+      const cellFlags =
+        cell.isBold() | (cell.isDim() << 1) | (cell.isItalic() << 2) | (cell.isUnderline() << 3) |
+        (cell.isInverse() << 4) | (cell.isStrikethrough() << 5);
+      if (
+        cell.getFgColorMode() === fgMode && cell.getFgColor() === fg &&
+        cell.getBgColorMode() === bgMode && cell.getBgColor() === bg && cellFlags === flags
+      ) {
+        continue;
+      }
+      fgMode = cell.getFgColorMode();
+      fg = cell.getFgColor();
+      bgMode = cell.getBgColorMode();
+      bg = cell.getBgColor();
+      flags = cellFlags;
+      css = cssOf(cell, style);
+    }
+    if (css === runCss) continue;
+    const run = line.translateToString(false, runStart, column);
+    text += run;
+    html += wrap(run, runCss);
+    runStart = column;
+    runCss = css;
+  }
+  const run = line.translateToString(false, runStart, stop);
+  text += run;
   html += wrap(run, runCss);
   return { text, html };
 }

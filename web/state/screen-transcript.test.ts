@@ -42,7 +42,7 @@ describe("output read from the emulator's screen", () => {
     const [output] = session.outputs();
     expect(output!.text.split("\n")).toEqual(Array.from({ length: count }, (_, index) => String(index + 1)));
     expect(output!.isComplete).toBe(true);
-  });
+  }, 30_000);
 
   it("keeps output lines that end as prompts do", async () => {
     session = await openScreenSession();

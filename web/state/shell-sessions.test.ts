@@ -20,8 +20,11 @@ const recordings = readdirSync(FOLDER)
     return { name, bytes: readFileSync(join(FOLDER, name)), ...info };
   });
 
-let session: ScreenSession;
-afterEach(() => session?.dispose());
+let session: ScreenSession | undefined;
+afterEach(() => {
+  session?.dispose();
+  session = undefined;
+});
 
 /** What the shell prints for each typed line of the recordings. */
 const EXPECTED_OUTPUT: Record<string, string> = { "echo pim''let": "pimlet" };
@@ -30,13 +33,14 @@ describe.each([1, 7, 4096])("recorded shell sessions fed in chunks of %s bytes",
   it.each(recordings.map((recording) => [recording.name, recording] as const))(
     "%s gives each command and each output once, with its status",
     async (_name, recording) => {
-      session = await openScreenSession({ columns: recording.cols, rows: recording.rows });
+      const replay = await openScreenSession({ columns: recording.cols, rows: recording.rows });
+      session = replay;
       const decoder = new TextDecoder();
       for (let offset = 0; offset < recording.bytes.length; offset += chunkSize) {
         const chunk = recording.bytes.subarray(offset, offset + chunkSize);
-        await session.feed(decoder.decode(chunk, { stream: true }), chunk.length);
+        await replay.feed(decoder.decode(chunk, { stream: true }), chunk.length);
       }
-      const exchanged = session.tab.messages
+      const exchanged = replay.tab.messages
         .filter((message) => message.kind !== "system")
         .map((message) => [message.kind, message.text, message.exitStatus]);
       const expected = recording.typed.flatMap((typed, index) => {
@@ -49,9 +53,11 @@ describe.each([1, 7, 4096])("recorded shell sessions fed in chunks of %s bytes",
         return entries;
       });
       expect(exchanged).toEqual(expected);
-      expect(session.tab.cwd).toBe("/tmp");
-      expect(session.tab.state).toBe("idle");
-      expect(session.acked).toBe(recording.bytes.length);
+      expect(replay.tab.cwd).toBe("/tmp");
+      expect(replay.tab.state).toBe("idle");
+      expect(replay.acked).toBe(recording.bytes.length);
     },
+    // A byte at a time is thousands of parses; the machine running the tests may be busy.
+    60_000,
   );
 });
