@@ -60,7 +60,8 @@ test("false shows exit 1, and the next command typed as its prompt returns runs 
 test("cd under fish moves the tab's directory", async (t) => {
   const { app } = await openWorkspace(t, { shell: "/usr/bin/fish" });
   await typeCommand(app, 1, "mkdir -p ~/fish-place; cd ~/fish-place");
-  await waitForText(app, `${pane(1)} .pane-status-text`, "~/fish-place", 10000);
+  // HOME is a temporary folder, which is not written as "~".
+  await waitForText(app, `${pane(1)} .pane-status-text`, /\/fish-place$/, 10000);
   await typeCommand(app, 1, "echo fish-says-hi");
   await waitForText(app, `${pane(1)} .msg-output`, "fish-says-hi");
 });

@@ -223,10 +223,11 @@ test("another tab's transcript and a file from the file chooser go ahead of the 
   await waitForText(app, `${pane(2)} .msg-output`, "secret-marker-42");
   await selectTab(app, 1);
 
-  // cat copies whatever the shell's terminal receives; the tab is idle once its output settles.
+  // cat copies whatever the shell's terminal receives. It runs until stopped, and once quiet for
+  // two seconds (or seen blocked reading the terminal) it takes what the composer sends.
   await typeCommand(app, 1, "echo reading-now; cat > ~/received.txt");
   await waitForText(app, `${pane(1)} .msg-output`, "reading-now");
-  await waitForIdle(app, 1);
+  await new Promise((resolve) => setTimeout(resolve, 2500));
 
   await clickOn(app, `${pane(1)} .send-bar-attach`);
   await waitForSelector(app, ".attach-picker");
