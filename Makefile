@@ -61,7 +61,7 @@ bench-host: native $(E2E_DEPS)
 
 # Enter-to-output latency, tab switches while a pane streams, and the app's memory, in the real app.
 bench-workspace: native $(E2E_DEPS)
-	@cd tests/e2e && node bench/workspace.js
+	@cd tests/e2e && PIMLET_PTY_FLOOR_BINARY=$(CURDIR)/$(NATIVE_BUILD)/pty_floor node bench/workspace.js
 
 bench: bench-native bench-web bench-host bench-workspace
 

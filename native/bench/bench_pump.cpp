@@ -152,9 +152,18 @@ double bare_loop_seconds(const std::string& path, size_t& bytes) {
 }
 
 // Counts the text of one terminal's "pty-output" events and wakes the bench at its "pty-exit".
+// Acknowledges each event as it arrives, as a page that keeps up would.
 class CountingSink final : public EventSink {
   public:
+    explicit CountingSink(AppState& app) : app_(app) {}
+
     void emit(std::string_view event, const nlohmann::json& payload) override {
+        if (event == "pty-output") {
+            (void)app_.with_ptys([&](PtyManager& ptys) {
+                return ptys.acknowledge_output(payload["id"].get<std::string>(),
+                                               payload["bytes"].get<uint64_t>());
+            });
+        }
         std::lock_guard guard(mutex_);
         if (event == "pty-output") {
             bytes_ += payload["data"].get_ref<const std::string&>().size();
@@ -187,6 +196,7 @@ class CountingSink final : public EventSink {
     }
 
   private:
+    AppState& app_;
     std::mutex mutex_;
     std::condition_variable changed_;
     size_t bytes_ = 0;
@@ -197,7 +207,7 @@ class CountingSink final : public EventSink {
 // Seconds from asking a waiting shell to `exec cat path` until its "pty-exit" reaches the sink.
 double pump_seconds(const std::string& path, size_t& bytes, size_t& events) {
     AppState app;
-    CountingSink sink;
+    CountingSink sink(app);
     OutputPump pump(app, sink);
     auto id = app.with_ptys([](PtyManager& ptys) { return ptys.create_in(80, 24, {}); });
     if (!id || !*id) throw std::runtime_error("cannot start a terminal");

@@ -1,5 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it } from "vitest";
-import { closeTerminal, createTerminalIn, readShellHistory, statFile } from "./commands";
+import { ackOutput, closeTerminal, createTerminalIn, getForegroundProcess, readShellHistory, statFile } from "./commands";
 import { openFileDialog } from "./dialog";
 import { emitToAllWindows, listenEvent } from "./events";
 import { installFakeBridge, type FakeBridge } from "./fake-bridge";
@@ -23,6 +23,19 @@ describe("command clients", () => {
       { cmd: "read_shell_history", args: { query: "git", limit: 50 } },
       { cmd: "close_terminal", args: { id: "t-1" } },
     ]);
+  });
+
+  it("ask for the program in front and acknowledge output with the native keys", async () => {
+    fake.foregroundProcesses.set("t-1", { pid: 42, name: "vim", command_line: "vim notes.txt", reading_terminal: true });
+    expect(await getForegroundProcess("t-1")).toEqual({ pid: 42, name: "vim", command_line: "vim notes.txt", reading_terminal: true });
+    expect(await getForegroundProcess("t-2")).toBeNull();
+    await ackOutput("t-1", 8192);
+    expect(fake.calls).toEqual([
+      { cmd: "get_foreground_process", args: { id: "t-1" } },
+      { cmd: "get_foreground_process", args: { id: "t-2" } },
+      { cmd: "ack_output", args: { id: "t-1", bytes: 8192 } },
+    ]);
+    expect(fake.acknowledgedBytes.get("t-1")).toBe(8192);
   });
 
   it("pass the native error text through", async () => {

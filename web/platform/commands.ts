@@ -1,4 +1,4 @@
-// Typed calls of the program's twelve commands. Argument keys are exactly the ones the native
+// Typed calls of the program's commands. Argument keys are exactly the ones the native
 // dispatcher reads; results are the native records with their lower-case, underscore-joined keys.
 import { invoke } from "./bridge";
 
@@ -28,6 +28,18 @@ export interface FileMetadata {
   extension: string;
 }
 
+/** The program in front of a terminal, while it is not the shell itself. */
+export interface ForegroundProcess {
+  /** Process id of the foreground process group's leader. */
+  pid: number;
+  /** Its short name, as /proc/<pid>/comm gives it ("vim", "node"). */
+  name: string;
+  /** Its arguments joined with spaces. */
+  command_line: string;
+  /** Blocked in a read on the terminal: it waits for typed input (`cat`, `read`, a password prompt). */
+  reading_terminal: boolean;
+}
+
 export function createTerminal(): Promise<string> {
   return invoke("create_terminal") as Promise<string>;
 }
@@ -47,6 +59,21 @@ export async function resizeTerminal(id: string, cols: number, rows: number): Pr
 
 export async function closeTerminal(id: string): Promise<void> {
   await invoke("close_terminal", { id });
+}
+
+/** The program in front of that terminal, or null while the shell itself is. */
+export function getForegroundProcess(id: string): Promise<ForegroundProcess | null> {
+  return invoke("get_foreground_process", { id }) as Promise<ForegroundProcess | null>;
+}
+
+/**
+ * Tells the native side that `bytes` of that terminal's output (the "bytes" of its "pty-output"
+ * events) have been taken in. A terminal whose unacknowledged output passes about 1 MiB is not
+ * read until acknowledgements bring it under a low mark, so the program waits instead of the
+ * events piling up.
+ */
+export async function ackOutput(id: string, bytes: number): Promise<void> {
+  await invoke("ack_output", { id, bytes });
 }
 
 export function getGitBranch(path: string): Promise<string | null> {
@@ -76,22 +103,4 @@ export function statFile(path: string): Promise<FileMetadata> {
 /** Opens an http or https address in the default browser. */
 export async function openUrl(url: string): Promise<void> {
   await invoke("open_url", { url });
-}
-
-/** The program in front of a terminal, or null while the shell itself is. */
-export interface ForegroundProcess {
-  pid: number;
-  name: string;
-  command_line: string;
-  /** Blocked reading the terminal: it takes what is typed now. */
-  reading_terminal: boolean;
-}
-
-export function getForegroundProcess(id: string): Promise<ForegroundProcess | null> {
-  return invoke("get_foreground_process", { id }) as Promise<ForegroundProcess | null>;
-}
-
-/** Tells the native side that `bytes` of the terminal's output have been taken in. */
-export async function ackOutput(id: string, bytes: number): Promise<void> {
-  await invoke("ack_output", { id, bytes });
 }

@@ -5,8 +5,8 @@ import { invoke, listen } from "./bridge";
 export interface PtyOutputPayload {
   id: string;
   data: string;
-  /** The raw bytes read for this chunk; the page acknowledges them once taken in. */
-  bytes?: number;
+  /** How many raw bytes of the terminal this event carries: what `ackOutput` acknowledges. */
+  bytes: number;
 }
 
 export interface PtyExitPayload {

@@ -2,6 +2,7 @@
 // program's commands as a test tells it to, and implements the shell facilities (stores, event
 // bus, windows, dialog) in memory.
 import { setTransport, type BridgeTransport } from "./bridge";
+import type { ForegroundProcess } from "./commands";
 import type { WindowOptions } from "./windows";
 
 export interface RecordedCall {
@@ -44,6 +45,10 @@ export class FakeBridge implements BridgeTransport {
   readonly focused: string[] = [];
   /** How many times the page called shell.window.close. */
   closeCount = 0;
+  /** Answers of get_foreground_process by terminal id; null (the shell in front) for others. */
+  readonly foregroundProcesses = new Map<string, ForegroundProcess>();
+  /** Bytes acknowledged through ack_output so far, by terminal id. */
+  readonly acknowledgedBytes = new Map<string, number>();
 
   private readonly handlers = new Map<string, FakeHandler>();
   private readonly delivers = new Set<Deliver>();
@@ -195,6 +200,13 @@ export class FakeBridge implements BridgeTransport {
         return null;
       case "shell.dialog.open":
         return this.dialogAnswer;
+      case "get_foreground_process":
+        return this.foregroundProcesses.get(String(args.id)) ?? null;
+      case "ack_output": {
+        const id = String(args.id);
+        this.acknowledgedBytes.set(id, (this.acknowledgedBytes.get(id) ?? 0) + Number(args.bytes));
+        return null;
+      }
       default:
         throw new Error(`fake bridge has no answer for ${cmd}`);
     }

@@ -363,3 +363,14 @@ describe("sending commands", () => {
     expect(writes()).toHaveLength(1);
   });
 });
+
+describe("flow control", () => {
+  it("acknowledges the raw bytes of its own tabs' output and never another window's terminal", async () => {
+    fixture.bridge.emit("pty-output", { id: tab.ptyId, data: "a\uFFFD\r\n", bytes: 4 });
+    fixture.bridge.emit("pty-output", { id: tab.ptyId, data: "more", bytes: 4 });
+    fixture.bridge.emit("pty-output", { id: "pty-of-another-window", data: "x", bytes: 1 });
+    await vi.advanceTimersByTimeAsync(0);
+    expect(fixture.bridge.acknowledgedBytes.get(tab.ptyId)).toBe(8);
+    expect(fixture.bridge.acknowledgedBytes.has("pty-of-another-window")).toBe(false);
+  });
+});

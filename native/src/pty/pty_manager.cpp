@@ -1,5 +1,8 @@
 #include "pty/pty_manager.h"
 
+#include <algorithm>
+#include <limits>
+
 #include "main/support/data_directory.h"
 #include "pty/shell_integration.h"
 #include "pty/terminal_id.h"
@@ -65,6 +68,36 @@ std::vector<ExitRecord> PtyManager::check_exited() {
         }
     }
     return records;
+}
+
+std::expected<void, std::string> PtyManager::acknowledge_output(std::string_view id,
+                                                                uint64_t bytes) {
+    auto it = terminals_.find(std::string(id));
+    if (it == terminals_.end()) return std::unexpected(std::string(kTerminalNotFound));
+    it->second->acknowledge_output(
+        static_cast<size_t>(std::min<uint64_t>(bytes, std::numeric_limits<size_t>::max())));
+    return {};
+}
+
+void PtyManager::release_output_credit(std::string_view id) {
+    auto it = terminals_.find(std::string(id));
+    if (it != terminals_.end()) it->second->release_output_credit();
+}
+
+std::vector<std::string> PtyManager::ids() const {
+    std::vector<std::string> all;
+    all.reserve(terminals_.size());
+    for (const auto& [id, terminal] : terminals_) all.push_back(id);
+    return all;
+}
+
+std::expected<std::optional<ForegroundGroup>, std::string> PtyManager::foreground_group(
+    std::string_view id) const {
+    auto it = terminals_.find(std::string(id));
+    if (it == terminals_.end()) return std::unexpected(std::string(kTerminalNotFound));
+    auto group = it->second->foreground_group();
+    if (!group) return std::optional<ForegroundGroup>();
+    return ForegroundGroup{*group, it->second->secondary_path()};
 }
 
 std::vector<std::pair<std::string, uint32_t>> PtyManager::child_pids() const {

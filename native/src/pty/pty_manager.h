@@ -30,6 +30,11 @@ struct ExitRecord {
     std::string remaining_output;
 };
 
+struct ForegroundGroup {
+    pid_t group;
+    std::string terminal_path;
+};
+
 // The registry of live terminals. It has no lock of its own: every call runs under the lock of
 // AppState, taken by the caller. No call blocks on a shell that does not read its input.
 class PtyManager {
@@ -49,6 +54,21 @@ public:
     [[nodiscard]] std::vector<OutputRecord> read_all();
     [[nodiscard]] std::vector<ExitRecord> check_exited();
     [[nodiscard]] std::vector<std::pair<std::string, uint32_t>> child_pids() const;
+
+    // The page has taken in `bytes` of that terminal's output ("pty-output" events' "bytes").
+    [[nodiscard]] std::expected<void, std::string> acknowledge_output(std::string_view id,
+                                                                      uint64_t bytes);
+    // The page that would have acknowledged that terminal's output is gone: what it never
+    // acknowledged is forgotten and the terminal is read again. Unknown ids are ignored.
+    void release_output_credit(std::string_view id);
+    // Every terminal's ids, in map order.
+    [[nodiscard]] std::vector<std::string> ids() const;
+
+    // The foreground process group of that terminal and the terminal's path, or nothing while
+    // the shell itself is in front. Only the terminal's own state is read under the lock; the
+    // caller describes the group from /proc after releasing it.
+    [[nodiscard]] std::expected<std::optional<ForegroundGroup>, std::string> foreground_group(
+        std::string_view id) const;
 
     [[nodiscard]] size_t size() const { return terminals_.size(); }
 

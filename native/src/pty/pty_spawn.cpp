@@ -132,7 +132,7 @@ std::expected<SpawnedShell, std::string> spawn_shell_on_pty(uint16_t cols, uint1
         }
         return std::unexpected(failed_call_text("fcntl(O_NONBLOCK)", error));
     }
-    return SpawnedShell{std::move(master), pid};
+    return SpawnedShell{std::move(master), pid, name};
 }
 
 }  // namespace pimlet

@@ -14,6 +14,7 @@ namespace pimlet {
 struct SpawnedShell {
     UniqueFd master;  // non-blocking, close-on-exec
     pid_t pid = -1;
+    std::string secondary_path;  // the terminal as the shell's programs see it, /dev/pts/N
 };
 
 // Opens a pseudo-terminal of rows × cols and starts the planned shell on it as the leader of a

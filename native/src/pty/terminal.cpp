@@ -9,7 +9,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <algorithm>
 #include <chrono>
+#include <utility>
 
 #include "main/support/os_error.h"
 #include "pty/pty_spawn.h"
@@ -29,7 +31,8 @@ std::expected<std::unique_ptr<Terminal>, std::string> Terminal::start(uint16_t c
                                                                       const LaunchPlan& plan) {
     auto spawned = spawn_shell_on_pty(cols, rows, plan);
     if (!spawned) return std::unexpected(spawned.error());
-    std::unique_ptr<Terminal> terminal(new Terminal(std::move(spawned->master), spawned->pid));
+    std::unique_ptr<Terminal> terminal(new Terminal(std::move(spawned->master), spawned->pid,
+                                                    std::move(spawned->secondary_path)));
     if (!terminal->wake_) {
         int error = errno;
         terminal->hang_up();
@@ -45,8 +48,11 @@ std::expected<std::unique_ptr<Terminal>, std::string> Terminal::start(uint16_t c
     return terminal;
 }
 
-Terminal::Terminal(UniqueFd master, pid_t pid)
-    : pid_(pid), master_(std::move(master)), wake_(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
+Terminal::Terminal(UniqueFd master, pid_t pid, std::string secondary_path)
+    : pid_(pid),
+      secondary_path_(std::move(secondary_path)),
+      master_(std::move(master)),
+      wake_(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
 
 Terminal::~Terminal() {
     stop_io();
@@ -80,7 +86,7 @@ void Terminal::run_io() {
             std::lock_guard guard(input_mutex_);
             want_write = pending_offset_ < pending_input_.size();
         }
-        bool want_read = output_.has_room();
+        bool want_read = may_read();
         pollfd fds[2] = {{master_.get(), 0, 0}, {wake_.get(), POLLIN, 0}};
         if (want_read) fds[0].events |= POLLIN;
         if (want_write) fds[0].events |= POLLOUT;
@@ -104,9 +110,10 @@ void Terminal::run_io() {
         if (want_read && (fds[0].revents & (POLLIN | POLLERR | POLLHUP))) {
             // Read until the terminal is drained (or the queue is full) before polling again:
             // a flooding program otherwise costs one poll per read.
-            for (int reads = 0; reads < kReadsPerWakeUp && output_.has_room(); ++reads) {
+            for (int reads = 0; reads < kReadsPerWakeUp && may_read(); ++reads) {
                 ssize_t n = ::read(master_.get(), buffer, sizeof buffer);
                 if (n > 0) {
+                    count_read(static_cast<size_t>(n));
                     output_.push(std::string(buffer, static_cast<size_t>(n)));
                     continue;
                 }
@@ -116,6 +123,47 @@ void Terminal::run_io() {
             }
         }
     }
+}
+
+bool Terminal::may_read() const {
+    if (!output_.has_room()) return false;
+    std::lock_guard guard(credit_mutex_);
+    return !held_;
+}
+
+void Terminal::count_read(size_t bytes) {
+    std::lock_guard guard(credit_mutex_);
+    unacknowledged_ += bytes;
+    if (unacknowledged_ >= kCreditHighMark) held_ = true;
+}
+
+void Terminal::acknowledge_output(size_t bytes) {
+    bool resume = false;
+    {
+        std::lock_guard guard(credit_mutex_);
+        // More than was counted: a page acknowledging after a release, or a confused one.
+        unacknowledged_ -= std::min(bytes, unacknowledged_);
+        if (held_ && unacknowledged_ < kCreditLowMark) {
+            held_ = false;
+            resume = true;
+        }
+    }
+    if (resume) wake_io();
+}
+
+void Terminal::release_output_credit() {
+    bool resume = false;
+    {
+        std::lock_guard guard(credit_mutex_);
+        unacknowledged_ = 0;
+        resume = std::exchange(held_, false);
+    }
+    if (resume) wake_io();
+}
+
+size_t Terminal::unacknowledged_output() const {
+    std::lock_guard guard(credit_mutex_);
+    return unacknowledged_;
 }
 
 void Terminal::flush_pending_input() {
@@ -180,6 +228,12 @@ std::string Terminal::take_output() {
     std::string bytes = output_.take_all(&was_full);
     if (was_full) wake_io();
     return bytes;
+}
+
+std::optional<pid_t> Terminal::foreground_group() const {
+    pid_t group = tcgetpgrp(master_.get());
+    if (group <= 0 || group == pid_) return std::nullopt;
+    return group;
 }
 
 std::optional<uint32_t> Terminal::poll_exit() {

@@ -29,6 +29,11 @@ public:
     static constexpr size_t kReadSize = 8192;
     // Reads between two polls, so that a stop or a write still gets its turn.
     static constexpr int kReadsPerWakeUp = 64;
+    // Output read but not yet acknowledged by the page: past the high mark the terminal is not
+    // read, so the program blocks on the full terminal instead of our memory growing; reading
+    // resumes once acknowledgements bring it under the low mark.
+    static constexpr size_t kCreditHighMark = 1024 * 1024;
+    static constexpr size_t kCreditLowMark = 256 * 1024;
 
     [[nodiscard]] static std::expected<std::unique_ptr<Terminal>, std::string> start(
         uint16_t cols, uint16_t rows, const LaunchPlan& plan);
@@ -55,13 +60,25 @@ public:
     // Hang-up, up to five polls 50 ms apart, then SIGKILL. The shell is reaped either way.
     void hang_up();
 
+    // The page has taken in `bytes` more of the output.
+    void acknowledge_output(size_t bytes);
+    // Forgets what was never acknowledged (the page that would have is gone) and reads on.
+    void release_output_credit();
+    [[nodiscard]] size_t unacknowledged_output() const;
+
     [[nodiscard]] pid_t pid() const { return pid_; }
+    [[nodiscard]] const std::string& secondary_path() const { return secondary_path_; }
+
+    // The process group in front of the terminal, unless it is the shell's own.
+    [[nodiscard]] std::optional<pid_t> foreground_group() const;
 
 private:
-    Terminal(UniqueFd master, pid_t pid);
+    Terminal(UniqueFd master, pid_t pid, std::string secondary_path);
 
     void run_io();
     void flush_pending_input();  // with input_mutex_ held
+    [[nodiscard]] bool may_read() const;
+    void count_read(size_t bytes);
     void wake_io();
     void stop_io();
 
@@ -72,11 +89,16 @@ private:
     // The child: the shell's pid, not to be signalled once reaped (the pid may be reused).
     pid_t pid_;
     bool reaped_ = false;
+    std::string secondary_path_;
     // The master side: read, written and resized here.
     UniqueFd master_;
     UniqueFd wake_;  // eventfd that interrupts the I/O thread's poll
     // The output: filled by the I/O thread, emptied by the pump.
     OutputQueue output_;
+    // Flow control between the reader and the page's acknowledgements.
+    mutable std::mutex credit_mutex_;
+    size_t unacknowledged_ = 0;
+    bool held_ = false;
     std::atomic<bool> stopping_{false};
     std::thread io_thread_;
 };

@@ -42,6 +42,8 @@ public:
         std::function<void(std::string name, nlohmann::json args, Reply reply)>;
     using MenuHandler = std::function<void(const std::string& id)>;
     using SetupHook = std::function<std::expected<void, std::string>(Application&)>;
+    // Told the label of a window whose page has gone (closed, reloaded or crashed).
+    using PageHandler = std::function<void(const std::string& label)>;
 
     Application(ShellConfig config, CommandHandler commands);
     ~Application();
@@ -55,6 +57,9 @@ public:
     // Puts the menu bar on every window, present and future; custom items call `on_item`.
     [[nodiscard]] std::expected<void, std::string> install_menu(std::vector<Submenu> menu,
                                                                 MenuHandler on_item);
+
+    // Main thread, before run: called whenever a window's page goes.
+    void on_page_gone(PageHandler handler);
 
     // Broadcasts to every window's page; callable from any thread.
     [[nodiscard]] EventSink& events();

@@ -42,6 +42,7 @@ WebWindow::WebWindow(ShellHost& host, const WindowOptions& options,
     g_signal_connect(view_, "context-menu", G_CALLBACK(on_context_menu), this);
     g_signal_connect(view_, "web-process-terminated", G_CALLBACK(on_web_process_terminated), this);
     g_signal_connect(view_, "close", G_CALLBACK(on_view_close), this);
+    g_signal_connect(view_, "load-changed", G_CALLBACK(on_load_changed), this);
     g_signal_connect(view_, "button-press-event", G_CALLBACK(on_button_press), this);
     file_drop_.attach(GTK_WIDGET(view_), [this](nlohmann::json payload) {
         send_event("pimlet:file-drop", payload);
@@ -215,9 +216,18 @@ gboolean WebWindow::on_delete_event(GtkWidget*, GdkEvent*, gpointer self) {
     return TRUE;
 }
 
+void WebWindow::on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer self) {
+    // A new load (a reload, or the page after a crash) replaces whatever page was shown.
+    if (event == WEBKIT_LOAD_STARTED) {
+        auto* window = static_cast<WebWindow*>(self);
+        window->host_.page_gone(window->label_);
+    }
+}
+
 void WebWindow::on_destroy(GtkWidget*, gpointer self) {
     auto* window = static_cast<WebWindow*>(self);
     window->closing_ = true;
+    window->host_.page_gone(window->label_);
     // Hands the window back to the host, which deletes this object.
     window->host_.window_destroyed(window->label_, window->geometry_);
 }

@@ -236,9 +236,57 @@ TEST_F(DispatcherTest, ScanProcessesFindsAChildOfATerminalAndKillProcessStopsIt)
         scan, [&] { return found.is_null(); }, 100ms));
 }
 
+// Guards the pill and the composer's choice: the program in front, whether it waits for typed
+// input, and null once the shell is back in front.
+TEST_F(DispatcherTest, NamesTheProgramInFrontOfATerminalAndWhetherItReadsIt) {
+    std::string id = create_terminal();
+    run(id, "true");
+    auto front = [&] { return call("get_foreground_process", {{"id", id}}); };
+    auto shell_front = front();
+    ASSERT_TRUE(shell_front.has_value()) << shell_front.error();
+    EXPECT_EQ(*shell_front, ordered_json(nullptr));
+
+    struct Case {
+        const char* line;
+        const char* name;
+        const char* command_line;
+        bool reading;
+    };
+    const Case cases[] = {
+        {"sleep 5", "sleep", "sleep 5", false},
+        {"cat", "cat", "cat", true},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(call("write_terminal", {{"id", id}, {"data", std::string(c.line) + "\n"}}));
+        ordered_json seen;
+        EXPECT_TRUE(keep_trying(
+            [&] {
+                auto answer = front();
+                seen = answer ? *answer : ordered_json(answer.error());
+            },
+            [&] {
+                return seen.is_object() && seen["name"] == c.name &&
+                       seen["reading_terminal"] == c.reading;
+            }))
+            << c.line << ": " << seen.dump();
+        EXPECT_EQ(seen["command_line"], c.command_line);
+        EXPECT_GT(seen["pid"].get<int>(), 0);
+        // Ctrl+C ends it; the shell is in front again.
+        ASSERT_TRUE(call("write_terminal", {{"id", id}, {"data", "\x03"}}));
+        EXPECT_TRUE(keep_trying([&] { seen = front().value_or(ordered_json("error")); },
+                                [&] { return seen.is_null(); }))
+            << c.line << ": " << seen.dump();
+    }
+
+    auto unknown = call("get_foreground_process", {{"id", "no-such-terminal"}});
+    ASSERT_FALSE(unknown.has_value());
+    EXPECT_EQ(unknown.error(), "Terminal not found");
+}
+
 TEST(DispatcherLanes, TerminalCommandsShareOneLaneAndServicesAnother) {
     for (const CommandSpec& command : kCommands) {
-        bool terminal = command.name.ends_with("_terminal") || command.name == "create_terminal_in";
+        bool terminal = command.name.ends_with("_terminal") ||
+                        command.name == "create_terminal_in" || command.name == "ack_output";
         EXPECT_EQ(Dispatcher::lane_of(command.name),
                   terminal ? CommandLane::terminal : CommandLane::service)
             << command.name;

@@ -74,9 +74,28 @@ TEST_F(OutputPumpTest, DeliversWhatAShellPrintsAsPtyOutput) {
     pump.stop();
     for (const auto& event : events_of(id)) {
         EXPECT_EQ(event.name, "pty-output");
-        EXPECT_EQ(event.payload.size(), 2u);
+        EXPECT_EQ(event.payload.size(), 3u);
         EXPECT_TRUE(event.payload["data"].is_string());
+        EXPECT_TRUE(event.payload["bytes"].is_number_unsigned());
     }
+}
+
+// The page acknowledges what the terminal printed, not the decoded text: a byte that is not
+// UTF-8 counts once though it arrives as a three-byte replacement character.
+TEST_F(OutputPumpTest, CountsTheRawBytesEachEventCarries) {
+    std::string id = create();
+    pump.start();
+    write(id, "printf 'raw-\\377-%s\\n' end\n");
+    EXPECT_TRUE(keep_trying(
+        [] {}, [&] { return sink.output_of(id).find("raw-\xef\xbf\xbd-end\r\n") != std::string::npos; }));
+    pump.stop();
+    size_t raw = 0;
+    size_t text = 0;
+    for (const auto& event : events_of(id)) {
+        raw += event.payload["bytes"].get<size_t>();
+        text += event.payload["data"].get<std::string>().size();
+    }
+    EXPECT_EQ(raw + 2, text);
 }
 
 TEST_F(OutputPumpTest, AnEndedShellsLastOutputComesBeforeItsSingleExit) {

@@ -261,10 +261,19 @@ TEST(PtyManager, AFloodingProgramIsHeldBackWithoutLosingAByte) {
                     .has_value());
     // Nobody collects for a while: the queue must stop growing at its bound.
     std::this_thread::sleep_for(1500ms);
-    std::string first;
-    for (auto& record : ptys.read_all()) first += record.bytes;
-    EXPECT_LE(first.size(), OutputQueue::kDefaultCapacity + Terminal::kReadSize);
-    std::string all = first + read_until(ptys, id, "END_42", 60s);
+    std::string all;
+    for (auto& record : ptys.read_all()) all += record.bytes;
+    EXPECT_LE(all.size(), Terminal::kCreditHighMark + Terminal::kReadsPerWakeUp * Terminal::kReadSize);
+    // Collected and acknowledged as the page does, the rest follows.
+    ASSERT_TRUE(ptys.acknowledge_output(id, all.size()).has_value());
+    auto deadline = std::chrono::steady_clock::now() + 60s;
+    while (all.find("END_42") == std::string::npos && std::chrono::steady_clock::now() < deadline) {
+        for (auto& record : ptys.read_all()) {
+            all += record.bytes;
+            ASSERT_TRUE(ptys.acknowledge_output(id, record.bytes.size()).has_value());
+        }
+        std::this_thread::sleep_for(5ms);
+    }
     // Every number arrives once, in order.
     size_t start = all.find("1\r\n2\r\n");
     ASSERT_NE(start, std::string::npos);

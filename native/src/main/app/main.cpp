@@ -59,6 +59,12 @@ int main(int argc, char** argv) {
             runner->submit(std::move(name), std::move(args), std::move(reply));
         });
     runner = std::make_unique<pimlet::CommandRunner>(dispatcher);
+    // A page that has gone acknowledges nothing more: its terminals must not wait for it.
+    app.on_page_gone([&state](const std::string&) {
+        (void)state.with_ptys([](pimlet::PtyManager& ptys) {
+            for (const auto& id : ptys.ids()) ptys.release_output_credit(id);
+        });
+    });
 
     const int status = app.run([&state, &services](pimlet::shell::Application& shell) {
         return pimlet::run_setup_hook(shell, state, services);

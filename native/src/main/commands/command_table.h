@@ -37,6 +37,7 @@ inline constexpr std::array resize_terminal{ArgumentSpec{"id", string}, Argument
                                             ArgumentSpec{"rows", u16}};
 inline constexpr std::array terminal_id{ArgumentSpec{"id", string}};
 inline constexpr std::array path{ArgumentSpec{"path", string}};
+inline constexpr std::array ack_output{ArgumentSpec{"id", string}, ArgumentSpec{"bytes", u64}};
 inline constexpr std::array read_shell_history{ArgumentSpec{"query", string},
                                                ArgumentSpec{"limit", u64}};
 inline constexpr std::array kill_process{ArgumentSpec{"pid", u32}, ArgumentSpec{"force", boolean}};
@@ -44,8 +45,8 @@ inline constexpr std::array set_dock_badge{ArgumentSpec{"count", u32}};
 inline constexpr std::array open_url{ArgumentSpec{"url", string}};
 }  // namespace command_arguments
 
-// The twelve commands of the bridge. The dispatcher pairs each with its handler, in this order.
-inline constexpr std::array<CommandSpec, 12> kCommands{{
+// The commands of the bridge. The dispatcher pairs each with its handler, in this order.
+inline constexpr std::array<CommandSpec, 14> kCommands{{
     {"create_terminal", CommandLane::terminal, command_arguments::none},
     {"create_terminal_in", CommandLane::terminal, command_arguments::create_terminal_in},
     {"write_terminal", CommandLane::terminal, command_arguments::write_terminal},
@@ -58,6 +59,8 @@ inline constexpr std::array<CommandSpec, 12> kCommands{{
     {"set_dock_badge", CommandLane::service, command_arguments::set_dock_badge},
     {"stat_file", CommandLane::service, command_arguments::path},
     {"open_url", CommandLane::service, command_arguments::open_url},
+    {"get_foreground_process", CommandLane::service, command_arguments::terminal_id},
+    {"ack_output", CommandLane::terminal, command_arguments::ack_output},
 }};
 
 // The command of that exact name, or null.

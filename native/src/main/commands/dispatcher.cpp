@@ -10,6 +10,7 @@
 #include "main/services/process_scanner.h"
 #include "main/services/shell_history.h"
 #include "main/services/url_opener.h"
+#include "pty/foreground_process.h"
 
 namespace pimlet {
 namespace {
@@ -123,6 +124,27 @@ CommandResult open_url_command(const CommandContext&, const Arguments& args) {
     return null_result();
 }
 
+CommandResult get_foreground_process(const CommandContext& context, const Arguments& args) {
+    // Only the terminal's own state is read under the lock; /proc is read after it.
+    auto group = context.state.with_ptys(
+        [&](const PtyManager& ptys) { return ptys.foreground_group(args.string("id")); });
+    if (!group) return std::unexpected(std::move(group.error()));
+    if (!*group) return std::unexpected(std::move(group->error()));
+    if (!**group) return null_result();
+    auto process = describe_foreground_process((**group)->group, (**group)->terminal_path);
+    if (!process) return null_result();
+    return ordered_json{{"pid", process->pid},
+                        {"name", process->name},
+                        {"command_line", process->command_line},
+                        {"reading_terminal", process->reading_terminal}};
+}
+
+CommandResult ack_output(const CommandContext& context, const Arguments& args) {
+    return done(context.state.with_ptys([&](PtyManager& ptys) {
+        return ptys.acknowledge_output(args.string("id"), args.u64("bytes"));
+    }));
+}
+
 // In the order of kCommands, which holds each command's name, queue and arguments.
 constexpr std::array<Route, kCommands.size()> kRoutes{{
     {"create_terminal", &create_terminal},
@@ -137,6 +159,8 @@ constexpr std::array<Route, kCommands.size()> kRoutes{{
     {"set_dock_badge", &set_dock_badge},
     {"stat_file", &stat_file_command},
     {"open_url", &open_url_command},
+    {"get_foreground_process", &get_foreground_process},
+    {"ack_output", &ack_output},
 }};
 
 constexpr bool routes_follow_command_table() {

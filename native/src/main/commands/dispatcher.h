@@ -20,7 +20,7 @@ struct CommandContext {
     DockBadge& badge;
 };
 
-// Runs the twelve commands: decodes a call's arguments against the command table, then runs the
+// Runs the bridge's commands: decodes a call's arguments against the command table, then runs the
 // command's handler. Holds no state of its own; safe to call from several threads at once.
 class Dispatcher {
   public:
@@ -29,7 +29,7 @@ class Dispatcher {
     // Decodes the arguments and runs the command on the calling thread. Never throws.
     [[nodiscard]] CommandResult dispatch(std::string_view name, const nlohmann::json& args) const;
 
-    // Empty for a name that is not one of the twelve.
+    // Empty for a name that is not in the command table.
     [[nodiscard]] static std::optional<CommandLane> lane_of(std::string_view name);
 
   private:

@@ -33,6 +33,8 @@ std::string as_text(std::string bytes) {
 nlohmann::json output_payload(const std::string& id, std::string bytes) {
     nlohmann::json payload = nlohmann::json::object();
     payload["id"] = id;
+    // The raw count, which the page acknowledges: the text may be longer once decoded.
+    payload["bytes"] = bytes.size();
     payload["data"] = as_text(std::move(bytes));
     return payload;
 }

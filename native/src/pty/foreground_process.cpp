@@ -1,0 +1,72 @@
+#include "pty/foreground_process.h"
+
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string_view>
+
+namespace pimlet {
+namespace {
+
+std::optional<std::string> read_file(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return std::nullopt;
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+std::string joined_arguments(std::string cmdline) {
+    while (!cmdline.empty() && cmdline.back() == '\0') cmdline.pop_back();
+    for (char& c : cmdline) {
+        if (c == '\0') c = ' ';
+    }
+    return cmdline;
+}
+
+// /proc/<pid>/task/<tid>/syscall of a blocked thread reads "<number> <arg1> …" with the
+// arguments in hexadecimal; a running thread reads "running".
+bool blocked_reading(const std::filesystem::path& task, const std::string& terminal_path,
+                     const std::filesystem::path& process) {
+    auto syscall_text = read_file(task / "syscall");
+    if (!syscall_text) return false;
+    std::istringstream fields(*syscall_text);
+    std::string number;
+    std::string fd_text;
+    if (!(fields >> number >> fd_text)) return false;
+    if (number != std::to_string(SYS_read)) return false;
+    char* end = nullptr;
+    unsigned long fd = std::strtoul(fd_text.c_str(), &end, 16);
+    if (end == fd_text.c_str()) return false;
+    std::error_code error;
+    auto target = std::filesystem::read_symlink(process / "fd" / std::to_string(fd), error);
+    return !error && target == terminal_path;
+}
+
+}  // namespace
+
+std::optional<ForegroundProcess> describe_foreground_process(pid_t group,
+                                                             const std::string& terminal_path) {
+    const std::filesystem::path process = "/proc/" + std::to_string(group);
+    auto comm = read_file(process / "comm");
+    if (!comm) return std::nullopt;
+    ForegroundProcess found;
+    found.pid = group;
+    found.name = comm->substr(0, comm->find('\n'));
+    found.command_line = joined_arguments(read_file(process / "cmdline").value_or(""));
+    // Any of its threads: some programs read the terminal on a thread of their own.
+    std::error_code error;
+    for (const auto& task : std::filesystem::directory_iterator(process / "task", error)) {
+        if (blocked_reading(task.path(), terminal_path, process)) {
+            found.reading_terminal = true;
+            break;
+        }
+    }
+    return found;
+}
+
+}  // namespace pimlet

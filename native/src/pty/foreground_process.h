@@ -1,0 +1,25 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <optional>
+#include <string>
+
+namespace pimlet {
+
+// The program in front of a terminal, as the pane's pill and the composer need it.
+struct ForegroundProcess {
+    pid_t pid = 0;
+    std::string name;          // /proc/<pid>/comm
+    std::string command_line;  // its arguments joined with spaces
+    // Blocked in a read on the terminal: it waits for typed input (`cat`, `read`, a password
+    // prompt), so what the composer sends is for it, not for the shell.
+    bool reading_terminal = false;
+};
+
+// Reads /proc for the leader of process group `group`, whose terminal is `terminal_path`
+// (/dev/pts/N). Nothing when the process has gone meanwhile.
+[[nodiscard]] std::optional<ForegroundProcess> describe_foreground_process(
+    pid_t group, const std::string& terminal_path);
+
+}  // namespace pimlet
