@@ -89,7 +89,7 @@ test("Enter queues while a command runs; the queue drains after it; stop and Ctr
   const { app } = await openWorkspace(t);
 
   // A command that keeps printing: one quiet for two seconds would take the text directly.
-  await typeCommand(app, 1, "for i in 1 2 3 4 5 6 7 8; do echo tick $i; sleep 0.4; done; echo first-done");
+  await typeCommand(app, 1, "for i in $(seq 1 20); do echo tick $i; sleep 0.4; done; echo first-done");
   await waitForSelector(app, `${pane(1)} .send-button-stop`);
   await typeCommand(app, 1, "echo queued-next");
   await waitForText(app, `${pane(1)} .prompt-queue .queue-card-text`, "echo queued-next", 2000);
