@@ -18,7 +18,8 @@ test("the main window shows the app's page and a terminal runs a real shell", as
 
   assert.deepEqual(await app.call("write_terminal", { id, data: "echo hi\n" }), { ok: null });
   await app.waitForEvent(
-    (e) => e.event === "pty-output" && e.payload.id === id && /(^|[\r\n])hi\r?\n/.test(e.payload.data),
+    // The shell's output mark (OSC 133 C, ended by BEL) stands right before the output.
+    (e) => e.event === "pty-output" && e.payload.id === id && /(^|[\r\n\x07])hi\r?\n/.test(e.payload.data),
     "pty-output with hi",
   );
 
