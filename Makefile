@@ -8,7 +8,16 @@ WEB_SOURCES := $(shell find web -path web/node_modules -prune -o -path web/dist 
 
 E2E_DEPS := tests/e2e/node_modules/.package-lock.json
 
-.PHONY: all bootstrap native web run test test-native test-web test-e2e bench bench-native bench-web bench-host bench-workspace fuzz clean
+# Installation: `make install PREFIX=/usr DESTDIR=/tmp/stage`, as with any GNU package.
+PREFIX ?= /usr/local
+DESTDIR ?=
+VERSION := $(shell awk '/^project.pimlet VERSION/ {print $$3}' native/CMakeLists.txt)
+DEB_ARCH = $(shell dpkg --print-architecture)
+DEB_PACKAGE = $(BUILD_DIR)/pimlet_$(VERSION)_$(DEB_ARCH).deb
+DESKTOP_ENTRY := native/desktop/com.tollen.pimlet.desktop
+METAINFO := native/desktop/com.tollen.pimlet.metainfo.xml
+
+.PHONY: all bootstrap native web run test test-native test-web test-metadata test-e2e bench bench-native bench-web bench-host bench-workspace bench-idle fuzz clean install uninstall package
 
 all: native
 
@@ -47,7 +56,23 @@ $(E2E_DEPS): tests/e2e/package.json tests/e2e/package-lock.json | bootstrap
 test-e2e: native $(E2E_DEPS)
 	@cd tests/e2e && npm test
 
-test: test-native test-web test-e2e
+# The desktop entry and the AppStream metadata as desktops and software centres read them.
+test-metadata: bootstrap
+	@desktop-file-validate $(DESKTOP_ENTRY)
+	@appstreamcli validate --no-net --pedantic $(METAINFO)
+
+test: test-native test-web test-metadata test-e2e
+
+# The executable (front end embedded), desktop entry, icons and metadata under $(DESTDIR)$(PREFIX).
+install: native
+	@scripts/install-tree install "$(NATIVE_BUILD)" "$(PREFIX)" "$(DESTDIR)"
+
+uninstall: native
+	@scripts/install-tree uninstall "$(NATIVE_BUILD)" "$(PREFIX)" "$(DESTDIR)"
+
+# A Debian package of the same files under /usr: build/pimlet_<version>_<arch>.deb.
+package: native
+	@scripts/package-deb "$(NATIVE_BUILD)" "$(VERSION)" "$(DEB_PACKAGE)"
 
 bench-native: native
 	@$(NATIVE_BUILD)/pimlet_bench
@@ -63,7 +88,11 @@ bench-host: native $(E2E_DEPS)
 bench-workspace: native $(E2E_DEPS)
 	@cd tests/e2e && PIMLET_PTY_FLOOR_BINARY=$(CURDIR)/$(NATIVE_BUILD)/pty_floor node bench/workspace.js
 
-bench: bench-native bench-web bench-host bench-workspace
+# Round trip, processor time and memory of the app doing nothing, beside the bare page.
+bench-idle: native $(E2E_DEPS)
+	@cd tests/e2e && PIMLET_FLOOR_BINARY=$(CURDIR)/$(NATIVE_BUILD)/webkit_floor node bench/idle.js
+
+bench: bench-native bench-web bench-host bench-workspace bench-idle
 
 # Coverage-guided fuzzing of the parsers and argument decoding (clang's libFuzzer).
 FUZZ_SECONDS ?= 60

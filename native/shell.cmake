@@ -20,6 +20,20 @@ set(PIMLET_WEB_DIST ${PIMLET_WEB_DIR}/dist)
 set(PIMLET_ICONS_DIR ${CMAKE_CURRENT_SOURCE_DIR}/icons)
 
 pimlet_module(pimlet_shell src/shell pimlet_support PkgConfig::GTK3 PkgConfig::WEBKITGTK)
+# Diagnostics go through GLib's structured logging under our own domain (the journal files
+# them by it; PIMLET_DEBUG turns on its debug messages).
+set(PIMLET_LOG_DEFINITIONS G_LOG_DOMAIN="pimlet" G_LOG_USE_STRUCTURED)
+target_compile_definitions(pimlet_shell PRIVATE ${PIMLET_LOG_DEFINITIONS})
+
+# The entry point's own pieces (options, the single instance, launches handed over), above
+# both the core and the shell; main.cpp alone goes into the executable.
+file(GLOB app_module_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/src/app/*.cpp)
+list(FILTER app_module_sources EXCLUDE REGEX "/main\\.cpp$")
+add_library(pimlet_app STATIC ${app_module_sources})
+target_include_directories(pimlet_app PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/src)
+target_compile_options(pimlet_app PRIVATE ${PIMLET_WARNINGS})
+target_compile_definitions(pimlet_app PRIVATE ${PIMLET_LOG_DEFINITIONS})
+target_link_libraries(pimlet_app PUBLIC pimlet_shell pimlet_commands)
 
 # ---- Front end resources ----
 # The Makefile builds web/ before native/. A tree configured without web/dist builds it here,
@@ -86,16 +100,15 @@ add_custom_command(
 
 # ---- The executable ----
 enable_language(C)
-file(GLOB app_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/src/main/app/*.cpp)
-add_executable(pimlet ${app_sources} ${resources_c})
+add_executable(pimlet ${CMAKE_CURRENT_SOURCE_DIR}/src/app/main.cpp ${resources_c})
 set_source_files_properties(${resources_c} PROPERTIES COMPILE_OPTIONS "-w")
 target_include_directories(pimlet PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/src)
 target_compile_options(pimlet PRIVATE $<$<COMPILE_LANGUAGE:CXX>:${PIMLET_WARNINGS}>)
-target_compile_definitions(pimlet PRIVATE PIMLET_VERSION="${PROJECT_VERSION}")
+target_compile_definitions(pimlet PRIVATE PIMLET_VERSION="${PROJECT_VERSION}" ${PIMLET_LOG_DEFINITIONS})
 if(PIMLET_DEVELOPER_TOOLS)
   target_compile_definitions(pimlet PRIVATE PIMLET_DEVELOPER_TOOLS)
 endif()
-target_link_libraries(pimlet PRIVATE pimlet_shell pimlet_commands)
+target_link_libraries(pimlet PRIVATE pimlet_app)
 # The repository's documented place for the built app: build/pimlet.
 add_custom_command(TARGET pimlet POST_BUILD
   COMMAND ${CMAKE_COMMAND} -E make_directory ${PIMLET_REPO_DIR}/build
@@ -106,6 +119,8 @@ include(GNUInstallDirs)
 install(TARGETS pimlet RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES ${CMAKE_CURRENT_SOURCE_DIR}/desktop/com.tollen.pimlet.desktop
         DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+install(FILES ${CMAKE_CURRENT_SOURCE_DIR}/desktop/com.tollen.pimlet.metainfo.xml
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 install(FILES ${PIMLET_ICONS_DIR}/com.tollen.pimlet.svg
         DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
 foreach(size 16 32 48 64 128 256 512)
@@ -116,6 +131,7 @@ endforeach()
 
 if(NOT PIMLET_FUZZ)
   pimlet_test_suite(shell)
+  pimlet_test_suite(app)
 endif()
 
 # The benchmarks' floor program: a bare GTK 3 + WebKitGTK page beside the app.

@@ -78,7 +78,7 @@ export default defineConfig({
     emptyOutDir: true,
   },
   test: {
-    include: ["checks/**/*.test.ts", "platform/**/*.test.ts", "state/**/*.test.ts", "views/**/*.test.{ts,tsx}"],
+    include: ["checks/**/*.test.ts", "style/**/*.test.ts", "platform/**/*.test.ts", "state/**/*.test.ts", "views/**/*.test.{ts,tsx}"],
     environment: "node",
   },
 });

@@ -18,7 +18,7 @@ test("the main window shows the app's page and a terminal runs a real shell", as
 
   assert.deepEqual(await app.call("write_terminal", { id, data: "echo hi\n" }), { ok: null });
   await app.waitForEvent(
-    // The shell's output mark (OSC 133 C, ended by BEL) stands right before the output.
+    // Output starts a line, or follows the shell's mark that output begins (OSC 133;C).
     (e) => e.event === "pty-output" && e.payload.id === id && /(^|[\r\n\x07])hi\r?\n/.test(e.payload.data),
     "pty-output with hi",
   );

@@ -57,7 +57,7 @@ test("a new tab shows the gum pack, then runs a command as a bubble and its bare
   assert.equal(await count(app, `${pane(1)} .empty-state`), 0);
 });
 
-test("the gum's endless float waits while another window has the focus, and is left out for less motion", async (t) => {
+test("the gum's float waits while another window has the focus, and is left out for less motion", async (t) => {
   const { world, app } = await openWorkspace(t);
   const motion = () =>
     app.driver.executeScript(`return [

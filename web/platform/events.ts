@@ -21,6 +21,14 @@ export interface TabCountPayload {
 
 export interface CreateTabPayload {
   name?: string;
+  /** The directory the tab's shell starts in; the home folder when absent. */
+  cwd?: string;
+}
+
+/** A tab asked for by launching the app again (`pimlet --new-tab [--cwd DIR]`). */
+export interface OpenTabPayload {
+  /** Absolute; null for the home folder. */
+  cwd: string | null;
 }
 
 /** Payload type of every event of the program, by name. */
@@ -29,6 +37,8 @@ export interface PimletEventMap {
   "pty-exit": PtyExitPayload;
   /** The activated menu item's id. */
   "menu-event": string;
+  /** Sent to the main window alone, once it has called `markWindowReady`. */
+  "open-tab": OpenTabPayload;
   "pimlet:tab-count": TabCountPayload;
   "pimlet:create-tab": CreateTabPayload;
   "pimlet:overflow-close": null;

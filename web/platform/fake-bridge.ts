@@ -45,6 +45,8 @@ export class FakeBridge implements BridgeTransport {
   readonly focused: string[] = [];
   /** How many times the page called shell.window.close. */
   closeCount = 0;
+  /** How many times the page called shell.window.ready. */
+  readyCount = 0;
   /** Answers of get_foreground_process by terminal id; null (the shell in front) for others. */
   readonly foregroundProcesses = new Map<string, ForegroundProcess>();
   /** Bytes acknowledged through ack_output so far, by terminal id. */
@@ -194,6 +196,9 @@ export class FakeBridge implements BridgeTransport {
         return null;
       case "shell.window.close":
         this.closeCount += 1;
+        return null;
+      case "shell.window.ready":
+        this.readyCount += 1;
         return null;
       case "shell.window.startDragging":
       case "shell.window.toggleMaximize":

@@ -46,6 +46,14 @@ export async function focusWindow(label: string): Promise<void> {
   await invoke("shell.window.focus", { label });
 }
 
+/**
+ * Tells the native side that this page now hears the events meant for it alone ("open-tab"):
+ * those sent earlier were held back for it, and arrive now.
+ */
+export async function markWindowReady(): Promise<void> {
+  await invoke("shell.window.ready");
+}
+
 /** Closes the calling window at once, without a close request. */
 export async function closeCurrentWindow(): Promise<void> {
   await invoke("shell.window.close");

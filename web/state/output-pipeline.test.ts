@@ -374,3 +374,12 @@ describe("flow control", () => {
     expect(fixture.bridge.acknowledgedBytes.has("pty-of-another-window")).toBe(false);
   });
 });
+
+describe("shell marks", () => {
+  it("reads a marked prompt as a prompt and keeps the marks out of the transcript", async () => {
+    await ranCommand("ls");
+    output(`ls\r\n${ESC}]133;C${BEL}README.md  src\r\n${ESC}]133;D;0${BEL}${ESC}]133;A${BEL}user@host ~ % ${ESC}]133;B${BEL}`);
+    await vi.advanceTimersByTimeAsync(50);
+    expect(outputs()).toEqual(["README.md  src"]);
+  });
+});

@@ -32,14 +32,19 @@ const CARRIAGE_RETURNS = /\r/g;
 
 export type { OutputBuffer } from "./tab-host";
 
+// The shell's prompt and command marks (OSC 133). The rules below read prompts from the text
+// itself, and a mark after "$ " would hide the prompt from them, so the marks are set aside.
+const COMMAND_MARKS = /\x1b\]133;[^\x07\x1b]*(?:\x07|\x1b\\)/g;
+
 function tabByPtyId(manager: TabHost, ptyId: string): Tab | undefined {
   return manager.tabs.find((tab) => tab.ptyId === ptyId);
 }
 
 /** One "pty-output" chunk. Terminals of other windows' tabs are ignored. */
-export function handleOutput(manager: TabHost, ptyId: string, chunk: string): void {
+export function handleOutput(manager: TabHost, ptyId: string, marked: string): void {
   const tab = tabByPtyId(manager, ptyId);
   if (!tab) return;
+  const chunk = marked.replace(COMMAND_MARKS, "");
 
   const reportedCwd = cwdFromOsc7(chunk);
   if (reportedCwd !== null) {

@@ -112,6 +112,15 @@ describe("starting the overflow window", () => {
 });
 
 describe("creating tabs", () => {
+  it("starts the shell in the directory asked for, and shows that directory", async () => {
+    const manager = await startWindow(fixture, "main");
+    const tab = await manager.createTab(undefined, "/tmp");
+    expect(fixture.bridge.callsOf("create_terminal_in")).toEqual([{ cwd: "/tmp" }]);
+    expect(tab).toMatchObject({ cwd: "/tmp", name: "Terminal 2" });
+    expect(manager.activeTabId).toBe(tab!.id);
+  });
+
+
   it("names a tab after the tabs of both windows and reuses a freed number", async () => {
     const manager = await startWindow(fixture, "main");
     await manager.createTab();
@@ -184,6 +193,23 @@ describe("the tab caps", () => {
     expect(manager.tabs).toHaveLength(6);
     expect(fixture.overflowOpens).toBe(1);
     expect(fixture.bridge.callsOf("shell.events.emit").some((args) => args.event === "pimlet:create-tab")).toBe(false);
+  });
+
+  it("passes the directory of a requested tab on to an open overflow window", async () => {
+    const manager = await fullMainWindow();
+    fixture.bridge.windows.set("overflow", { label: "overflow", url: "", title: "", width: 1, height: 1 });
+    await manager.createTab(undefined, "/srv/logs");
+    expect(fixture.bridge.callsOf("shell.events.emit").at(-1)).toEqual({
+      event: "pimlet:create-tab",
+      payload: { cwd: "/srv/logs" },
+    });
+  });
+
+  it("starts a tab the overflow window is asked for in the directory the request names", async () => {
+    const manager = await startWindow(fixture, "overflow");
+    fixture.bridge.emit("pimlet:create-tab", { cwd: "/srv/logs" });
+    await vi.waitFor(() => expect(manager.tabs.map((tab) => tab.cwd)).toContain("/srv/logs"));
+    expect(fixture.bridge.callsOf("create_terminal_in")).toEqual([{ cwd: "/srv/logs" }]);
   });
 
   it("passes the name to an open overflow window, focused first", async () => {

@@ -64,6 +64,7 @@ export const MAX_TABS_TOTAL = 12;
 export const SESSION_SAVE_DELAY_MS = 500;
 /** A running program quiet this long takes what the composer sends instead of a queue. */
 export const QUIET_PROGRAM_MS = 2000;
+const COMMAND_MARK_START = "\x1b]133;";
 /** How often the program in front of a running command is looked up. */
 export const FOREGROUND_POLL_MS = 500;
 
@@ -207,7 +208,7 @@ export class TabManager {
       this.unlisteners.push(
         listenEvent("pimlet:create-tab", (payload) => {
           if (this.tabs.length >= MAX_TABS_PER_WINDOW) return;
-          this.createTab(payload.name).catch((error: unknown) => console.warn("Failed to create tab:", error));
+          this.createTab(payload.name, payload.cwd).catch((error: unknown) => console.warn("Failed to create tab:", error));
         }),
         listenEvent("pimlet:overflow-close", () => {
           void closeCurrentWindow();
@@ -300,17 +301,17 @@ export class TabManager {
   }
 
   /**
-   * Opens a tab with a new shell. Answers null when it was not created here: a
-   * full window passes the request to the overflow window, and at the total cap
-   * nothing happens.
+   * Opens a tab with a new shell, in `cwd` when given, else in the home folder.
+   * Answers null when it was not created here: a full window passes the request
+   * to the overflow window, and at the total cap nothing happens.
    */
-  async createTab(name?: string): Promise<Tab | null> {
+  async createTab(name?: string, cwd?: string): Promise<Tab | null> {
     if (this.tabs.length >= MAX_TABS_PER_WINDOW) {
       if (this.totalTabCount >= MAX_TABS_TOTAL) return null;
-      await this.createInOverflow(name);
+      await this.createInOverflow(name, cwd);
       return null;
     }
-    const ptyId = await createTerminal();
+    const ptyId = cwd === undefined ? await createTerminal() : await createTerminalIn(cwd);
     const color = brandColorAt(this.colorRotation);
     this.colorRotation += 1;
     const tabName = typeof name === "string" && name !== "" ? name : `Terminal ${this.totalTabCount + 1}`;
@@ -321,7 +322,7 @@ export class TabManager {
       color,
       emoji: emojiForName(tabName),
       emojiLocked: false,
-      cwd: "~",
+      cwd: cwd ?? "~",
       notice: "Session started",
     });
     this.tabs.push(tab);
@@ -336,12 +337,15 @@ export class TabManager {
 
   /**
    * Asks the overflow window for a tab. A window that is not open yet restores its
-   * hand-over or starts with one unnamed tab, so the name is not passed to it.
+   * hand-over or starts with one unnamed tab, so neither name nor directory is passed to it.
    */
-  async createInOverflow(name?: string): Promise<void> {
+  async createInOverflow(name?: string, cwd?: string): Promise<void> {
     if (await windowExists(OVERFLOW_WINDOW_LABEL)) {
       await focusWindow(OVERFLOW_WINDOW_LABEL);
-      await emitToAllWindows("pimlet:create-tab", name === undefined ? {} : { name });
+      await emitToAllWindows("pimlet:create-tab", {
+        ...(name === undefined ? {} : { name }),
+        ...(cwd === undefined ? {} : { cwd }),
+      });
     } else {
       await this.openOverflow();
     }
@@ -606,7 +610,9 @@ export class TabManager {
       return;
     }
     const tabId = tab.id;
-    if (!hasMarks(terminal)) handleOutput(this, ptyId, chunk);
+    // A chunk holding the shell's first marks is the emulator's to read: given to the pattern
+    // rules as well, its output would show twice.
+    if (!hasMarks(terminal) && !chunk.includes(COMMAND_MARK_START)) handleOutput(this, ptyId, chunk);
     else if (terminal.phase === "running" && !this.awaitingFirstCommand.has(tabId)) {
       const stateBefore = tab.state;
       this.detectState(tab, chunk);

@@ -28,4 +28,16 @@ void Application::on_page_gone(PageHandler handler) {
 
 EventSink& Application::events() { return impl_->host; }
 
+void Application::serve_requests(int listening_fd, RequestHandler handler) {
+    impl_->host.serve_requests(listening_fd, std::move(handler));
+}
+
+void Application::present_main_window(const std::string& activation_token) {
+    impl_->host.present_main_window(activation_token);
+}
+
+void Application::send_to_main_window(std::string event, nlohmann::json payload) {
+    impl_->host.send_to_main_window(std::move(event), std::move(payload));
+}
+
 }  // namespace pimlet::shell

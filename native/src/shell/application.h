@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -42,6 +43,8 @@ public:
         std::function<void(std::string name, nlohmann::json args, Reply reply)>;
     using MenuHandler = std::function<void(const std::string& id)>;
     using SetupHook = std::function<std::expected<void, std::string>(Application&)>;
+    // Answers one line that another process sent; the answer goes back to it as one line.
+    using RequestHandler = std::function<std::string(std::string_view line)>;
     // Told the label of a window whose page has gone (closed, reloaded or crashed).
     using PageHandler = std::function<void(const std::string& label)>;
 
@@ -63,6 +66,18 @@ public:
 
     // Broadcasts to every window's page; callable from any thread.
     [[nodiscard]] EventSink& events();
+
+    // Answers requests arriving on a listening unix socket (not owned; it must outlive the
+    // run) on the main thread, one line each way.
+    void serve_requests(int listening_fd, RequestHandler handler);
+
+    // Raises the main window, if it is still open. `activation_token` comes from the desktop
+    // that launched the asking process (XDG_ACTIVATION_TOKEN or DESKTOP_STARTUP_ID).
+    void present_main_window(const std::string& activation_token);
+
+    // Sends an event to the main window's page alone, held until that page has said that it
+    // listens ("shell.window.ready"), so a request made while it starts is not lost.
+    void send_to_main_window(std::string event, nlohmann::json payload);
 
 private:
     struct Impl;

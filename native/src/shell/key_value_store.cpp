@@ -2,7 +2,8 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <iostream>
+
+#include <glib.h>
 
 #include "main/support/os_error.h"
 #include "shell/atomic_file.h"
@@ -15,7 +16,7 @@ KeyValueStore KeyValueStore::open(std::filesystem::path path, int64_t now_unix) 
     if (!read) {
         // Unreadable (permissions, a folder in its place): start empty and leave it be; the next
         // save reports the problem to the page.
-        std::cerr << "pimlet: cannot read store " << store.path_ << ": " << read.error() << "\n";
+        g_warning("cannot read store %s: %s", store.path_.c_str(), read.error().c_str());
         return store;
     }
     if (read->missing) return store;
@@ -28,9 +29,9 @@ KeyValueStore KeyValueStore::open(std::filesystem::path path, int64_t now_unix) 
     aside += ".corrupt-" + std::to_string(now_unix);
     if (std::rename(store.path_.c_str(), aside.c_str()) == 0) {
         store.set_aside_ = aside;
+        g_message("store %s did not parse; moved aside as %s", store.path_.c_str(), aside.c_str());
     } else {
-        std::cerr << "pimlet: cannot move corrupt store aside: "
-                  << failed_call_text("rename", errno) << "\n";
+        g_warning("cannot move corrupt store aside: %s", failed_call_text("rename", errno).c_str());
     }
     return store;
 }

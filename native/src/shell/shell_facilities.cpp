@@ -104,6 +104,10 @@ BridgeResult ShellHost::store_facility(const std::string& cmd, const nlohmann::j
 BridgeResult ShellHost::window_facility(WebWindow& from, const std::string& cmd,
                                         const nlohmann::json& args) {
     if (cmd == "shell.window.current") return from.label();
+    if (cmd == "shell.window.ready") {
+        from.mark_ready();
+        return nullptr;
+    }
     if (cmd == "shell.window.startDragging") {
         from.start_dragging();
         return nullptr;

@@ -6,7 +6,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
-#include <iostream>
 
 #include "shell/asset_scheme.h"
 #include "shell/data_directory.h"
@@ -67,15 +66,14 @@ int ShellHost::run(Application& app, Application::SetupHook setup) {
     // WM_CLASS and the desktop file then agree, so docks match the window to its launcher.
     g_set_prgname(config_.identity.id.c_str());
     if (!gtk_init_check(nullptr, nullptr)) {
-        std::cerr << "pimlet: cannot open a display: set DISPLAY (X11) or WAYLAND_DISPLAY\n";
+        g_warning("cannot open a display: set DISPLAY (X11) or WAYLAND_DISPLAY");
         return 1;
     }
     app_ = &app;
     setup_ = std::move(setup);
-    // Automation sessions start their own instance per test; elsewhere a second launch hands
-    // over to the running one, which shows its main window.
-    const auto flags = config_.automation ? G_APPLICATION_NON_UNIQUE : G_APPLICATION_DEFAULT_FLAGS;
-    gtk_app_.reset(gtk_application_new(config_.identity.id.c_str(), flags));
+    // GApplication's own uniqueness needs a session bus; the entry point keeps us to one
+    // instance without one, and two mechanisms could disagree about who runs.
+    gtk_app_.reset(gtk_application_new(config_.identity.id.c_str(), G_APPLICATION_NON_UNIQUE));
     g_signal_connect(gtk_app_.get(), "activate", G_CALLBACK(on_activate), this);
     g_signal_connect(gtk_app_.get(), "shutdown", G_CALLBACK(on_shutdown), this);
     char program[] = "pimlet";
@@ -87,10 +85,7 @@ int ShellHost::run(Application& app, Application::SetupHook setup) {
 
 void ShellHost::on_activate(GApplication*, gpointer self) {
     auto* host = static_cast<ShellHost*>(self);
-    if (host->started_) {
-        if (auto* main = host->find_window(host->config_.main_window.label)) main->present();
-        return;
-    }
+    if (host->started_) return;
     host->started_ = true;
     host->start_up();
 }
@@ -104,7 +99,7 @@ void ShellHost::start_up() {
         g_unsetenv("WEBKIT_INSPECTOR_HTTP_SERVER");
     }
     if (auto ready = ensure_private_directory(config_.data_dir); !ready) {
-        std::cerr << "pimlet: " << ready.error() << "\n";
+        g_warning("%s", ready.error().c_str());
     }
     // WebKit keeps its own storage beside ours rather than in the data folder's top level.
     const auto cache_dir = std::filesystem::path(g_get_user_cache_dir()) / config_.identity.id;
@@ -126,13 +121,13 @@ void ShellHost::start_up() {
 
     auto main = open_window(config_.main_window);
     if (!main) {
-        std::cerr << "pimlet: cannot open the main window: " << main.error() << "\n";
+        g_warning("cannot open the main window: %s", main.error().c_str());
         exit_status_ = 1;
         g_application_quit(G_APPLICATION(gtk_app_.get()));
         return;
     }
     if (auto ready = setup_(*app_); !ready) {
-        std::cerr << "pimlet: start-up failed: " << ready.error() << "\n";
+        g_warning("start-up failed: %s", ready.error().c_str());
         exit_status_ = 1;
         close_all_now();
         g_application_quit(G_APPLICATION(gtk_app_.get()));
@@ -189,7 +184,7 @@ void ShellHost::close_all_now() {
 
 void ShellHost::save_window_states() {
     if (auto saved = window_states_.save(); !saved) {
-        std::cerr << "pimlet: cannot save window state: " << saved.error() << "\n";
+        g_warning("cannot save window state: %s", saved.error().c_str());
     }
 }
 
@@ -298,6 +293,23 @@ std::expected<WebWindow*, std::string> ShellHost::open_window(const WindowOption
     auto* raw = window.get();
     windows_.emplace(options.label, std::move(window));
     return raw;
+}
+
+void ShellHost::serve_requests(int listening_fd, Application::RequestHandler handler) {
+    request_server_ = std::make_unique<LineServer>(listening_fd, std::move(handler));
+}
+
+void ShellHost::present_main_window(const std::string& activation_token) {
+    if (auto* main = find_window(config_.main_window.label)) main->present(activation_token);
+}
+
+void ShellHost::send_to_main_window(std::string event, nlohmann::json payload) {
+    auto* main = find_window(config_.main_window.label);
+    if (main == nullptr) {
+        g_debug("no main window for \"%s\"; dropped", event.c_str());
+        return;
+    }
+    main->send_when_ready(std::move(event), std::move(payload));
 }
 
 WebWindow* ShellHost::find_window(std::string_view label) const {

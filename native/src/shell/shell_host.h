@@ -14,6 +14,7 @@
 #include "shell/app_origin.h"
 #include "shell/application.h"
 #include "shell/gobject_ptr.h"
+#include "shell/line_server.h"
 #include "shell/main_thread_queue.h"
 #include "shell/store_registry.h"
 #include "shell/window_state.h"
@@ -35,6 +36,10 @@ public:
 
     // Any thread: queued, then raised on every window that shows an app page, in order.
     void emit(std::string_view event, const nlohmann::json& payload) override;
+
+    void serve_requests(int listening_fd, Application::RequestHandler handler);
+    void present_main_window(const std::string& activation_token);
+    void send_to_main_window(std::string event, nlohmann::json payload);
 
     [[nodiscard]] std::expected<WebWindow*, std::string> open_window(const WindowOptions& options);
     [[nodiscard]] WebWindow* find_window(std::string_view label) const;
@@ -96,6 +101,8 @@ private:
     bool automation_main_handed_out_ = false;
     bool quitting_ = false;
     guint geometry_save_timer_ = 0;
+
+    std::unique_ptr<LineServer> request_server_;
 
     MainThreadQueue queue_;
     std::mutex events_mutex_;

@@ -40,6 +40,7 @@ WebWindow::WebWindow(ShellHost& host, const WindowOptions& options,
     g_signal_connect(view_, "create", G_CALLBACK(on_create), this);
     g_signal_connect(view_, "permission-request", G_CALLBACK(on_permission_request), this);
     g_signal_connect(view_, "context-menu", G_CALLBACK(on_context_menu), this);
+    g_signal_connect(view_, "load-changed", G_CALLBACK(on_load_changed), this);
     g_signal_connect(view_, "web-process-terminated", G_CALLBACK(on_web_process_terminated), this);
     g_signal_connect(view_, "close", G_CALLBACK(on_view_close), this);
     g_signal_connect(view_, "load-changed", G_CALLBACK(on_load_changed), this);
@@ -136,7 +137,27 @@ void WebWindow::send_event(std::string_view event, const nlohmann::json& payload
     if (shows_app_page()) run_script(event_dispatch_script(event, payload));
 }
 
-void WebWindow::present() { gtk_window_present(window_); }
+void WebWindow::send_when_ready(std::string event, nlohmann::json payload) {
+    if (page_ready_) {
+        send_event(event, payload);
+    } else {
+        held_events_.emplace_back(std::move(event), std::move(payload));
+    }
+}
+
+void WebWindow::mark_ready() {
+    page_ready_ = true;
+    for (auto& [event, payload] : std::exchange(held_events_, {})) send_event(event, payload);
+}
+
+void WebWindow::on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer self) {
+    if (event == WEBKIT_LOAD_STARTED) static_cast<WebWindow*>(self)->page_ready_ = false;
+}
+
+void WebWindow::present(const std::string& startup_id) {
+    if (!startup_id.empty()) gtk_window_set_startup_id(window_, startup_id.c_str());
+    gtk_window_present(window_);
+}
 
 void WebWindow::request_close() {
     if (closing_ || close_timer_ != 0) return;

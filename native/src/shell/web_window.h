@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -40,7 +41,13 @@ public:
     void add_menu_bar(const std::vector<Submenu>& menu);
     void run_script(std::string_view script);
     void send_event(std::string_view event, const nlohmann::json& payload);
-    void present();
+    // For events the page must not miss while it is still starting: they wait until the page
+    // says it listens (mark_ready), then go in order. A reload makes the page start again.
+    void send_when_ready(std::string event, nlohmann::json payload);
+    void mark_ready();
+    // `startup_id` is the launching desktop's activation token, if any: with it the desktop
+    // lets the window take the focus from the program the user launched us from.
+    void present(const std::string& startup_id = {});
 
     // As if the user had clicked the close button: the page is asked first and gets a bounded
     // time to finish its saving.
@@ -73,6 +80,7 @@ private:
     static gboolean on_permission_request(WebKitWebView*, WebKitPermissionRequest*, gpointer);
     static gboolean on_context_menu(WebKitWebView*, WebKitContextMenu*, GdkEvent*,
                                     WebKitHitTestResult*, gpointer);
+    static void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer self);
     static void on_web_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason,
                                           gpointer self);
     static gboolean on_script_message(WebKitUserContentManager*, JSCValue*,
@@ -92,6 +100,8 @@ private:
 
     WindowGeometry geometry_;  // kept current from configure and state events
     bool closing_ = false;
+    bool page_ready_ = false;
+    std::vector<std::pair<std::string, nlohmann::json>> held_events_;
     guint close_timer_ = 0;
 
     // The last button press in the page: GTK needs it to start a window drag.

@@ -94,6 +94,11 @@ INSTANTIATE_TEST_SUITE_P(
         RejectedCall{"close_terminal", R"({"id": 1e3})",
                      "invalid args `id` for command `close_terminal`: expected a string, got "
                      "1000.0"},
+        RejectedCall{"ack_output", R"({"id": "x", "bytes": -4096})",
+                     "invalid args `bytes` for command `ack_output`: expected an unsigned 64-bit "
+                     "integer, got -4096"},
+        RejectedCall{"get_foreground_process", "{}",
+                     "missing required key `id` for command `get_foreground_process`"},
         RejectedCall{"create_terminalx", "{}", "unknown command `create_terminalx`"},
         RejectedCall{"", "{}", "unknown command ``"}),
     [](const testing::TestParamInfo<RejectedCall>& param) {

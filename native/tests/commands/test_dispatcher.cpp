@@ -283,6 +283,16 @@ TEST_F(DispatcherTest, NamesTheProgramInFrontOfATerminalAndWhetherItReadsIt) {
     EXPECT_EQ(unknown.error(), "Terminal not found");
 }
 
+TEST_F(DispatcherTest, AcknowledgesOutputOfKnownTerminalsOnly) {
+    std::string id = create_terminal();
+    auto acked = call("ack_output", {{"id", id}, {"bytes", 4096}});
+    ASSERT_TRUE(acked.has_value()) << acked.error();
+    EXPECT_EQ(*acked, ordered_json(nullptr));
+    auto unknown = call("ack_output", {{"id", "no-such-terminal"}, {"bytes", 1}});
+    ASSERT_FALSE(unknown.has_value());
+    EXPECT_EQ(unknown.error(), "Terminal not found");
+}
+
 TEST(DispatcherLanes, TerminalCommandsShareOneLaneAndServicesAnother) {
     for (const CommandSpec& command : kCommands) {
         bool terminal = command.name.ends_with("_terminal") ||

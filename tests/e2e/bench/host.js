@@ -12,6 +12,7 @@ import { chmodSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "nod
 import { tmpdir } from "node:os";
 import { dirname, join, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
+import { median, quantile, roundTrip } from "./round-trip.js";
 
 const repo = resolve(dirname(fileURLToPath(import.meta.url)), "../../..");
 const appBinary = process.env.PIMLET_BINARY ?? join(repo, "build", "pimlet");
@@ -78,42 +79,6 @@ async function coldStart(world, name) {
   const readyAt = Date.now();
   const execAt = Number(BigInt(readFileSync(stampFile, "utf8").trim()) / 1000000n);
   return readyAt - execAt;
-}
-
-// Runs in the page. performance.now() ticks in whole milliseconds, so each call starts on a tick
-// and its end is placed inside its tick by how long the page then spins until the next tick,
-// against the spins of the whole tick after it (measured there and then, so a busy machine or
-// the JIT changing the loop's speed does not skew it). The mean of a plain back-to-back run is
-// printed beside them as a check.
-const roundTripScript = `
-  const done = arguments[arguments.length - 1];
-  const [count, message] = arguments;
-  const bridge = window.webkit.messageHandlers.pimlet;
-  const now = () => performance.now();
-  const spinToNextTick = () => { const t0 = now(); let n = 0; while (now() === t0) n++; return n; };
-  (async () => {
-    for (let i = 0; i < 200; i++) await bridge.postMessage(message);
-    for (let i = 0; i < 50; i++) spinToNextTick();
-    const times = [];
-    for (let i = 0; i < count; i++) {
-      const start = now();
-      const reply = await bridge.postMessage(message);
-      const tick = now();
-      const rest = spinToNextTick();
-      const whole = spinToNextTick();
-      if (!reply || !("ok" in reply)) throw new Error("unexpected reply " + JSON.stringify(reply));
-      times.push(tick - start + 1 - Math.min(1, rest / Math.max(whole, 1)));
-    }
-    const t0 = now();
-    for (let i = 0; i < count; i++) await bridge.postMessage(message);
-    return { times, backToBackMs: now() - t0 };
-  })().then(done, (e) => done({ error: String(e) }));`;
-
-async function roundTrip(app, count) {
-  const message = { cmd: "close_terminal", args: { id: "bench-never-issued" } };
-  const result = await app.driver.executeAsyncScript(roundTripScript, count, message);
-  if (result.error) throw new Error(result.error);
-  return result;
 }
 
 // Counts the characters of "pty-output" payloads for one id that reach a listener in the page.
@@ -210,8 +175,6 @@ function writeTextFile(path) {
   writeFileSync(path, whole);
 }
 
-const quantile = (values, q) => [...values].sort((a, b) => a - b)[Math.floor(values.length * q)];
-const median = (values) => quantile(values, 0.5);
 
 function table(rows) {
   const header = ["", "app", "floor", "app/floor", "goal"];
@@ -286,7 +249,7 @@ try {
       row("bridge round trip, p99 of 2,000 (ms)", appTrip.p99, floorTrip.p99, 3),
       row("bridge round trip, mean of 2,000 back to back (ms)", appTrip.mean, floorTrip.mean, 3),
       row(
-        `  median of ${ROUND_TRIPS_WITH_MOTION} with motion on, the empty state floating (ms)`,
+        `  median of ${ROUND_TRIPS_WITH_MOTION} with motion on, right after start while the pack floats (ms)`,
         median(movingTrip.times),
         floorTrip.median,
         3,

@@ -10,6 +10,7 @@ import { Sidebar } from "../sidebar/sidebar";
 import { TabBar } from "../workspace/tab-bar";
 import { TerminalGrid } from "../workspace/terminal-grid";
 import { startDockBadgeUpdater } from "./dock-badge-updater";
+import { startOpeningLaunchTabs } from "./launch-tabs";
 import { runMenuAction, toggleSidebarClass } from "./menu-actions";
 import { pageShortcutFor } from "./page-shortcuts";
 
@@ -20,13 +21,14 @@ export function MainView() {
   const [searchOpen, setSearchOpen] = useState(false);
 
   useEffect(() => {
-    // Started together; each store draws what it has as soon as it has it.
+    // Started beside the tab manager (below); each store draws what it has as soon as it has it.
     void commandLibrary.init();
     void themeStore.init();
-    void tabManager.init("main");
-  }, [commandLibrary, themeStore, tabManager]);
+  }, [commandLibrary, themeStore]);
 
   useEffect(() => {
+    // Tabs asked for by later launches wait until the saved ones are back.
+    const stopLaunchTabs = startOpeningLaunchTabs(tabManager, tabManager.init("main"));
     // The close is never refused: the stores are saved, then the window goes.
     const stopClose = onCloseRequested(() => {
       void saveAllStores()
@@ -49,6 +51,7 @@ export function MainView() {
     window.addEventListener("keydown", onKeyDown);
     const stopBadge = startDockBadgeUpdater(tabManager);
     return () => {
+      stopLaunchTabs();
       stopClose();
       stopMenu();
       window.removeEventListener("keydown", onKeyDown);

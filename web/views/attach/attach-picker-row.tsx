@@ -9,10 +9,11 @@ export interface AttachPickerRowProps {
   focused: boolean;
   onToggle: () => void;
   onFocus: () => void;
+  id: string;
 }
 
 /** One other terminal the picker offers, with a check circle showing whether it is chosen. */
-export function AttachPickerRow({ candidate, selected, focused, onToggle, onFocus }: AttachPickerRowProps) {
+export function AttachPickerRow({ candidate, selected, focused, onToggle, onFocus, id }: AttachPickerRowProps) {
   const themeColor = useThemeColor();
   const color = themeColor(candidate.color);
   const preview = candidatePreview(candidate);
@@ -21,12 +22,16 @@ export function AttachPickerRow({ candidate, selected, focused, onToggle, onFocu
   if (focused) className += " focused";
   return (
     <div
+      id={id}
+      role="option"
+      aria-selected={selected}
+      aria-label={preview !== "" ? `${candidate.emoji} ${candidate.name}, ${candidateFolder(candidate.cwd)}, ${preview}` : `${candidate.emoji} ${candidate.name}, ${candidateFolder(candidate.cwd)}`}
       className={className}
       style={{ "--row-color": color } as CSSProperties}
       onClick={onToggle}
       onMouseEnter={onFocus}
     >
-      <span className={selected ? "attach-picker-check checked" : "attach-picker-check"}>{selected ? "✓" : null}</span>
+      <span className={selected ? "attach-picker-check checked" : "attach-picker-check"} aria-hidden="true">{selected ? "✓" : null}</span>
       <span className="attach-picker-emoji">{candidate.emoji}</span>
       <div className="attach-picker-info">
         <div className="attach-picker-name">

@@ -41,7 +41,7 @@ function showPicker(): void {
   render(
     <StoresProvider stores={{ tabManager: manager }}>
       <div data-testid="pane" onClick={() => paneClicked()}>
-        <AttachPicker tabId={current.id} onClose={onClose} />
+        <AttachPicker tabId={current.id} onClose={onClose} anchor={() => ({ left: 20, top: 500, width: 36, height: 36 })} />
       </div>
       <div data-testid="outside" />
     </StoresProvider>,
@@ -171,7 +171,7 @@ describe("AttachPicker keys typed in the composer", () => {
     render(
       <StoresProvider stores={{ tabManager: manager }}>
         <textarea data-testid="composer" onKeyDown={(event) => seenByField.push(event.defaultPrevented)} />
-        <AttachPicker tabId={current.id} onClose={onClose} />
+        <AttachPicker tabId={current.id} onClose={onClose} anchor={() => ({ left: 20, top: 500, width: 36, height: 36 })} />
       </StoresProvider>,
     );
     fireEvent.keyDown(screen.getByTestId("composer"), { key: "Enter" });
@@ -251,5 +251,52 @@ describe("AttachPicker browsing files", () => {
     fireEvent.click(screen.getByRole("button", { name: /Browse files…/ }));
     await waitFor(() => expect(warn).toHaveBeenCalledWith("File picker failed", expect.anything()));
     expect(onClose).not.toHaveBeenCalled();
+  });
+});
+
+describe("AttachPicker focus and place", () => {
+  it("takes the focus into its list while open and gives it back to the field it came from", async () => {
+    await openOthers("api", "web");
+    const { rerender } = render(
+      <StoresProvider stores={{ tabManager: manager }}>
+        <textarea data-testid="composer" />
+      </StoresProvider>,
+    );
+    const field = screen.getByTestId("composer");
+    field.focus();
+    const withPicker = (open: boolean) => (
+      <StoresProvider stores={{ tabManager: manager }}>
+        <textarea data-testid="composer" />
+        {open && <AttachPicker tabId={current.id} onClose={onClose} anchor={() => ({ left: 20, top: 500, width: 36, height: 36 })} />}
+      </StoresProvider>
+    );
+    rerender(withPicker(true));
+    const list = screen.getByRole("listbox", { name: "Terminals" });
+    expect(document.activeElement).toBe(list);
+    expect(screen.getAllByRole("option").map((row) => row.getAttribute("aria-selected"))).toEqual(["false", "false"]);
+    press(" ");
+    expect(screen.getAllByRole("option").map((row) => row.getAttribute("aria-selected"))).toEqual(["true", "false"]);
+    rerender(withPicker(false));
+    expect(document.activeElement).toBe(screen.getByTestId("composer"));
+  });
+
+  it("lets Enter on its own buttons press them instead of attaching", async () => {
+    await openOthers("api");
+    showPicker();
+    const cancel = screen.getByRole("button", { name: "Cancel" });
+    cancel.focus();
+    const notPrevented = fireEvent.keyDown(cancel, { key: "Enter" });
+    expect(notPrevented).toBe(true);
+    expect(attachedSources()).toEqual([]);
+  });
+
+  it("stands in the popover layer above its button, not inside the pane", async () => {
+    await openOthers("api");
+    showPicker();
+    const picker = document.querySelector<HTMLElement>(".attach-picker")!;
+    expect(screen.getByTestId("pane").contains(picker)).toBe(false);
+    expect(picker.parentElement!.className).toBe("popover-layer");
+    expect(picker.dataset.side).toBe("above");
+    expect(picker.style.left).toBe("20px");
   });
 });

@@ -1,21 +1,26 @@
-import { useEffect, useEffectEvent, useRef, useState } from "react";
+import { useEffect, useEffectEvent, useId, useRef, useState } from "react";
 import { openFileDialog } from "../../platform/dialog";
 import { useTabList, useTabManager } from "../bindings/use-tabs";
+import { Popover, type PopoverProps } from "../shared/popover";
 import { AttachPickerRow } from "./attach-picker-row";
 
 export interface AttachPickerProps {
   tabId: string;
   onClose: () => void;
+  /** The attach button's box: the picker opens above it, or below when there is more room. */
+  anchor: PopoverProps["anchor"];
+  id?: string;
 }
 
 /** The composer's popover for attaching other terminals' output or files to the next prompt. */
-export function AttachPicker({ tabId, onClose }: AttachPickerProps) {
+export function AttachPicker({ tabId, onClose, anchor, id }: AttachPickerProps) {
   const manager = useTabManager();
   const candidates = useTabList().filter((tab) => tab.id !== tabId);
   // Kept in the order the user picked them, which is the order they are attached in.
   const [pickedIds, setPickedIds] = useState<readonly string[]>([]);
   const [focusedIndex, setFocusedIndex] = useState(0);
   const pickerRef = useRef<HTMLDivElement>(null);
+  const rowIdPrefix = useId();
 
   // A tab closed while the picker is open drops out of the selection and the focus range.
   const selectedIds = pickedIds.filter((id) => candidates.some((tab) => tab.id === id));
@@ -45,6 +50,10 @@ export function AttachPicker({ tabId, onClose }: AttachPickerProps) {
   };
 
   const onKeyDown = useEffectEvent((event: KeyboardEvent) => {
+    // Enter and Space on one of the picker's own buttons (reached with Tab) press that button.
+    const onOwnButton =
+      event.target instanceof HTMLElement && event.target.closest("button") !== null && pickerRef.current?.contains(event.target) === true;
+    if (onOwnButton && (event.key === "Enter" || event.key === " ")) return;
     const withCommand = event.ctrlKey || event.metaKey;
     const key = event.key.toLowerCase();
     if (withCommand && key === "a") {
@@ -72,6 +81,17 @@ export function AttachPicker({ tabId, onClose }: AttachPickerProps) {
     if (!(event.target instanceof Node) || !pickerRef.current?.contains(event.target)) onClose();
   });
 
+  // The picker takes the focus while open (its list, or its browse button when there is no
+  // list) and gives it back to where it was, the composer's field or the attach button.
+  useEffect(() => {
+    const opener = document.activeElement instanceof HTMLElement ? document.activeElement : null;
+    pickerRef.current?.querySelector<HTMLElement>(".attach-picker-list, .attach-picker-browse")?.focus();
+    return () => {
+      const focus = document.activeElement;
+      if (opener?.isConnected && (focus === null || focus === document.body || pickerRef.current?.contains(focus))) opener.focus();
+    };
+  }, []);
+
   useEffect(() => {
     // Keys are taken in the capture phase, so the composer's field sees them already handled
     // (defaultPrevented) instead of sending its text on the same Enter.
@@ -84,7 +104,17 @@ export function AttachPicker({ tabId, onClose }: AttachPickerProps) {
   }, []);
 
   return (
-    <div className="attach-picker" ref={pickerRef} onClick={(event) => event.stopPropagation()}>
+    <Popover
+      anchor={anchor}
+      prefer="above"
+      gap={10}
+      id={id}
+      className="attach-picker"
+      ref={pickerRef}
+      role="dialog"
+      aria-label="Attach context"
+      onClick={(event) => event.stopPropagation()}
+    >
       <div className="attach-picker-header">
         Attach context
         <span className="attach-picker-hint">Terminals or files</span>
@@ -94,10 +124,18 @@ export function AttachPicker({ tabId, onClose }: AttachPickerProps) {
       ) : (
         <>
           <div className="attach-picker-section-label">Terminals</div>
-          <div className="attach-picker-list">
+          <div
+            className="attach-picker-list"
+            role="listbox"
+            tabIndex={0}
+            aria-label="Terminals"
+            aria-multiselectable="true"
+            aria-activedescendant={focusedCandidate ? `${rowIdPrefix}-${focusedCandidate.id}` : undefined}
+          >
             {candidates.map((candidate, index) => (
               <AttachPickerRow
                 key={candidate.id}
+                id={`${rowIdPrefix}-${candidate.id}`}
                 candidate={candidate}
                 selected={selectedIds.includes(candidate.id)}
                 focused={candidate === focusedCandidate}
@@ -109,7 +147,7 @@ export function AttachPicker({ tabId, onClose }: AttachPickerProps) {
         </>
       )}
       <button type="button" className="attach-picker-browse" onClick={() => void browse()}>
-        <span className="attach-picker-browse-icon">📂</span>
+        <span className="attach-picker-browse-icon" aria-hidden="true">📂</span>
         Browse files…
         <span className="attach-picker-shortcut">Ctrl+O</span>
       </button>
@@ -129,6 +167,6 @@ export function AttachPicker({ tabId, onClose }: AttachPickerProps) {
           Attach
         </button>
       </div>
-    </div>
+    </Popover>
   );
 }

@@ -16,6 +16,7 @@ export function AttachmentChip({ attachment, onToggleExpand, onRemove }: Attachm
       type="button"
       className="attach-chip-remove"
       title="Remove attachment"
+      aria-label="Remove attachment"
       onClick={(event: MouseEvent) => {
         event.stopPropagation();
         onRemove();

@@ -2,8 +2,8 @@
 import type { MouseEvent } from "react";
 import type { TabManager } from "../../state/tab-manager";
 
-export function createTabFromView(manager: TabManager): void {
-  manager.createTab().catch((error: unknown) => console.warn("Failed to create tab:", error));
+export function createTabFromView(manager: TabManager, cwd?: string): void {
+  manager.createTab(undefined, cwd).catch((error: unknown) => console.warn("Failed to create tab:", error));
 }
 
 export function closeTabFromView(manager: TabManager, tabId: string): void {

@@ -1,5 +1,6 @@
-import { useRef } from "react";
+import { useId, useRef } from "react";
 import { AttachPicker } from "../attach/attach-picker";
+import { boxOf } from "../shared/popover";
 import { AttachIcon } from "./composer-icons";
 
 /** The attach button with its count badge, and the picker it opens above itself. */
@@ -13,6 +14,8 @@ export function AttachControl(props: {
   // The picker closes itself on any press outside it, this button included, before the click
   // arrives; the click must then leave it closed rather than open it again.
   const openAtPress = useRef<boolean | null>(null);
+  const button = useRef<HTMLButtonElement>(null);
+  const pickerId = useId();
 
   const toggle = () => {
     const wasOpen = openAtPress.current ?? props.pickerOpen;
@@ -23,9 +26,14 @@ export function AttachControl(props: {
   return (
     <div className="send-bar-attach-wrap">
       <button
+        ref={button}
         type="button"
         className={"send-bar-attach" + (hasAttachments ? " has-attachments" : "")}
         title="Attach terminals or files (Ctrl+Shift+A)"
+        aria-label={hasAttachments ? `Attach terminals or files, ${props.count} attached` : "Attach terminals or files"}
+        aria-haspopup="dialog"
+        aria-expanded={props.pickerOpen}
+        aria-controls={props.pickerOpen ? pickerId : undefined}
         onMouseDown={() => {
           openAtPress.current = props.pickerOpen;
         }}
@@ -34,7 +42,14 @@ export function AttachControl(props: {
         <AttachIcon />
         {hasAttachments && <span className="send-bar-attach-badge">{props.count}</span>}
       </button>
-      {props.pickerOpen && <AttachPicker tabId={props.tabId} onClose={() => props.onPickerOpenChange(false)} />}
+      {props.pickerOpen && (
+        <AttachPicker
+          id={pickerId}
+          tabId={props.tabId}
+          anchor={() => boxOf(button.current)}
+          onClose={() => props.onPickerOpenChange(false)}
+        />
+      )}
     </div>
   );
 }

@@ -1,4 +1,4 @@
-import type { CSSProperties, MouseEvent } from "react";
+import type { CSSProperties, KeyboardEvent, MouseEvent } from "react";
 
 const CHIP_STYLE: CSSProperties = {
   display: "inline-flex",
@@ -18,6 +18,9 @@ export function ChipButton(props: {
   tint: string;
   onClick: () => void;
   onContextMenu?: (event: MouseEvent<HTMLButtonElement>) => void;
+  onKeyDown?: (event: KeyboardEvent<HTMLButtonElement>) => void;
+  /** The chip has a context menu (Unpin, Edit…, Delete). */
+  hasMenu?: boolean;
 }) {
   const style: CSSProperties = {
     ...CHIP_STYLE,
@@ -25,7 +28,15 @@ export function ChipButton(props: {
     background: `color-mix(in srgb, ${props.tint} var(--tint-2), var(--bg-elevated))`,
   };
   return (
-    <button type="button" className="glass-pill" style={style} onClick={props.onClick} onContextMenu={props.onContextMenu}>
+    <button
+      type="button"
+      className="glass-pill quickchip"
+      style={style}
+      aria-haspopup={props.hasMenu ? "menu" : undefined}
+      onClick={props.onClick}
+      onContextMenu={props.onContextMenu}
+      onKeyDown={props.onKeyDown}
+    >
       {props.icon && <span style={{ fontSize: "var(--text-sm)" }}>{props.icon}</span>}
       <span>{props.label}</span>
     </button>

@@ -1,6 +1,7 @@
-import { useCallback, useState, type MouseEvent } from "react";
+import { useCallback, useState, type KeyboardEvent, type MouseEvent } from "react";
 import type { SavedCommand } from "../../state/command-library";
 import { openNewCommand } from "../../state/child-windows";
+import { boxOf, pointBox } from "../shared/popover";
 import { useThemeColor } from "../shared/theme-color";
 import { ChipButton } from "./chip-button";
 import { ChipMenu, type ChipMenuTarget } from "./chip-menu";
@@ -20,7 +21,17 @@ export function ChipRow(props: {
 
   const openMenu = (commandId: string) => (event: MouseEvent<HTMLButtonElement>) => {
     event.preventDefault();
-    setMenu({ commandId, x: event.clientX, y: event.clientY });
+    // The context-menu key arrives as a contextmenu event without a pointer position.
+    const fromKeyboard = event.clientX === 0 && event.clientY === 0;
+    const anchor = fromKeyboard ? boxOf(event.currentTarget) : pointBox(event.clientX, event.clientY);
+    setMenu({ commandId, anchor, opener: event.currentTarget });
+  };
+
+  // Shift+F10 is the other keyboard way to a context menu.
+  const openMenuByKey = (commandId: string) => (event: KeyboardEvent<HTMLButtonElement>) => {
+    if (event.key !== "F10" || !event.shiftKey) return;
+    event.preventDefault();
+    setMenu({ commandId, anchor: boxOf(event.currentTarget), opener: event.currentTarget });
   };
 
   const saveDraftAsCommand = () => {
@@ -32,10 +43,10 @@ export function ChipRow(props: {
 
   return (
     <div
+      className="quickchip-row"
+      role="toolbar"
+      aria-label="Quick actions"
       style={{
-        display: "flex",
-        flexWrap: "wrap",
-        alignItems: "center",
         gap: props.compact ? 4 : 6,
         padding: props.compact ? "4px 8px" : "6px 10px",
       }}
@@ -48,9 +59,17 @@ export function ChipRow(props: {
           tint={themeColor(command.color)}
           onClick={() => props.onSend(command.command)}
           onContextMenu={openMenu(command.id)}
+          onKeyDown={openMenuByKey(command.id)}
+          hasMenu
         />
       ))}
-      <button type="button" className="quickchip-add" title="Save a new command as a quick action" onClick={saveDraftAsCommand}>
+      <button
+        type="button"
+        className="quickchip-add"
+        title="Save a new command as a quick action"
+        aria-label="Save a new command as a quick action"
+        onClick={saveDraftAsCommand}
+      >
         +
       </button>
       {props.replyChips.map((chip) => (

@@ -96,6 +96,13 @@ function button(name: string): HTMLButtonElement {
   return screen.getByRole("button", { name });
 }
 
+/** The open picker of this composer, drawn in the popover layer and named by its attach button. */
+function pickerOf(composer: HTMLElement): HTMLElement | null {
+  const attach = composer.querySelector(".send-bar-attach")!;
+  const id = attach.getAttribute("aria-controls");
+  return id ? document.getElementById(id) : null;
+}
+
 function buttonTitled(title: string): HTMLButtonElement {
   return screen.getByTitle<HTMLButtonElement>(title);
 }
@@ -275,7 +282,8 @@ describe("Composer chips", () => {
     pin();
     showComposer();
     type(draft);
-    const add = button("+");
+    const add = button("Save a new command as a quick action");
+    expect(add.textContent).toBe("+");
     expect(add.title).toBe("Save a new command as a quick action");
     fireEvent.click(add);
     await settle();
@@ -308,7 +316,7 @@ describe("Composer chip menu", () => {
     const command = pin();
     showComposer();
     openMenu();
-    fireEvent.click(button("Unpin"));
+    fireEvent.click(screen.getByRole("menuitem", { name: "Unpin" }));
     expect(library.commands.find((each) => each.id === command.id)?.pinned).toBe(false);
     expect(document.querySelector(".chip-context-menu")).toBeNull();
   });
@@ -317,7 +325,7 @@ describe("Composer chip menu", () => {
     pin();
     showComposer();
     openMenu();
-    fireEvent.click(button("Delete"));
+    fireEvent.click(screen.getByRole("menuitem", { name: "Delete" }));
     expect(library.commands).toEqual([]);
     expect(document.querySelector(".chip-context-menu")).toBeNull();
   });
@@ -326,7 +334,7 @@ describe("Composer chip menu", () => {
     const command = pin();
     showComposer();
     openMenu();
-    fireEvent.click(button("Edit…"));
+    fireEvent.click(screen.getByRole("menuitem", { name: "Edit…" }));
     await settle();
     expect(fixture.bridge.windows.get("edit-command-" + command.id)?.url).toBe("index.html?window=edit-command&id=" + command.id);
     expect(document.querySelector(".chip-context-menu")).toBeNull();
@@ -343,10 +351,51 @@ describe("Composer chip menu", () => {
   });
 });
 
+describe("Composer chip menu from the keyboard", () => {
+  it("opens on the context-menu key or Shift+F10 at the chip, with the focus on its first item", () => {
+    pin();
+    showComposer();
+    const chip = button("🧪 Tests");
+    expect(chip.getAttribute("aria-haspopup")).toBe("menu");
+    fireEvent.keyDown(chip, { key: "F10", shiftKey: true });
+    expect(screen.getByRole("menu", { name: "Quick action" })).toBeTruthy();
+    expect(document.activeElement).toBe(screen.getByRole("menuitem", { name: "Unpin" }));
+  });
+
+  it("moves through its items with the arrows, wrapping, and closes on Escape with the focus back on the chip", () => {
+    pin();
+    showComposer();
+    const chip = button("🧪 Tests");
+    chip.focus();
+    // The context-menu key: a contextmenu event with no pointer position.
+    fireEvent.contextMenu(chip, { clientX: 0, clientY: 0 });
+    const item = (name: string) => screen.getByRole("menuitem", { name });
+    fireEvent.keyDown(document.activeElement!, { key: "ArrowDown" });
+    expect(document.activeElement).toBe(item("Edit…"));
+    fireEvent.keyDown(document.activeElement!, { key: "ArrowUp" });
+    fireEvent.keyDown(document.activeElement!, { key: "ArrowUp" });
+    expect(document.activeElement).toBe(item("Delete"));
+    fireEvent.keyDown(document.activeElement!, { key: "Escape" });
+    expect(screen.queryByRole("menu")).toBeNull();
+    expect(document.activeElement).toBe(chip);
+  });
+
+  it("is drawn in the popover layer, outside the composer that would clip it", () => {
+    pin();
+    const composer = showComposer();
+    fireEvent.contextMenu(button("🧪 Tests"), { clientX: 120, clientY: 80 });
+    const menu = screen.getByRole("menu");
+    expect(composer.contains(menu)).toBe(false);
+    expect(menu.parentElement!.className).toBe("popover-layer");
+    expect(menu.parentElement!.parentElement).toBe(document.body);
+  });
+});
+
 describe("Composer attachments", () => {
   it("shows the number of attachments on the attach button and toggles the picker", async () => {
     const composer = showComposer();
-    const attach = button("Attach terminals or files (Ctrl+Shift+A)");
+    const attach = buttonTitled("Attach terminals or files (Ctrl+Shift+A)");
+    expect(attach.getAttribute("aria-label")).toBe("Attach terminals or files");
     expect(attach.className).toBe("send-bar-attach");
     expect(attach.querySelector(".send-bar-attach-badge")).toBeNull();
     expect(attach.parentElement!.className).toBe("send-bar-attach-wrap");
@@ -359,6 +408,7 @@ describe("Composer attachments", () => {
     await settle();
     expect(attach.className).toBe("send-bar-attach has-attachments");
     expect(attach.querySelector(".send-bar-attach-badge")?.textContent).toBe("2");
+    expect(attach.getAttribute("aria-label")).toBe("Attach terminals or files, 2 attached");
     expect(buttonTitled("Send with attachments")).toBeTruthy();
 
     act(() => manager.removeAttachment(tab.id, tab.attachments[0]!.id));
@@ -367,10 +417,10 @@ describe("Composer attachments", () => {
     // A real press: the picker hears the mouse press outside it before the click arrives.
     fireEvent.mouseDown(attach);
     fireEvent.click(attach);
-    expect(composer.querySelector(".send-bar-attach-wrap .attach-picker")).not.toBeNull();
+    expect(pickerOf(composer)).not.toBeNull();
     fireEvent.mouseDown(attach);
     fireEvent.click(attach);
-    expect(composer.querySelector(".attach-picker")).toBeNull();
+    expect(pickerOf(composer)).toBeNull();
   });
 
   it.each([
@@ -385,7 +435,7 @@ describe("Composer attachments", () => {
     const notPrevented = fireEvent.keyDown(window, { key: "A", shiftKey: true, ...modifier });
 
     expect(notPrevented).toBe(false);
-    expect(composers.map((composer) => composer.querySelector(".attach-picker") !== null)).toEqual([false, true, false]);
+    expect(composers.map((composer) => pickerOf(composer) !== null)).toEqual([false, true, false]);
   });
 
   it("leaves Enter to the open picker, which attaches instead of the draft being sent", async () => {
@@ -394,7 +444,7 @@ describe("Composer attachments", () => {
     const composer = showComposer();
     type("explain this");
     fireEvent.keyDown(window, { key: "A", shiftKey: true, ctrlKey: true });
-    expect(composer.querySelector(".attach-picker")).not.toBeNull();
+    expect(pickerOf(composer)).not.toBeNull();
 
     fireEvent.keyDown(input(), { key: "Enter" });
     await settle();
@@ -407,7 +457,7 @@ describe("Composer attachments", () => {
   it("ignores Control+A without Shift", () => {
     const composer = showComposer();
     fireEvent.keyDown(window, { key: "a", ctrlKey: true });
-    expect(composer.querySelector(".attach-picker")).toBeNull();
+    expect(pickerOf(composer)).toBeNull();
   });
 });
 

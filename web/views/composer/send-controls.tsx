@@ -15,12 +15,13 @@ export function SendControls(props: {
           type="button"
           className="send-button send-button-queue"
           title="Add to queue"
+          aria-label="Add to queue"
           disabled={props.draftBlank}
           onClick={props.onSubmit}
         >
           +
         </button>
-        <button type="button" className="send-button send-button-stop" title="Stop (Ctrl+C)" onClick={props.onStop}>
+        <button type="button" className="send-button send-button-stop" title="Stop (Ctrl+C)" aria-label="Stop" onClick={props.onStop}>
           ■
         </button>
       </>

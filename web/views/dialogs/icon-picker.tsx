@@ -20,7 +20,7 @@ export function IconPicker(props: { icon: string; open: boolean; onOpenChange: (
 
   return (
     <div className="cmdsheet-icon-picker" ref={pickerRef}>
-      <button type="button" className="cmdsheet-icon-btn" title="Pick icon" onClick={() => onOpenChange(!open)}>
+      <button type="button" className="cmdsheet-icon-btn" title="Pick icon" aria-label="Pick icon" onClick={() => onOpenChange(!open)}>
         {props.icon}
       </button>
       {open && (

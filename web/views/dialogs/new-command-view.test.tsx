@@ -149,11 +149,11 @@ describe("colours under the light theme", () => {
     const fields = await openNewCommand("npm test");
     expect(swatch("#F995C1").style.backgroundColor).toBe(rgb("#F995C1"));
     act(() => fixture.themeStore.setTheme("light"));
-    expect(swatch("#F995C1").style.backgroundColor).toBe(rgb("#C4567E"));
-    expect(preview().style.color).toBe(rgb("#C4567E"));
+    expect(swatch("#F995C1").style.backgroundColor).toBe(rgb("#A8436B"));
+    expect(preview().style.color).toBe(rgb("#A8436B"));
 
     fireEvent.click(swatch("#9CB8F5"));
-    expect(preview().style.color).toBe(rgb("#4366C7"));
+    expect(preview().style.color).toBe(rgb("#3A58AE"));
     fireEvent.change(fields.name, { target: { value: "Test" } });
     fireEvent.click(fields.create);
     await settle();

@@ -236,3 +236,44 @@ describe("PromptQueueView reordering by drag", () => {
     expect(queuedTexts()).toEqual(["a", "b"]);
   });
 });
+
+describe("PromptQueueView from the keyboard", () => {
+  it("moves a prompt with Alt+ArrowUp and Alt+ArrowDown and keeps the focus on it", () => {
+    queue("first", "second", "third");
+    showQueue();
+    const text = () => cardOf("third").querySelector<HTMLElement>(".queue-card-text")!;
+    text().focus();
+    fireEvent.keyDown(text(), { key: "ArrowUp", altKey: true });
+    expect(queuedTexts()).toEqual(["first", "third", "second"]);
+    expect(document.activeElement).toBe(text());
+    fireEvent.keyDown(document.activeElement!, { key: "ArrowUp", altKey: true });
+    fireEvent.keyDown(document.activeElement!, { key: "ArrowUp", altKey: true });
+    expect(queuedTexts()).toEqual(["third", "first", "second"]);
+    fireEvent.keyDown(document.activeElement!, { key: "ArrowDown", altKey: true });
+    expect(queuedTexts()).toEqual(["first", "third", "second"]);
+  });
+
+  it("edits a prompt reached with Tab: Enter opens the editor, Escape keeps the old text", () => {
+    queue("first", "second");
+    showQueue();
+    const text = cardOf("first").querySelector<HTMLElement>(".queue-card-text")!;
+    expect(text.tabIndex).toBe(0);
+    expect(text.getAttribute("role")).toBe("button");
+    fireEvent.keyDown(text, { key: "Enter" });
+    const editor = screen.getByRole("textbox", { name: "Edit queued prompt 1" });
+    fireEvent.change(editor, { target: { value: "changed" } });
+    fireEvent.keyDown(editor, { key: "Escape" });
+    expect(queuedTexts()).toEqual(["first", "second"]);
+    fireEvent.keyDown(cardOf("first").querySelector(".queue-card-text")!, { key: " " });
+    const again = screen.getByRole("textbox", { name: "Edit queued prompt 1" });
+    fireEvent.change(again, { target: { value: "changed" } });
+    fireEvent.keyDown(again, { key: "Enter" });
+    expect(queuedTexts()).toEqual(["changed", "second"]);
+  });
+
+  it("names its remove buttons", () => {
+    queue("first");
+    showQueue();
+    expect(screen.getByRole("button", { name: "Remove from queue" }).textContent).toBe("×");
+  });
+});

@@ -1,6 +1,7 @@
-import { useEffect, useRef, useState, type CSSProperties, type DragEvent } from "react";
+import { useEffect, useLayoutEffect, useRef, useState, type CSSProperties, type DragEvent } from "react";
 import { useTabContent, useTabManager } from "../bindings/use-tabs";
 import { QUEUE_DRAG_TYPE } from "../shared/drag-types";
+import { moveBy } from "../shared/roving-focus";
 import { useThemeColor } from "../shared/theme-color";
 import { QueueCard } from "./queue-card";
 import { QUEUE_DROP_END, queueOrderAfterDrop } from "./queue-order";
@@ -18,11 +19,21 @@ export function PromptQueueView({ tabId, compact }: PromptQueueViewProps) {
   const [draggedId, setDraggedId] = useState<string | null>(null);
   const [targetId, setTargetId] = useState<string | null>(null);
   const previousIds = useRef<ReadonlySet<string>>(new Set());
+  const viewRef = useRef<HTMLDivElement>(null);
+  // A prompt moved from the keyboard keeps the focus where it went.
+  const movedId = useRef<string | null>(null);
 
   const queue = tab?.queue ?? [];
   const currentIds = queue.map((prompt) => prompt.id);
   useEffect(() => {
     previousIds.current = new Set(currentIds);
+  });
+  useLayoutEffect(() => {
+    if (movedId.current === null) return;
+    const cards = [...(viewRef.current?.querySelectorAll<HTMLElement>("[data-prompt-id]") ?? [])];
+    const card = cards.find((each) => each.dataset.promptId === movedId.current);
+    movedId.current = null;
+    card?.querySelector<HTMLElement>(".queue-card-text")?.focus();
   });
 
   if (!tab || queue.length === 0) return null;
@@ -49,6 +60,9 @@ export function PromptQueueView({ tabId, compact }: PromptQueueViewProps) {
   const accent = themeColor(tab.color);
   return (
     <div
+      ref={viewRef}
+      role="group"
+      aria-label="Queued prompts"
       className={compact ? "prompt-queue prompt-queue-compact" : "prompt-queue"}
       style={{ "--queue-accent": accent } as CSSProperties}
       onDragEnd={clearDrag}
@@ -79,6 +93,12 @@ export function PromptQueueView({ tabId, compact }: PromptQueueViewProps) {
           }}
           onDragOver={(event) => dragOver(event, prompt.id)}
           onDrop={drop}
+          onMove={(step) => {
+            const order = moveBy(currentIds, index, step);
+            if (order.every((id, at) => id === currentIds[at])) return;
+            movedId.current = prompt.id;
+            manager.reorderQueue(tabId, order);
+          }}
         />
       ))}
       {draggedId !== null && (

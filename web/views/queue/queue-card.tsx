@@ -1,6 +1,8 @@
 import { useEffect, useRef, useState, type CSSProperties, type DragEvent, type KeyboardEvent } from "react";
 import type { QueuedPrompt } from "../../state/prompt-queue";
 import { IconButton } from "../shared/icon-button";
+import { reorderStep } from "../shared/roving-focus";
+import { pressableProps } from "../shared/pressable";
 import { GripIcon } from "./grip-icon";
 
 export interface QueueCardProps {
@@ -15,6 +17,8 @@ export interface QueueCardProps {
   onDragStart: (event: DragEvent<HTMLDivElement>) => void;
   onDragOver: (event: DragEvent<HTMLDivElement>) => void;
   onDrop: (event: DragEvent<HTMLDivElement>) => void;
+  /** Moves the prompt one place earlier (-1) or later (+1): the keyboard's way to reorder. */
+  onMove: (step: -1 | 1) => void;
 }
 
 /** One waiting prompt: a drag handle, the text (click to edit in place), its position and a remove button. */
@@ -75,14 +79,23 @@ export function QueueCard(props: QueueCardProps) {
       onDragStart={props.onDragStart}
       onDragOver={props.onDragOver}
       onDrop={props.onDrop}
+      onKeyDown={(event) => {
+        if (editing) return;
+        const step = reorderStep(event);
+        if (step === null) return;
+        event.preventDefault();
+        props.onMove(step);
+      }}
+      data-prompt-id={prompt.id}
     >
-      <span className="queue-card-handle" title="Drag to reorder">
+      <span className="queue-card-handle" title="Drag to reorder" aria-hidden="true">
         <GripIcon />
       </span>
       {editing ? (
         <textarea
           ref={field}
           className="queue-card-edit"
+          aria-label={`Edit queued prompt ${props.position}`}
           rows={1}
           value={draft}
           onChange={(event) => setDraft(event.target.value)}
@@ -90,7 +103,14 @@ export function QueueCard(props: QueueCardProps) {
           onBlur={commit}
         />
       ) : (
-        <span className="queue-card-text" title="Click to edit" onClick={startEditing}>
+        <span
+          className="queue-card-text"
+          title="Click to edit"
+          {...pressableProps(startEditing)}
+          aria-label={`Queued prompt ${props.position}: ${prompt.text}. Edit`}
+          aria-keyshortcuts="Alt+ArrowUp Alt+ArrowDown"
+          onClick={startEditing}
+        >
           {prompt.text}
         </span>
       )}

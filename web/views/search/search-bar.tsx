@@ -83,6 +83,7 @@ export function SearchBar({ onClose }: { onClose(): void }) {
         type="button"
         className={caseSensitive ? "search-bar-case active" : "search-bar-case"}
         title="Match case"
+        aria-label="Match case"
         aria-pressed={caseSensitive}
         onClick={() => setCaseSensitive((on) => !on)}
       >

@@ -1,4 +1,4 @@
-import type { CSSProperties, DragEvent, ReactNode } from "react";
+import type { CSSProperties, DragEvent, HTMLAttributes, ReactNode } from "react";
 
 export interface CardProps {
   active?: boolean;
@@ -12,6 +12,8 @@ export interface CardProps {
   onClick?: () => void;
   draggable?: boolean;
   onDragStart?: (event: DragEvent<HTMLDivElement>) => void;
+  /** Role, focus and keys, for a card that is itself a control. */
+  control?: Pick<HTMLAttributes<HTMLDivElement>, "role" | "tabIndex" | "onKeyDown" | "aria-label" | "aria-current">;
   children: ReactNode;
 }
 
@@ -37,12 +39,14 @@ export function Card({
   onClick,
   draggable,
   onDragStart,
+  control,
   children,
 }: CardProps) {
   const tinted = active && accent !== undefined;
   const look: CSSProperties = { padding, ...(tinted ? activeLook(accent) : {}), ...style };
   return (
     <div
+      {...control}
       className={`card${active ? " card-active" : ""}${className ? ` ${className}` : ""}`}
       style={look}
       onClick={onClick}

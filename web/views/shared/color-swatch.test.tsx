@@ -61,10 +61,10 @@ describe("ColorSwatch", () => {
   it("draws the darker variants under the light theme but stores the palette value", () => {
     document.documentElement.setAttribute("data-theme", "light");
     const { swatch, onChange } = renderSwatch("#C4A8F5");
-    expect(swatch.style.background).toBe("rgb(124, 58, 237)");
+    expect(swatch.style.background).toBe("rgb(109, 47, 212)");
     fireEvent.click(swatch);
     const pink = options()[BRAND_COLORS.indexOf("#F995C1")]!;
-    expect(pink.style.background).toBe("rgb(196, 86, 126)");
+    expect(pink.style.background).toBe("rgb(168, 67, 107)");
     fireEvent.click(pink);
     expect(onChange).toHaveBeenCalledExactlyOnceWith("#F995C1");
   });

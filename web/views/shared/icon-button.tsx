@@ -10,19 +10,22 @@ export interface IconButtonProps {
   size?: "sm" | "md" | "lg";
   className?: string;
   title?: string;
+  /** The accessible name; the title when not given, since the glyph alone names nothing. */
+  label?: string;
   disabled?: boolean;
   onClick?: (event: MouseEvent<HTMLButtonElement>) => void;
   children: ReactNode;
 }
 
 /** A round glass button holding a glyph. */
-export function IconButton({ size = "md", className, title, disabled, onClick, children }: IconButtonProps) {
+export function IconButton({ size = "md", className, title, label, disabled, onClick, children }: IconButtonProps) {
   const { side, font } = SIZES[size];
   return (
     <button
       type="button"
       className={className ? `icon-btn ${className}` : "icon-btn"}
       title={title}
+      aria-label={label ?? title}
       disabled={disabled}
       onClick={onClick}
       style={{ width: side, height: side, fontSize: font }}

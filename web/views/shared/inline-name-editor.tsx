@@ -17,18 +17,25 @@ export function InlineNameEditor({ value, onChange, size, className }: InlineNam
   const [editing, setEditing] = useState(false);
   const [draft, setDraft] = useState(value);
   const inputRef = useRef<HTMLInputElement>(null);
+  const nameRef = useRef<HTMLSpanElement>(null);
+  // An edit ended from the keyboard gives the focus back to the name, not to the page.
+  const refocusName = useRef(false);
   // Enter and Escape end the edit before the field loses focus; the blur that follows must not
   // commit a second time (or, after Escape, at all).
   const endedRef = useRef(false);
   const extra = className ? ` ${className}` : "";
 
   useEffect(() => {
-    if (!editing) return;
+    if (!editing) {
+      if (refocusName.current) nameRef.current?.focus();
+      refocusName.current = false;
+      return;
+    }
     inputRef.current?.focus();
     inputRef.current?.select();
   }, [editing]);
 
-  const begin = (event: MouseEvent) => {
+  const begin = (event: MouseEvent | KeyboardEvent) => {
     event.stopPropagation();
     endedRef.current = false;
     setDraft(value);
@@ -47,16 +54,33 @@ export function InlineNameEditor({ value, onChange, size, className }: InlineNam
   const onKeyDown = (event: KeyboardEvent<HTMLInputElement>) => {
     if (event.key === "Enter") {
       event.preventDefault();
+      refocusName.current = true;
       end(true);
     } else if (event.key === "Escape") {
       event.preventDefault();
+      refocusName.current = true;
       end(false);
     }
+    // The keys typed into the name are not the card's or the strip's.
+    event.stopPropagation();
   };
 
   if (!editing) {
     return (
-      <span className={`tc-name tc-name-${size}${extra}`} title="Click to rename" onClick={begin}>
+      <span
+        ref={nameRef}
+        className={`tc-name tc-name-${size}${extra}`}
+        title="Click to rename"
+        role="button"
+        tabIndex={0}
+        aria-label={`Rename ${value}`}
+        onClick={begin}
+        onKeyDown={(event) => {
+          if (event.key !== "Enter" && event.key !== " " && event.key !== "F2") return;
+          event.preventDefault();
+          begin(event);
+        }}
+      >
         {value}
       </span>
     );
@@ -73,6 +97,7 @@ export function InlineNameEditor({ value, onChange, size, className }: InlineNam
       onBlur={() => end(true)}
       onClick={stopClick}
       onMouseDown={stopClick}
+      aria-label="Name"
     />
   );
 }

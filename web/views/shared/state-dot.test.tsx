@@ -44,6 +44,6 @@ describe("StateDot", () => {
 
   it("draws the tab colour's darker variant under the light theme", () => {
     document.documentElement.setAttribute("data-theme", "light");
-    expect(dotFor("idle", "#f995c1").style.getPropertyValue("--dot-color")).toBe("#C4567E");
+    expect(dotFor("idle", "#f995c1").style.getPropertyValue("--dot-color")).toBe("#A8436B");
   });
 });

@@ -3,14 +3,14 @@
 import { useTheme } from "../bindings/use-theme";
 
 const LIGHT_THEME_COLORS: Readonly<Record<string, string>> = {
-  "#F995C1": "#C4567E",
-  "#FF8FA3": "#DC2656",
-  "#FFB08E": "#C86A3A",
-  "#FFCE85": "#B45309",
-  "#86E0B8": "#059669",
-  "#7FE3F0": "#0E9BAA",
-  "#9CB8F5": "#4366C7",
-  "#C4A8F5": "#7C3AED",
+  "#F995C1": "#A8436B",
+  "#FF8FA3": "#BE1D48",
+  "#FFB08E": "#9C4A22",
+  "#FFCE85": "#8F4307",
+  "#86E0B8": "#036B4E",
+  "#7FE3F0": "#0A6B78",
+  "#9CB8F5": "#3A58AE",
+  "#C4A8F5": "#6D2FD4",
   "#E8E4F0": "#F5F2F8",
   "#3D3549": "#2A1F33",
 };

@@ -3,6 +3,7 @@ import { openEditCommand } from "../../state/child-windows";
 import type { SavedCommand } from "../../state/command-library";
 import { useLibrary } from "../bindings/use-library";
 import { useThemeColor } from "../shared/theme-color";
+import { pressableProps } from "../shared/pressable";
 import { DeleteCommandButton } from "./delete-command-button";
 
 /** Keeps a click on one of the row's actions from also running the command. */
@@ -17,7 +18,12 @@ export function CommandRow({ command, onRun }: { command: SavedCommand; onRun: (
   const { library } = useLibrary();
   const adjust = useThemeColor();
   return (
-    <div className="sb-command-row" onClick={() => onRun(command.command)}>
+    <div
+      className="sb-command-row"
+      {...pressableProps(() => onRun(command.command))}
+      aria-label={`Run ${command.name}: ${command.command}`}
+      onClick={() => onRun(command.command)}
+    >
       <span className="sb-command-icon" style={{ color: adjust(command.color) }}>
         {command.icon}
       </span>
@@ -30,6 +36,8 @@ export function CommandRow({ command, onRun }: { command: SavedCommand; onRun: (
           type="button"
           className={command.pinned ? "sb-command-pin active" : "sb-command-pin"}
           title={command.pinned ? "Unpin from terminals" : "Pin as quick action"}
+          aria-label={command.pinned ? "Unpin from terminals" : "Pin as quick action"}
+          aria-pressed={command.pinned}
           onClick={actionClick(() => library.togglePin(command.id))}
         >
           📌
@@ -38,6 +46,7 @@ export function CommandRow({ command, onRun }: { command: SavedCommand; onRun: (
           type="button"
           className="sb-command-edit"
           title="Edit"
+          aria-label={`Edit ${command.name}`}
           onClick={actionClick(() => {
             openEditCommand(command.id).catch((error: unknown) => console.warn("Failed to open the editor:", error));
           })}

@@ -15,10 +15,10 @@ export function CommandsSection() {
   const looseCommands = library.commandsIn(null);
   const controls = (
     <div className="sb-section-controls">
-      <button type="button" className="sb-icon-btn" title="New folder" onClick={() => void openNewFolder().catch(logOpenFailure)}>
+      <button type="button" className="sb-icon-btn" title="New folder" aria-label="New folder" onClick={() => void openNewFolder().catch(logOpenFailure)}>
         ⌸
       </button>
-      <button type="button" className="sb-icon-btn" title="New command" onClick={() => void openNewCommand().catch(logOpenFailure)}>
+      <button type="button" className="sb-icon-btn" title="New command" aria-label="New command" onClick={() => void openNewCommand().catch(logOpenFailure)}>
         +
       </button>
     </div>

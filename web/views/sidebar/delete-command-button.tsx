@@ -13,6 +13,7 @@ export function DeleteCommandButton({ onDelete }: { onDelete: () => void }) {
       type="button"
       className={armed ? "sb-command-delete confirming" : "sb-command-delete"}
       title={armed ? "Click again to confirm" : "Delete"}
+      aria-label={armed ? "Confirm delete" : "Delete"}
       onClick={onClick}
       onMouseLeave={() => setArmed(false)}
     >

@@ -3,6 +3,7 @@ import type { HistoryEntry } from "../../platform/commands";
 import { DEFAULT_HISTORY_LIMIT, searchHistory } from "../../state/history-search";
 import { formatAge } from "./durations";
 import { useRunCommand } from "../bindings/use-run-command";
+import { moveFocusInList, pressableProps } from "../shared/pressable";
 
 export const HISTORY_SEARCH_DELAY_MS = 150;
 
@@ -36,6 +37,7 @@ export function HistoryList() {
         className="sb-history-search"
         type="text"
         placeholder="Search history..."
+        aria-label="Search history"
         spellCheck={false}
         value={query}
         onChange={(event) => setQuery(event.target.value)}
@@ -43,11 +45,22 @@ export function HistoryList() {
       {entries.length === 0 ? (
         <div className="sb-empty">No history</div>
       ) : (
-        <div className="sb-history-list">
+        <div className="sb-history-list" role="listbox" aria-label="History">
           {entries.map((entry, index) => {
             const age = formatAge(entry.timestamp, now);
             return (
-              <div key={index} className="sb-history-row" onClick={() => run(entry.command)}>
+              <div
+                key={index}
+                className="sb-history-row"
+                {...pressableProps(() => run(entry.command), "option")}
+                aria-selected={false}
+                aria-label={age !== null ? `Run ${entry.command}, ${age}` : `Run ${entry.command}`}
+                onKeyDown={(event) => {
+                  if (moveFocusInList(event, ".sb-history-row")) return;
+                  pressableProps(() => run(entry.command)).onKeyDown(event);
+                }}
+                onClick={() => run(entry.command)}
+              >
                 <span className="sb-history-cmd">{entry.command}</span>
                 {age !== null && <span className="sb-history-time">{age}</span>}
               </div>

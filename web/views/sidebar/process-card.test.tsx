@@ -6,7 +6,8 @@ import { closeSidebar, detectedProcess, flush, openSidebar, showLibraryPage, typ
 let under: SidebarUnderTest;
 afterEach(() => closeSidebar(under));
 
-const stopButton = () => screen.getByRole("button", { name: "×" });
+// Its glyph is "×"; its name says what it does.
+const stopButton = () => screen.getByRole("button", { name: /^(Stop process|Force stop \(SIGKILL\))$/ });
 const kills = () => under.fixture.bridge.callsOf("kill_process");
 
 describe("Processes section", () => {

@@ -77,6 +77,7 @@ export function ProcessCard({ process, monitor, politeStops }: ProcessCardProps)
           type="button"
           className="sb-process-kill"
           title={politeStopSent ? "Force stop (SIGKILL)" : "Stop process"}
+          aria-label={politeStopSent ? "Force stop (SIGKILL)" : "Stop process"}
           onClick={onStop}
         >
           ×

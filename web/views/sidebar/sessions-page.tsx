@@ -17,6 +17,7 @@ function SessionsSection() {
       type="button"
       className="sb-icon-btn"
       title={canCreate ? "New terminal" : "Maximum 12 terminals"}
+      aria-label="New terminal"
       disabled={!canCreate}
       onClick={() => createTabFromView(manager)}
     >
@@ -25,7 +26,7 @@ function SessionsSection() {
   );
   return (
     <SidebarSection title="Sessions" controls={newTerminal}>
-      <div className="sb-card-list">
+      <div className="sb-card-list" role="list" aria-label="Sessions">
         {tabs.map((tab) => (
           <SessionCard key={tab.id} tabId={tab.id} canClose={tabs.length > 1} />
         ))}

@@ -11,6 +11,7 @@ export function SidebarFooter() {
         type="button"
         className="sidebar-settings-btn"
         title="Settings"
+        aria-label="Settings"
         onClick={() => void openSettings().catch((error: unknown) => console.warn("Failed to open settings:", error))}
       >
         ⚙️

@@ -249,7 +249,8 @@ describe("TerminalView scrolling", () => {
     shellPrints("more\r\n");
     expect(scrollIntoView).not.toHaveBeenCalled();
 
-    const button = screen.getByRole("button", { name: "↓" });
+    const button = screen.getByRole("button", { name: "Scroll to the end" });
+    expect(button.textContent).toBe("↓");
     expect(button.className).toBe("scroll-bottom-btn");
     fireEvent.click(button);
     expect(scrollIntoView.mock.contexts.at(-1)).toBe(endMarker(container));

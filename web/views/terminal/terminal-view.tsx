@@ -79,7 +79,7 @@ export function TerminalView({ tabId, position }: { tabId: string; position: num
         )}
       </div>
       {showScrollButton && (
-        <button type="button" className="scroll-bottom-btn" onClick={scrollToEnd}>
+        <button type="button" className="scroll-bottom-btn" aria-label="Scroll to the end" onClick={scrollToEnd}>
           ↓
         </button>
       )}

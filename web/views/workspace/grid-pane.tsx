@@ -63,7 +63,7 @@ export function GridPane({ tabId, position, active, canClose, compact }: GridPan
           {">_"}
         </button>
         {canClose && (
-          <button type="button" className="pane-close-btn" title="Close terminal" onClick={close}>
+          <button type="button" className="pane-close-btn" title="Close terminal" aria-label={`Close ${tab.name}`} onClick={close}>
             ×
           </button>
         )}

@@ -136,7 +136,7 @@ describe("SessionCard", () => {
       fireEvent.click(card.querySelector(".tc-swatch")!);
     });
     act(() => {
-      fireEvent.click(card.querySelectorAll(".tc-color-option")[4]!);
+      fireEvent.click(document.querySelectorAll(".popover-layer .tc-color-option")[4]!);
     });
     expect(manager.getTab(tabs[0]!.id)).toMatchObject({ name: "logs", color: "#FFB08E" });
     expect(manager.activeTabId).toBe(tabs[1]!.id);

@@ -1,11 +1,13 @@
-import type { DragEvent } from "react";
+import type { DragEvent, KeyboardEvent } from "react";
 import { needsAttention, type Tab } from "../../state/tab-records";
-import { closeButtonClick } from "../bindings/tab-actions";
+import { closeButtonClick, closeTabFromView } from "../bindings/tab-actions";
 import { useActiveTabId, useTabManager, useTabMeta } from "../bindings/use-tabs";
 import { Card } from "../shared/card";
 import { CountBadge } from "../shared/count-badge";
 import { TAB_DRAG_TYPE } from "../shared/drag-types";
 import { InlineNameEditor } from "../shared/inline-name-editor";
+import { moveFocusInList } from "../shared/pressable";
+import { isActivationKey } from "../shared/roving-focus";
 import { statusLabel } from "../shared/status-label";
 import { useThemeColor } from "../shared/theme-color";
 import { attentionColor } from "./attention-color";
@@ -35,6 +37,20 @@ export function SessionCard({ tabId, canClose }: { tabId: string; canClose: bool
 
   const close = closeButtonClick(manager, tabId);
 
+  // Keys on the card itself: Enter or Space selects, the arrows move through the list, Delete
+  // closes. Keys in its swatch or name belong to them.
+  const onKeyDown = (event: KeyboardEvent<HTMLDivElement>) => {
+    if (moveFocusInList(event, ".session-card")) return;
+    if (event.target !== event.currentTarget) return;
+    if (isActivationKey(event.key)) {
+      event.preventDefault();
+      manager.selectTab(tabId);
+    } else if (event.key === "Delete" && canClose) {
+      event.preventDefault();
+      closeTabFromView(manager, tabId);
+    }
+  };
+
   return (
     <Card
       active={active}
@@ -45,6 +61,13 @@ export function SessionCard({ tabId, canClose }: { tabId: string; canClose: bool
       draggable
       onDragStart={onDragStart}
       onClick={() => manager.selectTab(tabId)}
+      control={{
+        role: "listitem",
+        tabIndex: 0,
+        onKeyDown,
+        "aria-label": `${tab.emoji} ${tab.name}, ${status.text}`,
+        "aria-current": active ? "true" : undefined,
+      }}
     >
       <div className="session-card-head">
         <TabSwatch tab={tab} />
@@ -52,9 +75,9 @@ export function SessionCard({ tabId, canClose }: { tabId: string; canClose: bool
         <InlineNameEditor value={tab.name} size="sm" onChange={(name) => manager.renameTab(tabId, name)} />
         {!active && needsAttention(tab.state) && <AttentionMarker tab={tab} />}
         {canClose && (
-          <span className="session-card-close" title="Close" onClick={close}>
+          <button type="button" className="session-card-close" title="Close" aria-label={`Close ${tab.name}`} onClick={close}>
             ×
-          </span>
+          </button>
         )}
       </div>
       <div className="session-card-line session-card-where">

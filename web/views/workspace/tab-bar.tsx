@@ -34,7 +34,7 @@ export function TabBar() {
   return (
     <div className="tab-bar" onMouseDown={onMouseDown} onDoubleClick={onDoubleClick}>
       <div className="tab-bar-left" />
-      <div className="tab-list">
+      <div className="tab-list" role="tablist" aria-label="Terminals">
         {tabs.map((tab) => (
           <TabItem key={tab.id} tabId={tab.id} active={tab.id === activeTabId} canClose={tabs.length > 1} />
         ))}
@@ -43,6 +43,7 @@ export function TabBar() {
         <IconButton
           size="sm"
           title={canCreate ? "New Terminal" : "Maximum 12 terminals"}
+          label="New Terminal"
           disabled={!canCreate}
           onClick={() => createTabFromView(manager)}
         >

@@ -1,8 +1,9 @@
-import { memo, useState } from "react";
+import { memo, useState, type KeyboardEvent } from "react";
 import { needsAttention } from "../../state/tab-records";
-import { closeButtonClick } from "../bindings/tab-actions";
+import { closeButtonClick, closeTabFromView } from "../bindings/tab-actions";
 import { useTabManager, useTabMeta } from "../bindings/use-tabs";
 import { CountBadge } from "../shared/count-badge";
+import { moveFocusInList } from "../shared/pressable";
 import { StateDot } from "../shared/state-dot";
 import { useThemeColor } from "../shared/theme-color";
 import { attentionColor } from "./attention-color";
@@ -23,12 +24,27 @@ export const TabItem = memo(function TabItem({ tabId, active, canClose }: TabIte
 
   const close = closeButtonClick(manager, tabId);
 
+  // The strip is one stop of the Tab key (the active tab); the arrows move between its tabs,
+  // Enter or Space selects, Delete closes.
+  const onKeyDown = (event: KeyboardEvent<HTMLButtonElement>) => {
+    if (moveFocusInList(event, ".tab-item", "horizontal")) return;
+    if (event.key === "Delete" && canClose) {
+      event.preventDefault();
+      closeTabFromView(manager, tabId);
+    }
+  };
+
   return (
     <button
       type="button"
+      role="tab"
+      aria-selected={active}
+      tabIndex={active ? 0 : -1}
+      aria-keyshortcuts={canClose ? "Delete" : undefined}
       className={active ? "tab-item active" : "tab-item"}
       style={active ? { background: `color-mix(in srgb, ${adjust(tab.color)} var(--tint-3), transparent)` } : undefined}
       onClick={() => manager.selectTab(tabId)}
+      onKeyDown={onKeyDown}
       onMouseEnter={() => setHovered(true)}
       onMouseLeave={() => setHovered(false)}
     >
@@ -38,7 +54,7 @@ export const TabItem = memo(function TabItem({ tabId, active, canClose }: TabIte
       </span>
       {!active && needsAttention(tab.state) && <CountBadge dot color={attentionColor(tab.state)} />}
       {canClose && (hovered || active) && (
-        <span className="tab-close" onClick={close}>
+        <span className="tab-close" aria-hidden="true" title="Close terminal (Delete)" onClick={close}>
           ×
         </span>
       )}

@@ -136,13 +136,13 @@ describe("GridPane header and status strip", () => {
     act(() => {
       fireEvent.click(pane.querySelector(".tc-swatch")!);
     });
-    const pink = pane.querySelectorAll<HTMLElement>(".tc-color-option")[BRAND_COLORS.indexOf("#F995C1")]!;
-    expect(pink.style.background).toBe("rgb(196, 86, 126)");
+    const pink = document.querySelectorAll<HTMLElement>(".popover-layer .tc-color-option")[BRAND_COLORS.indexOf("#F995C1")]!;
+    expect(pink.style.background).toBe("rgb(168, 67, 107)");
     act(() => {
       fireEvent.click(pink);
     });
     expect(manager.getTab(tabs[1]!.id)!.color).toBe("#F995C1");
-    expect(pane.querySelector<HTMLElement>(".tc-swatch")!.style.background).toBe("rgb(196, 86, 126)");
+    expect(pane.querySelector<HTMLElement>(".tc-swatch")!.style.background).toBe("rgb(168, 67, 107)");
   });
 
   it("pulses its swatch while the tab is busy", async () => {

@@ -1,4 +1,4 @@
-#include "main/app/setup_hook.h"
+#include "app/setup_hook.h"
 
 #include "shell/menu_table.h"
 
