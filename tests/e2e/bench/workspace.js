@@ -149,8 +149,9 @@ async function enterToOutput(app) {
 /** Whether the first pane's newest output message ends with "done". */
 function floodEnded(app) {
   return app.driver.executeScript(
-    `const outputs = document.querySelectorAll(arguments[0] + " .msg-output");
-     const last = outputs[outputs.length - 1];
+    // The output's lines only: its duration note stands after them.
+    `const blocks = document.querySelectorAll(arguments[0] + " .msg-output:last-of-type .msg-pre");
+     const last = blocks[blocks.length - 1];
      return !!last && /(^|\\n)done$/.test(last.textContent.trimEnd());`,
     pane(1),
   );
