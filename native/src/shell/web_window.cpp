@@ -43,7 +43,6 @@ WebWindow::WebWindow(ShellHost& host, const WindowOptions& options,
     g_signal_connect(view_, "load-changed", G_CALLBACK(on_load_changed), this);
     g_signal_connect(view_, "web-process-terminated", G_CALLBACK(on_web_process_terminated), this);
     g_signal_connect(view_, "close", G_CALLBACK(on_view_close), this);
-    g_signal_connect(view_, "load-changed", G_CALLBACK(on_load_changed), this);
     g_signal_connect(view_, "button-press-event", G_CALLBACK(on_button_press), this);
     file_drop_.attach(GTK_WIDGET(view_), [this](nlohmann::json payload) {
         send_event("pimlet:file-drop", payload);
@@ -150,10 +149,6 @@ void WebWindow::mark_ready() {
     for (auto& [event, payload] : std::exchange(held_events_, {})) send_event(event, payload);
 }
 
-void WebWindow::on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer self) {
-    if (event == WEBKIT_LOAD_STARTED) static_cast<WebWindow*>(self)->page_ready_ = false;
-}
-
 void WebWindow::present(const std::string& startup_id) {
     if (!startup_id.empty()) gtk_window_set_startup_id(window_, startup_id.c_str());
     gtk_window_present(window_);
@@ -241,6 +236,7 @@ void WebWindow::on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer 
     // A new load (a reload, or the page after a crash) replaces whatever page was shown.
     if (event == WEBKIT_LOAD_STARTED) {
         auto* window = static_cast<WebWindow*>(self);
+        window->page_ready_ = false;
         window->host_.page_gone(window->label_);
     }
 }
