@@ -150,7 +150,8 @@ async function enterToOutput(app) {
 function floodEnded(app) {
   return app.driver.executeScript(
     // The output's lines only: its duration note stands after them.
-    `const blocks = document.querySelectorAll(arguments[0] + " .msg-output:last-of-type .msg-pre");
+    `const outputs = document.querySelectorAll(arguments[0] + " .msg-output");
+     const blocks = outputs.length > 0 ? outputs[outputs.length - 1].querySelectorAll(".msg-pre") : [];
      const last = blocks[blocks.length - 1];
      return !!last && /(^|\\n)done$/.test(last.textContent.trimEnd());`,
     pane(1),
