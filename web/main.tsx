@@ -3,6 +3,7 @@ import { createRoot } from "react-dom/client";
 import { RootView } from "./views/app/root-view";
 import { trackWindowActivity } from "./views/app/window-activity";
 import { windowRoleFrom } from "./views/app/window-role";
+import "@xterm/xterm/css/xterm.css";
 import "./style/index.css";
 
 const container = document.getElementById("root");

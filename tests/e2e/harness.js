@@ -69,7 +69,7 @@ export async function startWorld(options = {}) {
     XDG_CACHE_HOME: join(home, ".cache"),
     XDG_CONFIG_HOME: join(home, ".config"),
     XDG_RUNTIME_DIR: home,
-    SHELL: "/bin/bash",
+    SHELL: options.shell ?? "/bin/bash",
     DISPLAY: xvfb.display,
     WEBKIT_DISABLE_COMPOSITING_MODE: "1",
     NO_AT_BRIDGE: "1",

@@ -223,10 +223,11 @@ test("another tab's transcript and a file from the file chooser go ahead of the 
   await waitForText(app, `${pane(2)} .msg-output`, "secret-marker-42");
   await selectTab(app, 1);
 
-  // cat copies whatever the shell's terminal receives; the tab is idle once its output settles.
+  // cat copies whatever the shell's terminal receives. It runs until stopped, and once quiet for
+  // two seconds (or seen blocked reading the terminal) it takes what the composer sends.
   await typeCommand(app, 1, "echo reading-now; cat > ~/received.txt");
   await waitForText(app, `${pane(1)} .msg-output`, "reading-now");
-  await waitForIdle(app, 1);
+  await new Promise((resolve) => setTimeout(resolve, 2500));
 
   await clickOn(app, `${pane(1)} .send-bar-attach`);
   await waitForSelector(app, ".attach-picker");
@@ -320,7 +321,8 @@ test("queued prompts reordered by dragging and edited in place drain in their ne
   const { world, app } = await openWorkspace(t);
   const queued = () => textOf(app, `${pane(1)} .queue-card-text`);
 
-  await typeCommand(app, 1, "sleep 12; echo slept");
+  // It keeps printing: a program quiet for two seconds would take the prompts directly.
+  await typeCommand(app, 1, "for i in $(seq 1 60); do echo tick; sleep 0.4; done; echo slept");
   await waitForSelector(app, `${pane(1)} .send-button-stop`);
   for (const text of ["echo q-one", "echo q-two", "echo q-three"]) await typeCommand(app, 1, text);
   await waitUntil(async () => (await queued()) === "echo q-one\necho q-two\necho q-three", "three queued prompts", 5000);
@@ -332,10 +334,10 @@ test("queued prompts reordered by dragging and edited in place drain in their ne
   await second.click();
   const field = await waitForSelector(app, `${pane(1)} .queue-card-edit`, 3000);
   await field.sendKeys("echo q-one-edited", Key.ENTER);
-  await waitUntil(async () => (await queued()) === "echo q-three\necho q-one-edited\necho q-two", "the edit to be kept", 3000);
+  await waitUntil(async () => (await queued()) === "echo q-three\necho q-one-edited\necho q-two", "the edit to be kept", 10000);
   assert.equal(await count(app, `${pane(1)} .prompt-queue .queue-card`), 3, "nothing drained before the reordering was done");
 
-  await waitForText(app, `${pane(1)} .msg-output`, "q-two", 30000);
+  await waitForText(app, `${pane(1)} .msg-output`, "q-two", 60000);
   await waitUntil(async () => (await count(app, `${pane(1)} .prompt-queue`)) === 0, "the queue to empty");
   const output = await outputOf(app, 1);
   const lines = output.split("\n").map((line) => line.trim());

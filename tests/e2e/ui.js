@@ -79,9 +79,9 @@ export async function waitForIdle(app, position, limitMs = 15000) {
   await waitUntil(async () => (await count(app, `${pane(position)} .send-button-stop`)) === 0, `tab ${position} to be idle`, limitMs);
 }
 
-/** Lines the pane's output messages show, as text. */
+/** Lines the pane's output messages show, as text (without their exit status and duration notes). */
 export function outputOf(app, position) {
-  return textOf(app, `${pane(position)} .msg-output`);
+  return textOf(app, `${pane(position)} .msg-output .msg-pre`);
 }
 
 export async function saveScreenshot(app, name) {

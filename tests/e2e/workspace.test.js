@@ -88,7 +88,8 @@ test("the gum's float waits while another window has the focus, and is left out 
 test("Enter queues while a command runs; the queue drains after it; stop and Ctrl+C interrupt", async (t) => {
   const { app } = await openWorkspace(t);
 
-  await typeCommand(app, 1, "sleep 3; echo first-done");
+  // A command that keeps printing: one quiet for two seconds would take the text directly.
+  await typeCommand(app, 1, "for i in $(seq 1 20); do echo tick $i; sleep 0.4; done; echo first-done");
   await waitForSelector(app, `${pane(1)} .send-button-stop`);
   await typeCommand(app, 1, "echo queued-next");
   await waitForText(app, `${pane(1)} .prompt-queue .queue-card-text`, "echo queued-next", 2000);

@@ -1,12 +1,20 @@
 // Runs the front-end benchmarks and prints their figures. The TypeScript modules
 // are loaded through Vite's module runner, so no separate build is needed.
 // Needs node --expose-gc for the heap figures.
-// Usage: node --expose-gc bench/run.mjs [throughput|heap]  (no argument runs both)
+// Usage: node --expose-gc bench/run.mjs [throughput|heap|parse]  (no argument runs all)
 import { fileURLToPath } from "node:url";
 import { runnerImport } from "vite";
 
 const here = (path) => fileURLToPath(new URL(path, import.meta.url));
-const load = async (path) => (await runnerImport(here(path), { configFile: false, logLevel: "error" })).module;
+// The emulator ships CommonJS for node and a module for bundlers; the runner takes the module.
+const load = async (path) =>
+  (
+    await runnerImport(here(path), {
+      configFile: false,
+      logLevel: "error",
+      resolve: { alias: { "@xterm/xterm": here("../node_modules/@xterm/xterm/lib/xterm.mjs") } },
+    })
+  ).module;
 
 async function printThroughput() {
   const { runThroughput } = await load("./output-throughput.ts");
@@ -58,9 +66,23 @@ async function printHeap() {
   );
 }
 
+async function printParseRate() {
+  const { runParseRate } = await load("./emulator-parse.ts");
+  console.log("Emulator parse rate with the transcript capturing (32 MiB in 64 KiB chunks) against cat through a bare PTY");
+  console.table(
+    (await runParseRate()).map((result) => ({
+      output: result.name,
+      "emulator MiB/s": result.emulatorMiBPerSecond.toFixed(1),
+      "bare PTY MiB/s": result.barePtyMiBPerSecond.toFixed(1),
+      "emulator / PTY": (result.emulatorMiBPerSecond / result.barePtyMiBPerSecond).toFixed(2),
+    })),
+  );
+}
+
 const only = process.argv[2];
 if (only === undefined || only === "throughput") {
   await printThroughput();
   await printRenderer();
 }
 if (only === undefined || only === "heap") await printHeap();
+if (only === undefined || only === "parse") await printParseRate();

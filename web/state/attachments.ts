@@ -3,11 +3,11 @@
 import { statFile } from "../platform/commands";
 import { emojiForExtension } from "./emoji-for-extension";
 import { formatSize } from "./format-size";
-import type { TabManager } from "./tab-manager";
+import type { TabHost } from "./tab-host";
 import { captureAttachment } from "./terminal-capture";
 
 /** Attaches files in the given order; a path that cannot be examined is logged and skipped. */
-export async function attachFiles(manager: TabManager, tabId: string, paths: readonly string[]): Promise<void> {
+export async function attachFiles(manager: TabHost, tabId: string, paths: readonly string[]): Promise<void> {
   const tab = manager.getTab(tabId);
   if (!tab) return;
   for (const path of paths) {
@@ -32,7 +32,7 @@ export async function attachFiles(manager: TabManager, tabId: string, paths: rea
 }
 
 /** Attaches snapshots of other tabs of this window; the target itself and unknown ids are skipped. */
-export function attachTerminalsTo(manager: TabManager, targetTabId: string, sourceTabIds: readonly string[]): void {
+export function attachTerminalsTo(manager: TabHost, targetTabId: string, sourceTabIds: readonly string[]): void {
   const target = manager.getTab(targetTabId);
   if (!target) return;
   for (const sourceId of sourceTabIds) {
@@ -43,7 +43,7 @@ export function attachTerminalsTo(manager: TabManager, targetTabId: string, sour
   manager.notifyContent(targetTabId);
 }
 
-export function removeAttachment(manager: TabManager, tabId: string, attachmentId: string): void {
+export function removeAttachment(manager: TabHost, tabId: string, attachmentId: string): void {
   const tab = manager.getTab(tabId);
   if (!tab) return;
   const index = tab.attachments.findIndex((attachment) => attachment.id === attachmentId);
@@ -51,14 +51,14 @@ export function removeAttachment(manager: TabManager, tabId: string, attachmentI
   manager.notifyContent(tabId);
 }
 
-export function toggleAttachmentExpand(manager: TabManager, tabId: string, attachmentId: string): void {
+export function toggleAttachmentExpand(manager: TabHost, tabId: string, attachmentId: string): void {
   const attachment = manager.getTab(tabId)?.attachments.find((entry) => entry.id === attachmentId);
   if (!attachment) return;
   attachment.expanded = !attachment.expanded;
   manager.notifyContent(tabId);
 }
 
-export function clearAttachments(manager: TabManager, tabId: string): void {
+export function clearAttachments(manager: TabHost, tabId: string): void {
   const tab = manager.getTab(tabId);
   if (!tab) return;
   tab.attachments.splice(0);

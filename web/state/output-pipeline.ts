@@ -3,7 +3,7 @@
 // once each, and output messages that complete two seconds after they begin.
 import { getGitBranch, writeTerminal } from "../platform/commands";
 import { detectAgentState } from "./agent-state";
-import { escapeHtml, stripAnsi } from "./ansi-renderer";
+import { stripAnsi } from "./ansi-renderer";
 import { buildContextBlock } from "./context-block";
 import { collapseCursorUp, containsCursorUp } from "./cursor-up";
 import { removeEcho } from "./echo-removal";
@@ -14,9 +14,10 @@ import {
   stripTrailingPrompt,
   trimTranscript,
 } from "./output-message";
-import type { TimerHandle } from "./scheduler";
-import type { TabManager } from "./tab-manager";
+import type { TabHost } from "./tab-host";
+import { commandMessage } from "./screen-transcript";
 import { hasExited, systemMessage, type Tab, type TabMessage } from "./tab-records";
+import { hasMarks } from "./tab-terminal";
 import { abbreviateHome, cwdFromOsc7 } from "./working-directory";
 
 export { collapseCursorUp } from "./cursor-up";
@@ -29,23 +30,18 @@ export const MESSAGE_COMPLETION_MS = 2000;
 
 const CARRIAGE_RETURNS = /\r/g;
 
-/** Output gathered for one tab since its last flush. */
-export interface OutputBuffer {
-  text: string;
-  /** The pending flush, or null. */
-  timer: TimerHandle | null;
-}
+export type { OutputBuffer } from "./tab-host";
 
 // The shell's prompt and command marks (OSC 133). The rules below read prompts from the text
 // itself, and a mark after "$ " would hide the prompt from them, so the marks are set aside.
 const COMMAND_MARKS = /\x1b\]133;[^\x07\x1b]*(?:\x07|\x1b\\)/g;
 
-function tabByPtyId(manager: TabManager, ptyId: string): Tab | undefined {
+function tabByPtyId(manager: TabHost, ptyId: string): Tab | undefined {
   return manager.tabs.find((tab) => tab.ptyId === ptyId);
 }
 
 /** One "pty-output" chunk. Terminals of other windows' tabs are ignored. */
-export function handleOutput(manager: TabManager, ptyId: string, marked: string): void {
+export function handleOutput(manager: TabHost, ptyId: string, marked: string): void {
   const tab = tabByPtyId(manager, ptyId);
   if (!tab) return;
   const chunk = marked.replace(COMMAND_MARKS, "");
@@ -103,7 +99,7 @@ export function detectState(tab: Tab, chunk: string): void {
 }
 
 /** Turns a tab's gathered output into transcript content. */
-export function flushOutput(manager: TabManager, tabId: string): void {
+export function flushOutput(manager: TabHost, tabId: string): void {
   const buffer = manager.outputBuffers.get(tabId);
   const tab = manager.getTab(tabId);
   if (!buffer || !tab) return;
@@ -154,7 +150,7 @@ function findMessage(messages: readonly TabMessage[], id: string): TabMessage | 
 }
 
 /** Closes an output message to appends; the tab is then taken to be idle and the next queued prompt goes. */
-function completeOutputMessage(manager: TabManager, tabId: string, messageId: string): void {
+function completeOutputMessage(manager: TabHost, tabId: string, messageId: string): void {
   const tab = manager.getTab(tabId);
   if (!tab) return;
   const message = findMessage(tab.messages, messageId);
@@ -169,7 +165,7 @@ function completeOutputMessage(manager: TabManager, tabId: string, messageId: st
   returnToIdle(manager, tab);
 }
 
-function returnToIdle(manager: TabManager, tab: Tab): void {
+function returnToIdle(manager: TabHost, tab: Tab): void {
   tab.state = "idle";
   manager.notifyMeta(tab.id);
   if (tab.queue.length > 0) manager.drainQueue(tab.id);
@@ -179,7 +175,7 @@ function returnToIdle(manager: TabManager, tab: Tab): void {
  * Empties the transcript. An output message still open goes with it, and its two-second
  * check will not find it, so the tab is taken to be idle here, as that check would have.
  */
-export function clearTranscript(manager: TabManager, tabId: string): void {
+export function clearTranscript(manager: TabHost, tabId: string): void {
   const tab = manager.getTab(tabId);
   if (!tab) return;
   const last = tab.messages[tab.messages.length - 1];
@@ -190,7 +186,7 @@ export function clearTranscript(manager: TabManager, tabId: string): void {
 }
 
 /** One "pty-exit": the tab stays, marked "done" for exit code 0 and "error" otherwise. */
-export function handleExit(manager: TabManager, ptyId: string, exitCode: number | null): void {
+export function handleExit(manager: TabHost, ptyId: string, exitCode: number | null): void {
   const tab = tabByPtyId(manager, ptyId);
   if (!tab) return;
   tab.state = exitCode === 0 ? "done" : "error";
@@ -202,7 +198,7 @@ export function handleExit(manager: TabManager, ptyId: string, exitCode: number 
 }
 
 /** Asks for the git branch of the tab's directory; failures leave the branch as it was. */
-export async function refreshBranch(manager: TabManager, tabId: string): Promise<void> {
+export async function refreshBranch(manager: TabHost, tabId: string): Promise<void> {
   const tab = manager.getTab(tabId);
   if (!tab) return;
   const cwd = tab.cwd;
@@ -225,32 +221,54 @@ export async function refreshBranch(manager: TabManager, tabId: string): Promise
  * context block of the tab's attachments when it has some. A failed write is
  * passed on; the transcript and state changes stay.
  */
-export async function sendCommand(manager: TabManager, tabId: string, text: string): Promise<void> {
+export async function sendCommand(manager: TabHost, tabId: string, text: string): Promise<void> {
   const tab = manager.getTab(tabId);
   if (!tab) return;
+  const terminal = manager.terminals.get(tabId);
+  const marked = terminal !== undefined && hasMarks(terminal);
+  const programInFront = marked && terminal.phase === "running";
+  if (tab.attachments.length > 0 && marked && !programInFront) {
+    // At a bare prompt every line of the block would run as a command; the attachments stay.
+    tab.composerNotice = REFUSED_CONTEXT_NOTICE;
+    manager.notifyContent(tabId);
+    return;
+  }
+  tab.composerNotice = null;
   let data = text;
   if (tab.attachments.length > 0) {
     data = buildContextBlock(tab.attachments, text);
     tab.attachments.splice(0);
   }
-  tab.messages.push({
-    id: crypto.randomUUID(),
-    kind: "command",
-    text,
-    html: escapeHtml(text),
-    timestamp: manager.scheduler.now(),
-    isComplete: true,
-  });
-  tab.state = "working";
-  manager.pendingEcho.set(tabId, text);
+  tab.messages.push(commandMessage(text, manager.scheduler.now()));
   manager.awaitingFirstCommand.delete(tabId);
+  if (!programInFront) {
+    tab.state = "working";
+    if (terminal) terminal.commandSent = marked;
+    if (!marked) manager.pendingEcho.set(tabId, text);
+  }
   manager.notifyContent(tabId);
   manager.notifyMeta(tabId);
-  await writeTerminal(tab.ptyId, data + "\n");
+  await writeTerminal(tab.ptyId, terminalInput(data, terminal?.screen.bracketedPaste ?? false));
+}
+
+export const REFUSED_CONTEXT_NOTICE =
+  "Not sent: a shell would run the context as commands. Start the program that should read it, then send.";
+
+/**
+ * Text of several lines goes as one bracketed paste when the program has asked for that, so it
+ * arrives as one input rather than line by line; the carriage return then submits it.
+ */
+export function terminalInput(data: string, bracketedPaste: boolean): string {
+  if (bracketedPaste && data.includes("\n")) {
+    // The paste's own end marker inside the text would end the paste early.
+    const safe = data.replaceAll("\x1b[201~", "");
+    return "\x1b[200~" + safe + "\x1b[201~\r";
+  }
+  return data + "\n";
 }
 
 /** Writes raw data (such as the interrupt character) to the tab's shell. */
-export async function writeToTab(manager: TabManager, tabId: string, data: string): Promise<void> {
+export async function writeToTab(manager: TabHost, tabId: string, data: string): Promise<void> {
   const tab = manager.getTab(tabId);
   if (!tab) return;
   await writeTerminal(tab.ptyId, data);

@@ -1,24 +1,19 @@
 // Prompts written while a tab's agent is busy wait here, in sending order, until the
 // output pipeline takes the tab to be idle again and drains one.
-import type { TabManager } from "./tab-manager";
-import { hasExited } from "./tab-records";
+import type { TabHost } from "./tab-host";
+import { hasExited, type QueuedPrompt } from "./tab-records";
 
-export interface QueuedPrompt {
-  id: string;
-  /** The prompt exactly as it will be sent. */
-  text: string;
-  createdAt: number;
-}
+export type { QueuedPrompt } from "./tab-records";
 
 /** Queues a prompt; a tab whose shell has exited takes none. */
-export function enqueuePrompt(manager: TabManager, tabId: string, text: string): void {
+export function enqueuePrompt(manager: TabHost, tabId: string, text: string): void {
   const tab = manager.getTab(tabId);
   if (!tab || hasExited(tab.state)) return;
   tab.queue.push({ id: crypto.randomUUID(), text, createdAt: manager.scheduler.now() });
   manager.notifyContent(tabId);
 }
 
-export function removeFromQueue(manager: TabManager, tabId: string, promptId: string): void {
+export function removeFromQueue(manager: TabHost, tabId: string, promptId: string): void {
   const tab = manager.getTab(tabId);
   if (!tab) return;
   const index = tab.queue.findIndex((prompt) => prompt.id === promptId);
@@ -26,7 +21,7 @@ export function removeFromQueue(manager: TabManager, tabId: string, promptId: st
   manager.notifyContent(tabId);
 }
 
-export function updateQueuedPrompt(manager: TabManager, tabId: string, promptId: string, text: string): void {
+export function updateQueuedPrompt(manager: TabHost, tabId: string, promptId: string, text: string): void {
   const prompt = manager.getTab(tabId)?.queue.find((entry) => entry.id === promptId);
   if (!prompt) return;
   prompt.text = text;
@@ -34,7 +29,7 @@ export function updateQueuedPrompt(manager: TabManager, tabId: string, promptId:
 }
 
 /** Puts the named prompts first, in the given order; the others follow in their current order. */
-export function reorderQueue(manager: TabManager, tabId: string, promptIds: readonly string[]): void {
+export function reorderQueue(manager: TabHost, tabId: string, promptIds: readonly string[]): void {
   const tab = manager.getTab(tabId);
   if (!tab) return;
   const byId = new Map(tab.queue.map((prompt) => [prompt.id, prompt] as const));
@@ -53,7 +48,7 @@ export function reorderQueue(manager: TabManager, tabId: string, promptIds: read
   manager.notifyContent(tabId);
 }
 
-export function clearQueue(manager: TabManager, tabId: string): void {
+export function clearQueue(manager: TabHost, tabId: string): void {
   const tab = manager.getTab(tabId);
   if (!tab) return;
   tab.queue.splice(0);
@@ -61,11 +56,14 @@ export function clearQueue(manager: TabManager, tabId: string): void {
 }
 
 /**
- * Sends the first queued prompt, without waiting for the write. One drain sends
+ * Sends the first queued prompt, without waiting for the write; never while the tab waits
+ * for a permission answer. One drain sends
  * one prompt: sending makes the tab busy, and the next waits for the next drain.
  */
-export function drainQueue(manager: TabManager, tabId: string): void {
+export function drainQueue(manager: TabHost, tabId: string): void {
   const tab = manager.getTab(tabId);
+  // A prompt written now would answer the permission question.
+  if (tab?.state === "waitingForPermission") return;
   const next = tab?.queue.shift();
   if (!next) return;
   manager.notifyContent(tabId);

@@ -3,7 +3,15 @@
 // saving them to "sessions.json", and the version counters through which views
 // learn what changed. Output, queue and attachment behaviour live in their own
 // modules and are reached through the methods below.
-import { ackOutput, closeTerminal, createTerminal, createTerminalIn } from "../platform/commands";
+import {
+  ackOutput,
+  closeTerminal,
+  createTerminal,
+  createTerminalIn,
+  getForegroundProcess,
+  resizeTerminal,
+  writeTerminal,
+} from "../platform/commands";
 import { emitToAllWindows, listenEvent } from "../platform/events";
 import { closeCurrentWindow, focusWindow, windowExists } from "../platform/windows";
 import type { TerminalAttachment } from "./attachment-records";
@@ -39,7 +47,11 @@ import {
 import { systemScheduler, type Scheduler, type TimerHandle } from "./scheduler";
 import { parseSessionRecords, toSessionRecord, type SessionRecord } from "./session-records";
 import { ensureVersion, saveNow, sessionsStore } from "./stores";
-import { systemMessage, type Tab } from "./tab-records";
+import { handleAlternateScreen, handleMark, handleParsed } from "./screen-transcript";
+import { isBusy, systemMessage, type Tab } from "./tab-records";
+import { hasMarks, newTabTerminal, type TabTerminal } from "./tab-terminal";
+import { TerminalScreen } from "./terminal-screen";
+import { abbreviateHome } from "./working-directory";
 import { captureAttachment } from "./terminal-capture";
 
 export type { SessionRecord } from "./session-records";
@@ -50,6 +62,11 @@ export { emojiForName } from "./emoji-for-name";
 export const MAX_TABS_PER_WINDOW = 6;
 export const MAX_TABS_TOTAL = 12;
 export const SESSION_SAVE_DELAY_MS = 500;
+/** A running program quiet this long takes what the composer sends instead of a queue. */
+export const QUIET_PROGRAM_MS = 2000;
+const COMMAND_MARK_START = "\x1b]133;";
+/** How often the program in front of a running command is looked up. */
+export const FOREGROUND_POLL_MS = 500;
 
 export type WindowId = "main" | "overflow";
 
@@ -73,6 +90,7 @@ export class TabManager {
   pendingEcho = new Map<string, string>();
   /** Tabs whose output is ignored until their first command, so the shell's banner stays out. */
   awaitingFirstCommand = new Set<string>();
+  terminals = new Map<string, TabTerminal>();
   initialized = false;
   _listVersion = 0;
   _activeIdVersion = 0;
@@ -178,10 +196,7 @@ export class TabManager {
     this.windowId = windowId;
     // Listening comes before any terminal exists, so no output of a restored shell is missed.
     this.unlisteners.push(
-      listenEvent("pty-output", (payload) => {
-        this.handleOutput(payload.id, payload.data);
-        this.acknowledgeOutput(payload.id, payload.bytes);
-      }),
+      listenEvent("pty-output", (payload) => this.handleOutput(payload.id, payload.data, payload.bytes)),
       listenEvent("pty-exit", (payload) => this.handleExit(payload.id, payload.exitCode)),
       listenEvent("pimlet:tab-count", (payload) => {
         if (payload.source === this.windowId) return;
@@ -213,6 +228,8 @@ export class TabManager {
     for (const buffer of this.outputBuffers.values()) {
       if (buffer.timer !== null) this.scheduler.clearTimeout(buffer.timer);
     }
+    for (const terminal of this.terminals.values()) terminal.screen.dispose();
+    this.terminals.clear();
   }
 
   private async startMainWindow(): Promise<void> {
@@ -451,7 +468,7 @@ export class TabManager {
     cwd: string;
     notice: string;
   }): Tab {
-    return {
+    const tab: Tab = {
       id: fields.id,
       ptyId: fields.ptyId,
       name: fields.name,
@@ -467,6 +484,8 @@ export class TabManager {
       queue: [],
       messages: [systemMessage(fields.notice, this.scheduler.now())],
     };
+    this.attachTerminal(tab);
+    return tab;
   }
 
   private forgetTab(tabId: string): void {
@@ -477,21 +496,133 @@ export class TabManager {
     this.outputBuffers.delete(tabId);
     this.pendingEcho.delete(tabId);
     this.awaitingFirstCommand.delete(tabId);
+    this.terminals.get(tabId)?.screen.dispose();
+    this.terminals.delete(tabId);
+  }
+
+  // --- the terminal behind each tab ---
+
+  private attachTerminal(tab: Tab): void {
+    const tabId = tab.id;
+    const screen = new TerminalScreen({
+      reply: (data) => {
+        const current = this.getTab(tabId);
+        if (current) writeTerminal(current.ptyId, data).catch(() => {});
+      },
+      mark: (mark) => {
+        const current = this.getTab(tabId);
+        const terminal = this.terminals.get(tabId);
+        if (!current || !terminal) return;
+        const wasRunning = terminal.phase === "running";
+        handleMark(this, current, terminal, mark);
+        if (!wasRunning && terminal.phase === "running") this.watchForeground(tabId, terminal);
+      },
+      workingDirectory: (path) => this.setWorkingDirectory(tabId, abbreviateHome(path)),
+      alternateScreen: (active) => {
+        const current = this.getTab(tabId);
+        const terminal = this.terminals.get(tabId);
+        if (!current || !terminal) return;
+        if (active) terminal.fullScreenProgram = current.program ?? lastCommandName(current);
+        handleAlternateScreen(this, current, terminal, active);
+      },
+    });
+    this.terminals.set(tabId, newTabTerminal(screen));
+  }
+
+  private setWorkingDirectory(tabId: string, cwd: string): void {
+    const tab = this.getTab(tabId);
+    if (!tab || tab.cwd === cwd) return;
+    tab.cwd = cwd;
+    void this.refreshBranch(tabId);
+    this.persistSessions();
+    this.notifyMeta(tabId);
+  }
+
+  /** Follows the program in front while a command runs: its name for the pill, and whether it reads the terminal. */
+  private watchForeground(tabId: string, terminal: TabTerminal): void {
+    const poll = async () => {
+      const tab = this.getTab(tabId);
+      if (!tab || terminal.phase !== "running" || this.terminals.get(tabId) !== terminal) return;
+      try {
+        const front = await getForegroundProcess(tab.ptyId);
+        if (terminal.phase !== "running") return;
+        const program = front?.name ?? null;
+        const reading = front?.reading_terminal ?? false;
+        if (program !== (tab.program ?? null) || reading !== terminal.readingTerminal) {
+          tab.program = program;
+          terminal.readingTerminal = reading;
+          if (terminal.fullScreenProgram === null && tab.fullScreen && program) terminal.fullScreenProgram = program;
+          this.notifyMeta(tabId);
+        }
+      } catch {
+        // Without the answer the tab keeps to the queue, as before.
+      }
+      this.scheduler.setTimeout(() => void poll(), FOREGROUND_POLL_MS);
+    };
+    this.scheduler.setTimeout(() => void poll(), 0);
+  }
+
+  /**
+   * Whether the composer's text goes straight to the program now, although the tab is busy:
+   * the program is blocked reading the terminal, or has been quiet long enough to be waiting.
+   */
+  takesInputNow(tabId: string): boolean {
+    const tab = this.getTab(tabId);
+    const terminal = this.terminals.get(tabId);
+    if (!tab || !terminal || !hasMarks(terminal) || terminal.phase !== "running") return false;
+    if (!isBusy(tab.state)) return false;
+    return terminal.readingTerminal || this.scheduler.now() - terminal.lastOutputAt >= QUIET_PROGRAM_MS;
+  }
+
+  /** The tab's emulator, for a view that shows it as a live terminal. */
+  getScreen(tabId: string): TerminalScreen | undefined {
+    return this.terminals.get(tabId)?.screen;
+  }
+
+  /** Sizes the tab's emulator and its terminal to the pane; unchanged sizes cost nothing. */
+  resizeTab(tabId: string, columns: number, rows: number): void {
+    const tab = this.getTab(tabId);
+    const terminal = this.terminals.get(tabId);
+    if (!tab || !terminal || columns < 2 || rows < 2) return;
+    if (!terminal.screen.resize(columns, rows)) return;
+    resizeTerminal(tab.ptyId, columns, rows).catch((error: unknown) => console.warn("resize_terminal failed", error));
+  }
+
+  toggleShowTerminal(tabId: string): void {
+    const tab = this.getTab(tabId);
+    if (!tab) return;
+    tab.showTerminal = !tab.showTerminal;
+    this.notifyMeta(tabId);
   }
 
   // --- output, commands and agent state ---
 
-  // Every window hears every terminal: only the one whose tab it is acknowledges, once it has
-  // taken the output in, so that the native side reads that terminal on.
-  private acknowledgeOutput(ptyId: string, bytes: number): void {
-    if (typeof bytes !== "number" || !this.tabs.some((tab) => tab.ptyId === ptyId)) return;
-    ackOutput(ptyId, bytes).catch(() => {
-      // The terminal has just ended: there is nothing left to read.
+  /**
+   * One "pty-output" chunk: the emulator takes every chunk in order, and its bytes are
+   * acknowledged once parsed. A tab whose shell has not marked its commands keeps the pattern rules.
+   */
+  handleOutput(ptyId: string, chunk: string, bytes?: number): void {
+    const tab = this.tabs.find((entry) => entry.ptyId === ptyId);
+    if (!tab) return;
+    const terminal = this.terminals.get(tab.id);
+    if (!terminal) {
+      handleOutput(this, ptyId, chunk);
+      return;
+    }
+    const tabId = tab.id;
+    // A chunk holding the shell's first marks is the emulator's to read: given to the pattern
+    // rules as well, its output would show twice.
+    if (!hasMarks(terminal) && !chunk.includes(COMMAND_MARK_START)) handleOutput(this, ptyId, chunk);
+    else if (terminal.phase === "running" && !this.awaitingFirstCommand.has(tabId)) {
+      const stateBefore = tab.state;
+      this.detectState(tab, chunk);
+      if (tab.state !== stateBefore) this.notifyMeta(tabId);
+    }
+    terminal.screen.write(chunk, () => {
+      if (bytes !== undefined && bytes > 0) ackOutput(ptyId, bytes).catch(() => {});
+      const current = this.getTab(tabId);
+      if (current && this.terminals.get(tabId) === terminal) handleParsed(this, current, terminal);
     });
-  }
-
-  handleOutput(ptyId: string, chunk: string): void {
-    handleOutput(this, ptyId, chunk);
   }
 
   flushOutput(tabId: string): void {
@@ -573,4 +704,13 @@ export class TabManager {
   clearAttachments(tabId: string): void {
     clearAttachments(this, tabId);
   }
+}
+
+/** The first word of the tab's last command, naming the program it started. */
+function lastCommandName(tab: Tab): string | null {
+  for (let index = tab.messages.length - 1; index >= 0; index--) {
+    const message = tab.messages[index]!;
+    if (message.kind === "command") return message.text.trim().split(/\s+/)[0] || null;
+  }
+  return null;
 }

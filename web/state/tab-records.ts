@@ -1,5 +1,11 @@
 import type { Attachment } from "./attachment-records";
-import type { QueuedPrompt } from "./prompt-queue";
+
+export interface QueuedPrompt {
+  id: string;
+  /** The prompt exactly as it will be sent. */
+  text: string;
+  createdAt: number;
+}
 
 export type TabState =
   | "idle"
@@ -25,6 +31,10 @@ export interface TabMessage {
   collapsed?: boolean;
   /** Bumped on every append, so a view can cache work derived from `html`. */
   _cacheVersion?: number;
+  /** For output: the command's non-zero exit status, from the shell's end mark. */
+  exitStatus?: number;
+  /** For output: how long the command ran, when that was over a second. */
+  durationMs?: number;
 }
 
 /** A tab is a live, mutable record: views get this object, never a copy. */
@@ -43,6 +53,16 @@ export interface Tab {
   attachments: Attachment[];
   queue: QueuedPrompt[];
   messages: TabMessage[];
+  /** A full-screen program holds the terminal: the pane shows it live. */
+  fullScreen?: boolean;
+  /** The user asked the pane to show the live terminal. */
+  showTerminal?: boolean;
+  /** The program running in front of the shell, when known. */
+  program?: string | null;
+  /** The shell's own name ("bash", "zsh", "fish"), when known. */
+  shellName?: string | null;
+  /** Why the composer's last send was refused; cleared by the next send. */
+  composerNotice?: string | null;
 }
 
 export function systemMessage(text: string, now: number): TabMessage {

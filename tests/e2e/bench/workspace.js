@@ -1,12 +1,16 @@
 // The workspace's benchmarks, run against the real app under Xvfb:
 //  - Enter-to-output latency: from the Enter key on `echo x` in a composer to its output message
 //    being in the page, median of 50;
-//  - 200,000 lines at full speed: from Enter on `seq 1 200000` to its last line in the page;
-//  - tab switch while streaming: while one pane prints 200,000 lines (paced over about ten
-//    seconds, since at full speed they are through in about a second), from a click on another
-//    tab's item to that tab being selected and the page painted, median of 20;
-//  - the peak memory of the app's processes (the app and its WebKit helpers) during the stream.
+//  - a million lines at full speed: from Enter on `seq 1 1000000; echo done` to "done" in the
+//    page, beside the same command read from a bare PTY (`script`) in the same run;
+//  - tab switch while `yes` runs in another tab: from a click on a tab item to that tab being
+//    selected and the page painted, median of 20;
+//  - the memory of the app's processes (the app and its WebKit helpers, PSS) while `yes` runs:
+//    at its first minute (or a sixth of a shorter run) and at its end, and how long Ctrl+C takes
+//    to bring the tab back. PIMLET_BENCH_YES_SECONDS sets the run (default 120; the goal's
+//    figure is 600), and the table prints the length actually run.
 // Prints a table; asserts nothing.
+import { spawn } from "node:child_process";
 import { readFileSync, readdirSync, readlinkSync } from "node:fs";
 import { dirname, join, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
@@ -17,9 +21,8 @@ const repo = resolve(dirname(fileURLToPath(import.meta.url)), "../../..");
 const appBinary = resolve(process.env.PIMLET_BINARY ?? join(repo, "build", "pimlet"));
 const LATENCY_RUNS = 50;
 const SWITCHES = 20;
-const STREAM_LINES = 200000;
-// 40 bursts of 5,000 lines a quarter of a second apart.
-const PACED_STREAM = "for i in $(seq 0 39); do seq $((i*5000+1)) $((i*5000+5000)); sleep 0.25; done";
+const FLOOD = "seq 1 1000000; echo done";
+const YES_SECONDS = Number(process.env.PIMLET_BENCH_YES_SECONDS ?? 120);
 
 const progress = (text) => process.stderr.write(`bench-workspace: ${text}\n`);
 
@@ -80,15 +83,6 @@ function appMemoryKb() {
     }
   }
   return { pss, processes: members.size };
-}
-
-function sampleMemory() {
-  const peak = { pss: 0, processes: 0 };
-  const timer = setInterval(() => {
-    const now = appMemoryKb();
-    if (now.pss > peak.pss) Object.assign(peak, now);
-  }, 100);
-  return { peak, stop: () => clearInterval(timer) };
 }
 
 // --- measurements in the page ---------------------------------------------------------------
@@ -152,48 +146,76 @@ async function enterToOutput(app) {
   return times;
 }
 
-/** Whether the stream's last number has reached the first pane's newest output message. */
-function streamEnded(app) {
+/** Whether the first pane's newest output message ends with "done". */
+function floodEnded(app) {
   return app.driver.executeScript(
+    // The output's lines only: its duration note stands after them.
     `const outputs = document.querySelectorAll(arguments[0] + " .msg-output");
-     const last = outputs[outputs.length - 1];
-     return !!last && last.textContent.trimEnd().endsWith("\\n" + arguments[1]);`,
+     const blocks = outputs.length > 0 ? outputs[outputs.length - 1].querySelectorAll(".msg-pre") : [];
+     const last = blocks[blocks.length - 1];
+     return !!last && /(^|\\n)done$/.test(last.textContent.trimEnd());`,
     pane(1),
-    String(STREAM_LINES),
   );
 }
 
-async function fullSpeedStream(app) {
+async function floodInPage(app) {
+  await app.driver.executeScript(`window.dispatchEvent(new CustomEvent("pimlet-event", { detail: { event: "menu-event", payload: "clear" } }))`);
   const input = await app.driver.findElement(By.css(`${pane(1)} .send-input`));
-  const started = Date.now();
-  await input.sendKeys(`seq 1 ${STREAM_LINES}`, Key.ENTER);
-  await waitUntil(() => streamEnded(app), "the last line of the stream", 300000);
-  return Date.now() - started;
+  await waitForIdle(app, 1, 10000);
+  const started = performance.now();
+  await input.sendKeys(FLOOD, Key.ENTER);
+  await waitUntil(() => floodEnded(app), "done after the flood", 300000);
+  return performance.now() - started;
 }
 
-async function switchWhileStreaming(app) {
+/** The same command read from a bare PTY as fast as it comes, until "done". */
+function floodFromBarePty() {
+  return new Promise((resolve, reject) => {
+    const started = performance.now();
+    let tail = "";
+    const child = spawn("script", ["-qfec", FLOOD, "/dev/null"], { stdio: ["ignore", "pipe", "ignore"] });
+    child.stdout.on("data", (chunk) => {
+      tail = (tail + chunk.toString("latin1")).slice(-16);
+      if (/done\r?\n/.test(tail)) {
+        resolve(performance.now() - started);
+        child.kill();
+      }
+    });
+    child.on("error", reject);
+  });
+}
+
+/** Tab switches while `yes` floods the first pane, its memory over the run, and Ctrl+C's reach. */
+async function whileYesRuns(app) {
   await app.driver.executeScript(switchProbe);
   await clickTab(app, 1);
   await app.driver.executeScript(`window.dispatchEvent(new CustomEvent("pimlet-event", { detail: { event: "menu-event", payload: "clear" } }))`);
-  const streamer = await app.driver.findElement(By.css(`${pane(1)} .send-input`));
+  const input = await app.driver.findElement(By.css(`${pane(1)} .send-input`));
   await waitForIdle(app, 1, 10000);
-  const memory = sampleMemory();
-  await streamer.sendKeys(PACED_STREAM, Key.ENTER);
-  await waitUntil(async () => (await count(app, `${pane(1)} .msg-output`)) > 0, "the stream to begin", 10000);
+  const started = Date.now();
+  await input.sendKeys("yes", Key.ENTER);
+  await waitUntil(async () => (await count(app, `${pane(1)} .msg-output`)) > 0, "yes to begin", 10000);
   const times = [];
-  let duringStream = 0;
   for (let click = 0; click < SWITCHES; click++) {
     const target = click % 2 === 0 ? 2 : 1;
     await clickTab(app, target);
     await waitUntil(async () => (await app.driver.executeScript("return window.__switch.paintedAt")) > 0, "the switch", 10000);
     const { clickAt, paintedAt } = await app.driver.executeScript("return window.__switch");
     times.push(paintedAt - clickAt);
-    if (!(await streamEnded(app))) duringStream += 1;
   }
-  await waitUntil(() => streamEnded(app), "the last line of the stream", 300000);
-  await new Promise((r) => setTimeout(r, 1000));
-  memory.stop();
-  return { times, duringStream, peak: memory.peak };
+  const early = Math.min(60, YES_SECONDS / 6) * 1000;
+  const sleepUntil = (at) => new Promise((r) => setTimeout(r, Math.max(0, started + at - Date.now())));
+  await sleepUntil(early);
+  const first = appMemoryKb();
+  await sleepUntil(YES_SECONDS * 1000);
+  const last = appMemoryKb();
+  const ranMs = Date.now() - started;
+  await clickTab(app, 1);
+  const stopAt = performance.now();
+  await (await app.driver.findElement(By.css(`${pane(1)} .send-button-stop`))).click();
+  await waitForIdle(app, 1, 30000);
+  const stopMs = performance.now() - stopAt;
+  return { times, first, last, early, ranMs, stopMs };
 }
 
 const world = await startWorld();
@@ -206,20 +228,25 @@ try {
   progress(`Enter-to-output, ${LATENCY_RUNS} runs`);
   const latency = await enterToOutput(app);
 
-  progress(`${STREAM_LINES} lines at full speed`);
-  const fullSpeedMs = await fullSpeedStream(app);
+  progress("a million lines, in the page and from a bare PTY");
+  const floodMs = await floodInPage(app);
+  const bareMs = await floodFromBarePty();
 
   await (await app.driver.findElement(By.css(".tab-actions .icon-btn"))).click();
   await waitForWorkspace(app, 2);
-  progress(`tab switches while ${STREAM_LINES} lines stream`);
-  const streaming = await switchWhileStreaming(app);
+  progress(`tab switches and memory while yes runs for ${YES_SECONDS} s`);
+  const yes = await whileYesRuns(app);
 
+  const mib = (kb) => `${(kb / 1024).toFixed(0)} MiB`;
   const rows = [
-    ["Enter to output in the page, median of " + latency.length, `${median(latency).toFixed(1)} ms`, `p90 ${percentile(latency, 0.9).toFixed(1)} ms`],
-    ["Tab switch to painted while streaming, median of " + streaming.times.length, `${median(streaming.times).toFixed(1)} ms`, `p90 ${percentile(streaming.times, 0.9).toFixed(1)} ms; ${streaming.duringStream} of them during the stream`],
-    [`${STREAM_LINES} lines at full speed, Enter to the last line in the page`, `${(fullSpeedMs / 1000).toFixed(2)} s`, ""],
-    ["App memory (PSS), idle with one tab", `${(idle.pss / 1024).toFixed(0)} MiB`, `${idle.processes} processes`],
-    ["App memory (PSS), peak during the stream", `${(streaming.peak.pss / 1024).toFixed(0)} MiB`, `${streaming.peak.processes} processes`],
+    ["Enter to output in the page, median of " + latency.length, `${median(latency).toFixed(1)} ms`, `p90 ${percentile(latency, 0.9).toFixed(1)} ms (goal ≤ 10 ms)`],
+    [`${FLOOD}: Enter to "done" in the page`, `${(floodMs / 1000).toFixed(2)} s`, `${(floodMs / bareMs).toFixed(2)}× the bare PTY (goal ≤ 1.3×)`],
+    [`${FLOOD}: read from a bare PTY`, `${(bareMs / 1000).toFixed(2)} s`, ""],
+    ["Tab switch to painted while yes runs, median of " + yes.times.length, `${median(yes.times).toFixed(1)} ms`, `p90 ${percentile(yes.times, 0.9).toFixed(1)} ms (goal ≤ 100 ms)`],
+    ["App memory (PSS), idle with one tab", mib(idle.pss), `${idle.processes} processes`],
+    [`App memory (PSS), yes after ${(yes.early / 1000).toFixed(0)} s`, mib(yes.first.pss), `${yes.first.processes} processes`],
+    [`App memory (PSS), yes after ${(yes.ranMs / 1000).toFixed(0)} s`, mib(yes.last.pss), `${(yes.last.pss / yes.first.pss).toFixed(2)}× the first figure (goal ≤ 1.1× over 600 s)`],
+    ["Stop (Ctrl+C) on yes to the tab idle", `${yes.stopMs.toFixed(0)} ms`, "goal ≤ 1000 ms"],
   ];
   const width = Math.max(...rows.map((row) => row[0].length));
   console.log("\nWorkspace benchmarks (real app, Xvfb)");

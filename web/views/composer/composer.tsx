@@ -83,6 +83,11 @@ export function Composer({ tabId, compact }: { tabId: string; compact: boolean }
       {(pinned.length > 0 || replyChips.length > 0) && (
         <ChipRow pinned={pinned} replyChips={replyChips} compact={compact} draft={draft} onSend={send} />
       )}
+      {tab.composerNotice ? (
+        <div className="composer-notice" role="status">
+          {tab.composerNotice}
+        </div>
+      ) : null}
       <div className={"send-bar" + (compact ? " send-bar-compact" : "")}>
         <AttachControl
           tabId={tabId}

@@ -1,9 +1,12 @@
 import type { TabManager } from "../../state/tab-manager";
 import { isBusy, type Tab } from "../../state/tab-records";
 
-/** Sends a prompt to the tab's shell, or queues it while the tab's agent is busy. */
+/**
+ * Sends a prompt to the tab's shell, or queues it while the tab's agent is busy, unless the
+ * program in front is waiting for input (reading the terminal, or quiet for a while).
+ */
 export function sendOrQueue(manager: TabManager, tab: Tab, text: string): void {
-  if (isBusy(tab.state)) {
+  if (isBusy(tab.state) && !manager.takesInputNow(tab.id)) {
     manager.enqueuePrompt(tab.id, text);
     return;
   }

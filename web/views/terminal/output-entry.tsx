@@ -8,9 +8,18 @@ function MarkupBlock({ markup }: { markup: string }) {
   return <pre className="msg-pre" dangerouslySetInnerHTML={{ __html: markup }} />;
 }
 
+/** "exit 2 · 3.4 s": how the command ended, when that is worth a word. */
+export function outputStatus(message: TabMessage): string {
+  const parts: string[] = [];
+  if (message.exitStatus !== undefined) parts.push("exit " + message.exitStatus);
+  if (message.durationMs !== undefined) parts.push((message.durationMs / 1000).toFixed(1) + " s");
+  return parts.join(" · ");
+}
+
 export function OutputEntry({ message, onExpand }: { message: TabMessage; onExpand: (message: TabMessage) => void }) {
   const markup = decoratedMarkupOf(message);
   const folded = collapsedLines(markup, message.lineCount, message.collapsed);
+  const status = outputStatus(message);
   return (
     <div className="msg-output fade-in">
       {folded ? (
@@ -22,7 +31,10 @@ export function OutputEntry({ message, onExpand }: { message: TabMessage; onExpa
           <MarkupBlock markup={folded.tail} />
         </>
       ) : (
-        <MarkupBlock markup={markup} />
+        markup !== "" && <MarkupBlock markup={markup} />
+      )}
+      {status !== "" && (
+        <div className={message.exitStatus !== undefined ? "msg-status msg-status-failed" : "msg-status"}>{status}</div>
       )}
     </div>
   );

@@ -3,7 +3,9 @@ import type { TabMessage } from "../../state/tab-records";
 import { useTabContent, useTabManager } from "../bindings/use-tabs";
 import { EmptyState } from "../empty-state/empty-state";
 import { useThemeColor } from "../shared/theme-color";
+import { LiveTerminal } from "./live-terminal";
 import { MessageEntry } from "./message-entry";
+import { useTerminalSize } from "./use-terminal-size";
 import { useFollowOutput } from "./use-follow-output";
 
 function StreamingDots() {
@@ -21,8 +23,10 @@ export function TerminalView({ tabId, position }: { tabId: string; position: num
   const tab = useTabContent(tabId);
   const manager = useTabManager();
   const themeColor = useThemeColor();
+  const paneRef = useRef<HTMLDivElement>(null);
   const scrollRef = useRef<HTMLDivElement>(null);
   const endRef = useRef<HTMLDivElement>(null);
+  useTerminalSize(paneRef, manager, tabId);
 
   const messages = tab?.messages ?? [];
   const last = messages.at(-1);
@@ -40,9 +44,18 @@ export function TerminalView({ tabId, position }: { tabId: string; position: num
   if (!tab) return null;
   const tabColor = themeColor(tab.color);
   const streaming = last !== undefined && last.kind === "output" && !last.isComplete;
+  const screen = tab.fullScreen || tab.showTerminal ? manager.getScreen(tabId) : undefined;
+
+  if (screen) {
+    return (
+      <div className="terminal-pane terminal-pane-live" ref={paneRef}>
+        <LiveTerminal terminal={screen.terminal} />
+      </div>
+    );
+  }
 
   return (
-    <div className="terminal-pane">
+    <div className="terminal-pane" ref={paneRef}>
       <div className="terminal-scroll" ref={scrollRef} onScroll={onScroll}>
         {messages.length <= 1 ? (
           <EmptyState name={tab.name} position={position} />

@@ -6,6 +6,12 @@ import { InlineNameEditor } from "../shared/inline-name-editor";
 import { Pill } from "../shared/pill";
 import { TerminalView } from "../terminal/terminal-view";
 import { TabSwatch } from "./tab-swatch";
+import { useTerminalToggleShortcut } from "./use-terminal-toggle-shortcut";
+
+/** The pill's name: the program running in front, else the shell's own name. */
+export function shellPillText(program: string | null | undefined, shellName: string | null | undefined): string {
+  return program || shellName || "shell";
+}
 
 export interface GridPaneProps {
   tabId: string;
@@ -21,6 +27,7 @@ export interface GridPaneProps {
 export function GridPane({ tabId, position, active, canClose, compact }: GridPaneProps) {
   const tab = useTabMeta(tabId);
   const manager = useTabManager();
+  useTerminalToggleShortcut(active, () => manager.toggleShowTerminal(tabId));
   if (!tab) return null;
 
   const close = closeButtonClick(manager, tabId);
@@ -43,6 +50,18 @@ export function GridPane({ tabId, position, active, canClose, compact }: GridPan
         />
         {!compact && <span className="pane-cwd">{tab.cwd}</span>}
         <span className="pane-spacer" />
+        <button
+          type="button"
+          className={tab.showTerminal ? "pane-terminal-btn active" : "pane-terminal-btn"}
+          title={tab.showTerminal ? "Show transcript (Ctrl+`)" : "Show terminal (Ctrl+`)"}
+          aria-pressed={tab.showTerminal ?? false}
+          onClick={(event) => {
+            event.stopPropagation();
+            manager.toggleShowTerminal(tabId);
+          }}
+        >
+          {">_"}
+        </button>
         {canClose && (
           <button type="button" className="pane-close-btn" title="Close terminal" aria-label={`Close ${tab.name}`} onClick={close}>
             ×
@@ -62,7 +81,7 @@ export function GridPane({ tabId, position, active, canClose, compact }: GridPan
           </Pill>
         ) : null}
         <span className="pane-spacer" />
-        <Pill className="pane-status-shell">zsh</Pill>
+        <Pill className="pane-status-shell">{shellPillText(tab.program, tab.shellName)}</Pill>
       </div>
       <PromptQueueView tabId={tabId} compact={compact} />
       <Composer tabId={tabId} compact={compact} />

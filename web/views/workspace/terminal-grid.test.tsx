@@ -89,20 +89,26 @@ describe("GridPane sizes", () => {
 });
 
 describe("GridPane header and status strip", () => {
-  it("shows the directory, the branch when there is one, and the shell", async () => {
+  it("shows the directory, the branch when there is one, and the shell's name, or the program in front", async () => {
     const { manager, tabs } = await renderGrid(1);
     const strip = () => panes()[0]!.querySelector(".pane-status")!;
-    expect([...strip().querySelectorAll(".glass-pill")].map((pill) => pill.textContent)).toEqual(["📁~", "zsh"]);
+    expect([...strip().querySelectorAll(".glass-pill")].map((pill) => pill.textContent)).toEqual(["📁~", "shell"]);
     act(() => {
       tabs[0]!.cwd = "~/src/pimlet";
       tabs[0]!.branch = "main";
+      tabs[0]!.shellName = "fish";
       manager.notifyMeta(tabs[0]!.id);
     });
     expect([...strip().querySelectorAll(".glass-pill")].map((pill) => pill.textContent)).toEqual([
       "📁~/src/pimlet",
       "⎇main",
-      "zsh",
+      "fish",
     ]);
+    act(() => {
+      tabs[0]!.program = "vim";
+      manager.notifyMeta(tabs[0]!.id);
+    });
+    expect(strip().querySelector(".pane-status-shell")?.textContent).toBe("vim");
     expect(panes()[0]!.querySelector(".pane-cwd")?.textContent).toBe("~/src/pimlet");
   });
 

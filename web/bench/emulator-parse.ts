@@ -1,0 +1,82 @@
+// How fast the tab's emulator takes output in, against how fast a bare terminal hands the same
+// bytes over: the page must read at least as fast as the terminal can be read, or it is the
+// bottleneck. The bare rate is `cat` of the same file under `script`, which gives it a real PTY.
+import { spawn } from "node:child_process";
+import { mkdtempSync, rmSync, writeFileSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
+import type { CommandMark } from "../state/command-marks";
+import { TerminalScreen } from "../state/terminal-screen";
+import { plainLine, sgrListingLine } from "./output-samples";
+
+const TOTAL_BYTES = 32 * 1024 * 1024;
+const CHUNK_BYTES = 64 * 1024;
+const MIB = 1024 * 1024;
+
+export interface ParseRateResult {
+  name: string;
+  emulatorMiBPerSecond: number;
+  barePtyMiBPerSecond: number;
+}
+
+function sample(line: (index: number) => string): string {
+  const parts: string[] = [];
+  let size = 0;
+  for (let index = 0; size < TOTAL_BYTES; index++) {
+    const text = line(index) + "\r\n";
+    parts.push(text);
+    size += text.length;
+  }
+  return parts.join("");
+}
+
+/** Parses the text in chunks while the transcript captures it, as a running command's output is. */
+async function emulatorRate(text: string): Promise<number> {
+  const screen = new TerminalScreen({
+    reply: () => {},
+    mark: (_mark: CommandMark) => {},
+    workingDirectory: () => {},
+    alternateScreen: () => {},
+  });
+  screen.startCapture();
+  const started = performance.now();
+  let lines = 0;
+  for (let offset = 0; offset < text.length; offset += CHUNK_BYTES) {
+    await new Promise<void>((resolve) => screen.write(text.slice(offset, offset + CHUNK_BYTES), resolve));
+    lines += screen.takeFinalLines().length;
+  }
+  const seconds = (performance.now() - started) / 1000;
+  screen.dispose();
+  if (lines === 0) throw new Error("the capture took no lines");
+  return text.length / MIB / seconds;
+}
+
+function barePtyRate(text: string): Promise<number> {
+  const folder = mkdtempSync(join(tmpdir(), "pimlet-bench-"));
+  const file = join(folder, "sample.txt");
+  writeFileSync(file, text);
+  return new Promise((resolve, reject) => {
+    const started = performance.now();
+    let bytes = 0;
+    const child = spawn("script", ["-qfec", `stty raw -echo; cat ${file}`, "/dev/null"], { stdio: ["ignore", "pipe", "ignore"] });
+    child.stdout.on("data", (chunk: Buffer) => (bytes += chunk.length));
+    child.on("error", reject);
+    child.on("close", () => {
+      const seconds = (performance.now() - started) / 1000;
+      rmSync(folder, { recursive: true, force: true });
+      resolve(bytes / MIB / seconds);
+    });
+  });
+}
+
+export async function runParseRate(): Promise<ParseRateResult[]> {
+  const results: ParseRateResult[] = [];
+  for (const [name, line] of [
+    ["plain lines", plainLine],
+    ["colour-heavy listing", sgrListingLine],
+  ] as const) {
+    const text = sample(line);
+    results.push({ name, emulatorMiBPerSecond: await emulatorRate(text), barePtyMiBPerSecond: await barePtyRate(text) });
+  }
+  return results;
+}

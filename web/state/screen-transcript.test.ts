@@ -1,0 +1,228 @@
+import { afterEach, describe, expect, it } from "vitest";
+import { REFUSED_CONTEXT_NOTICE } from "./output-pipeline";
+import { MARK, openScreenSession, prompt, type ScreenSession } from "./screen-session.fixture";
+
+let session: ScreenSession;
+
+afterEach(() => session?.dispose());
+
+function lines(count: number, make: (index: number) => string): string {
+  return Array.from({ length: count }, (_, index) => make(index + 1)).join("");
+}
+
+describe("output read from the emulator's screen", () => {
+  // Guards against the frames of a redrawn line piling up in the transcript.
+  it.each([
+    [
+      "a carriage-return progress bar",
+      lines(100, (n) => `\r[${"#".repeat(n / 5).padEnd(20, ".")}] ${String(n).padStart(3)}%`) + "\r\ndone\r\n",
+      "[####################] 100%\ndone",
+    ],
+    [
+      "a status line redrawn with cursor-up and erase",
+      "step 1\r\n" + lines(35, (n) => `\x1b[1A\x1b[2Kstep ${n}\r\n`) + "finished\r\n",
+      "step 35\nfinished",
+    ],
+    [
+      "a region redrawn inside synchronized updates",
+      "a0\r\nb0\r\nc0\r\n" + lines(40, (n) => `\x1b[?2026h\x1b[3A\x1b[2Ka${n}\r\n\x1b[2Kb${n}\r\n\x1b[2Kc${n}\r\n\x1b[?2026l`),
+      "a40\nb40\nc40",
+    ],
+    ["a screen cleared by the program", "old\r\n\x1b[H\x1b[2Jnew\r\n", "new"],
+  ])("shows %s in its final state, each line once", async (_name, output, expected) => {
+    session = await openScreenSession();
+    await session.run("work", output);
+    expect(session.outputs().map((message) => message.text)).toEqual([expected]);
+  });
+
+  it("keeps every line of output longer than the screen and its scrollback, in order", async () => {
+    session = await openScreenSession({ columns: 40, rows: 10 });
+    const count = 3000;
+    await session.run("seq 1 3000", lines(count, (n) => `${n}\r\n`));
+    const [output] = session.outputs();
+    expect(output!.text.split("\n")).toEqual(Array.from({ length: count }, (_, index) => String(index + 1)));
+    expect(output!.isComplete).toBe(true);
+  }, 30_000);
+
+  it("keeps output lines that end as prompts do", async () => {
+    session = await openScreenSession();
+    await session.run("cat notes.md", "## Heading #\r\nC# \r\n100%\r\nroot$\r\n");
+    expect(session.outputs()[0]!.text).toBe("## Heading #\nC#\n100%\nroot$");
+  });
+
+  it("renders colours and attributes with the output renderer's styles and escapes every character", async () => {
+    session = await openScreenSession();
+    await session.run(
+      "show",
+      "\x1b[31mred\x1b[0m \x1b[1;38;5;208mbold\x1b[0m \x1b[38;2;1;2;3mrgb\x1b[0m \x1b[7minv\x1b[0m <b>&amp;\r\n",
+    );
+    const [output] = session.outputs();
+    expect(output!.text).toBe("red bold rgb inv <b>&amp;");
+    expect(output!.html).toContain('<span style="color:#cc0000">red</span>');
+    expect(output!.html).toContain('<span style="color:#ff8700;font-weight:bold">bold</span>');
+    expect(output!.html).toContain('<span style="color:#010203">rgb</span>');
+    expect(output!.html).toContain('<span style="color:var(--bg);background:var(--text-primary)">inv</span>');
+    expect(output!.html).toContain("&lt;b&gt;&amp;amp;");
+  });
+
+  it("leaves a full-screen program's paints out and notes the program when it leaves", async () => {
+    session = await openScreenSession();
+    await session.manager.sendCommand(session.tab.id, "vim notes.txt");
+    await session.feed("vim notes.txt\r\n" + MARK.outputStart + "\x1b[?1049h\x1b[H\x1b[2J~\r\n~\r\n-- INSERT --");
+    expect(session.tab.fullScreen).toBe(true);
+    await session.feed("\x1b[?1049l" + prompt(0));
+    expect(session.tab.fullScreen).toBe(false);
+    expect(session.outputs()).toEqual([]);
+    expect(session.tab.messages.at(-1)!.text).toBe("Back from vim");
+  });
+});
+
+describe("command boundaries from the shell's marks", () => {
+  it("records the typed command alone and cuts the prompt and echo by the marks", async () => {
+    session = await openScreenSession();
+    await session.run("echo hi", "hi\r\n");
+    const kinds = session.tab.messages.map((message) => [message.kind, message.text]);
+    expect(kinds.slice(1)).toEqual([
+      ["command", "echo hi"],
+      ["output", "hi"],
+    ]);
+  });
+
+  it("turns the tab idle at the end mark and sends the next queued prompt then", async () => {
+    session = await openScreenSession();
+    await session.manager.sendCommand(session.tab.id, "sleep 3");
+    await session.feed("sleep 3\r\n" + MARK.outputStart);
+    expect(session.tab.state).toBe("working");
+    session.manager.enqueuePrompt(session.tab.id, "echo next");
+    await session.feed(prompt(0));
+    expect(session.tab.queue).toEqual([]);
+    expect(session.written.at(-1)).toBe("echo next\n");
+    expect(session.tab.state).toBe("working");
+  });
+
+  it.each([
+    [1, undefined, "exit 1 on the output"],
+    [0, undefined, "nothing for success"],
+  ])("shows exit status %s: %s", async (status, _unused, _name) => {
+    session = await openScreenSession();
+    await session.run("false", "", status);
+    const outputs = session.outputs();
+    if (status === 0) expect(outputs).toEqual([]);
+    else expect(outputs.map((message) => message.exitStatus)).toEqual([status]);
+  });
+
+  it("shows how long a command that ran over a second took", async () => {
+    session = await openScreenSession();
+    await session.manager.sendCommand(session.tab.id, "sleep 2");
+    await session.feed("sleep 2\r\n" + MARK.outputStart);
+    session.clock.now += 2500;
+    await session.feed(prompt(0));
+    expect(session.outputs().map((message) => message.durationMs)).toEqual([2500]);
+  });
+
+  it("records a command typed into the live terminal from the text after the input mark", async () => {
+    session = await openScreenSession();
+    session.manager.awaitingFirstCommand.delete(session.tab.id);
+    await session.feed("ls -la\r\n" + MARK.outputStart + "total 0\r\n" + prompt(0));
+    const texts = session.tab.messages.slice(1).map((message) => message.text);
+    expect(texts).toEqual(["ls -la", "total 0"]);
+  });
+
+  it("follows the working directory even when its report is split across chunks", async () => {
+    session = await openScreenSession();
+    await session.feed("\x1b]7;file://host/home/user/my%20pro");
+    await session.feed("ject\x07");
+    expect(session.tab.cwd).toBe("~/my project");
+  });
+
+  it("acknowledges each chunk's bytes once the emulator has taken it in", async () => {
+    session = await openScreenSession();
+    await session.feed("abc", 3);
+    await session.feed("é", 2);
+    expect(session.acked).toBe(5);
+  });
+
+  it("writes the emulator's answers to a program's queries back to the terminal", async () => {
+    session = await openScreenSession();
+    await session.feed("\x1b[6n");
+    expect(session.written).toContain("\x1b[1;14R");
+  });
+});
+
+describe("safe sends", () => {
+  it("writes text of several lines as one bracketed paste when the program asked for it", async () => {
+    session = await openScreenSession();
+    await session.manager.sendCommand(session.tab.id, "agent");
+    await session.feed("agent\r\n" + MARK.outputStart + "\x1b[?2004h> ");
+    session.clock.now += 5000;
+    expect(session.manager.takesInputNow(session.tab.id)).toBe(true);
+    await session.manager.sendCommand(session.tab.id, "line one\nline two");
+    expect(session.written.at(-1)).toBe("\x1b[200~line one\nline two\x1b[201~\r");
+  });
+
+  it("refuses to send attachments to a bare shell prompt and keeps them", async () => {
+    session = await openScreenSession();
+    session.manager.attachTerminalsTo(session.tab.id, []);
+    session.tab.attachments.push({
+      kind: "file",
+      id: "f1",
+      path: "/tmp/a.txt",
+      name: "a.txt",
+      extension: "txt",
+      sizeLabel: "1 B",
+      iconEmoji: "📄",
+      expanded: false,
+    });
+    const writes = session.written.length;
+    await session.manager.sendCommand(session.tab.id, "explain");
+    expect(session.tab.composerNotice).toBe(REFUSED_CONTEXT_NOTICE);
+    expect(REFUSED_CONTEXT_NOTICE).toContain("a shell would run the context as commands");
+    expect(session.tab.attachments).toHaveLength(1);
+    expect(session.written.length).toBe(writes);
+  });
+
+  it("never writes a queued prompt while the tab waits for a permission answer", async () => {
+    session = await openScreenSession();
+    session.tab.state = "waitingForPermission";
+    session.manager.enqueuePrompt(session.tab.id, "later");
+    session.manager.drainQueue(session.tab.id);
+    expect(session.tab.queue.map((entry) => entry.text)).toEqual(["later"]);
+  });
+});
+
+describe("malformed or misplaced marks", () => {
+  // Each row is output a program could print; none may break the transcript, inject markup or
+  // move the tab out of the state it holds.
+  it.each([
+    ["a mark without fields", "\x1b]133;\x07"],
+    ["an unknown mark", "\x1b]133;Z;1\x07"],
+    ["an end with a status that is not a number", "\x1b]133;D;abc\x07"],
+    ["an end without a status", "\x1b]133;D\x07"],
+    ["a huge payload", "\x1b]133;D;" + "9".repeat(100_000) + "\x07"],
+    ["bytes that are not UTF-8 text", "\x1b]133;\udcff\ufffdA\x07"],
+    ["a working directory with bad percent-encoding", "\x1b]7;file://host/%E0%A4%A\x07"],
+    ["a working directory holding control characters", "\x1b]7;file://host/tmp/%1b%5b31m\x07"],
+    ["markup inside a mark", "\x1b]133;<script>alert(1)</script>\x07"],
+    ["a prompt mark printed by the running program", MARK.promptStart + "fake$ " + MARK.inputStart],
+    ["an output mark printed by the running program", MARK.outputStart],
+  ])("%s leaves a running command running and its output intact", async (_name, bytes) => {
+    session = await openScreenSession();
+    await session.manager.sendCommand(session.tab.id, "prog");
+    await session.feed("prog\r\nbefore\r\n" + MARK.outputStart.replace("C", "C") + "");
+    await session.feed(bytes + "after <i>\r\n");
+    expect(session.tab.state).toBe("working");
+    expect(session.tab.cwd).toBe("~");
+    await session.feed(prompt(0));
+    const [output] = session.outputs();
+    expect(output!.html).not.toMatch(/<(?!\/?span)/);
+    expect(output!.text).toContain("after <i>");
+    expect(session.tab.state).toBe("idle");
+  });
+
+  it("ignores an end mark that follows no output mark", async () => {
+    session = await openScreenSession();
+    await session.manager.sendCommand(session.tab.id, "prog");
+    await session.feed("prog\r\n" + MARK.end(0));
+    expect(session.tab.state).toBe("working");
+  });
+});

@@ -1,0 +1,169 @@
+// The transcript of a tab whose shell marks its commands: each command's output is read from
+// the emulator's screen between the output mark and the end mark, so redrawn lines show their
+// final state once, and the tab's state follows the marks instead of guesses.
+import type { CommandMark } from "./command-marks";
+import { appendToOutputMessage, FOLD_THRESHOLD_LINES, newOutputMessage, trimTranscript } from "./output-message";
+import { requestFrame, type Scheduler } from "./scheduler";
+import type { RenderedLine } from "./screen-line-markup";
+import type { TabTerminal } from "./tab-terminal";
+import { escapeHtml } from "./ansi-renderer";
+import { hasExited, systemMessage, type Tab, type TabMessage } from "./tab-records";
+
+/** Commands that ran longer than this show how long they took. */
+export const SHOWN_DURATION_MS = 1000;
+
+export interface TranscriptHost {
+  readonly scheduler: Scheduler;
+  /** Tabs whose output is ignored until their first command, so the shell's banner stays out. */
+  readonly awaitingFirstCommand: Set<string>;
+  getTab(id: string): Tab | undefined;
+  notifyMeta(tabId: string): void;
+  notifyContent(tabId: string): void;
+  drainQueue(tabId: string): void;
+}
+
+/** A mark the shell wrote, met while the emulator parses. */
+export function handleMark(host: TranscriptHost, tab: Tab, terminal: TabTerminal, mark: CommandMark): void {
+  // Once a command runs, only its end mark counts: a program that prints marks of its own
+  // (a recording played back, a nested shell) must not cut the command's output short.
+  if (terminal.phase === "running" && mark.kind !== "commandEnd") return;
+  switch (mark.kind) {
+    case "promptStart":
+      terminal.phase = "prompt";
+      return;
+    case "inputStart":
+      terminal.phase = "input";
+      terminal.screen.markInput();
+      return;
+    case "outputStart":
+      startCommand(host, tab, terminal);
+      return;
+    case "commandEnd":
+      // An end without a start (the shell's first prompt, or a program's stray mark) ends nothing.
+      if (terminal.phase === "running") endCommand(host, tab, terminal, mark.status);
+      return;
+  }
+}
+
+function startCommand(host: TranscriptHost, tab: Tab, terminal: TabTerminal): void {
+  const typed = terminal.screen.typedInput();
+  terminal.phase = "running";
+  terminal.commandStartedAt = host.scheduler.now();
+  terminal.lastOutputAt = terminal.commandStartedAt;
+  terminal.message = null;
+  terminal.committed = null;
+  terminal.screen.startCapture();
+  if (!terminal.commandSent && typed !== "") {
+    // Typed into the live terminal rather than sent from the composer.
+    tab.messages.push(commandMessage(typed, terminal.commandStartedAt));
+    host.awaitingFirstCommand.delete(tab.id);
+    host.notifyContent(tab.id);
+  }
+  terminal.commandSent = false;
+  if (!hasExited(tab.state) && tab.state === "idle") {
+    tab.state = "working";
+    host.notifyMeta(tab.id);
+  }
+}
+
+function endCommand(host: TranscriptHost, tab: Tab, terminal: TabTerminal, status: number): void {
+  const rest = terminal.screen.finishCapture();
+  if (rest.length > 0) commitLines(host, terminal, rest);
+  const duration = host.scheduler.now() - terminal.commandStartedAt;
+  const failed = status !== 0;
+  const slow = duration > SHOWN_DURATION_MS;
+  if (!terminal.message && (failed || slow) && !host.awaitingFirstCommand.has(tab.id)) {
+    terminal.message = newOutputMessage("", "", host.scheduler.now());
+    tab.messages.push(terminal.message);
+  }
+  showOutput(host, tab, terminal, []);
+  const message = terminal.message;
+  if (message && message.text === "" && !failed && !slow) {
+    // It showed only what the shell drew and took back before its prompt (zsh's end-of-line mark).
+    const index = tab.messages.indexOf(message);
+    if (index >= 0) tab.messages.splice(index, 1);
+    host.notifyContent(tab.id);
+  } else if (message) {
+    message.isComplete = true;
+    if (failed) message.exitStatus = status;
+    if (slow) message.durationMs = duration;
+    message._cacheVersion = (message._cacheVersion ?? 0) + 1;
+    host.notifyContent(tab.id);
+  }
+  terminal.phase = "prompt";
+  terminal.message = null;
+  terminal.committed = null;
+  terminal.readingTerminal = false;
+  if (tab.program) tab.program = null;
+  if (hasExited(tab.state)) return;
+  tab.state = "idle";
+  host.notifyMeta(tab.id);
+  if (tab.queue.length > 0) host.drainQueue(tab.id);
+}
+
+/** After each parsed chunk: final lines join the message now, the live ones at the next frame. */
+export function handleParsed(host: TranscriptHost, tab: Tab, terminal: TabTerminal): void {
+  if (terminal.phase !== "running" || !terminal.screen.capturing) return;
+  terminal.lastOutputAt = host.scheduler.now();
+  const final = terminal.screen.takeFinalLines();
+  if (final.length > 0) commitLines(host, terminal, final);
+  if (terminal.frameRequested) return;
+  terminal.frameRequested = true;
+  requestFrame(host.scheduler, () => {
+    terminal.frameRequested = false;
+    if (terminal.phase !== "running" || !terminal.screen.capturing) return;
+    const current = host.getTab(tab.id);
+    if (current) showOutput(host, current, terminal, terminal.screen.liveLines());
+  });
+}
+
+function commitLines(host: TranscriptHost, terminal: TabTerminal, lines: readonly RenderedLine[]): void {
+  const text = lines.map((line) => line.text).join("\n");
+  const html = lines.map((line) => line.html).join("\n");
+  if (terminal.committed) appendToOutputMessage(terminal.committed, text, html);
+  else terminal.committed = newOutputMessage(text, html, host.scheduler.now());
+}
+
+/** The message shows the committed lines and then the live ones; nothing before any output. */
+function showOutput(host: TranscriptHost, tab: Tab, terminal: TabTerminal, live: readonly RenderedLine[]): void {
+  if (host.awaitingFirstCommand.has(tab.id)) return;
+  const committed = terminal.committed;
+  if (!committed && live.length === 0 && !terminal.message) return;
+  const liveText = live.map((line) => line.text).join("\n");
+  const liveHtml = live.map((line) => line.html).join("\n");
+  const joiner = committed && live.length > 0 ? "\n" : "";
+  const text = (committed?.text ?? "") + joiner + liveText;
+  const html = (committed?.html ?? "") + joiner + liveHtml;
+  let message = terminal.message;
+  if (!message) {
+    message = newOutputMessage("", "", host.scheduler.now());
+    terminal.message = message;
+    tab.messages.push(message);
+    trimTranscript(tab.messages);
+  }
+  if (message.text === text && message.html === html) return;
+  message.text = text;
+  message.html = html;
+  message.lineCount = (committed?.lineCount ?? 0) + live.length;
+  if (message.lineCount > FOLD_THRESHOLD_LINES) message.collapsed ??= true;
+  else message.collapsed = false;
+  message._cacheVersion = (message._cacheVersion ?? 0) + 1;
+  host.notifyContent(tab.id);
+}
+
+export function commandMessage(text: string, now: number): TabMessage {
+  return { id: crypto.randomUUID(), kind: "command", text, html: escapeHtml(text), timestamp: now, isComplete: true };
+}
+
+/** The alternate screen came or went; leaving it brings a note naming the program back. */
+export function handleAlternateScreen(host: TranscriptHost, tab: Tab, terminal: TabTerminal, active: boolean): void {
+  if (tab.fullScreen === active) return;
+  tab.fullScreen = active;
+  if (!active) {
+    const name = terminal.fullScreenProgram ?? "full-screen program";
+    terminal.fullScreenProgram = null;
+    tab.messages.push(systemMessage("Back from " + name, host.scheduler.now()));
+    host.notifyContent(tab.id);
+  }
+  host.notifyMeta(tab.id);
+}

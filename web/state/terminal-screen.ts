@@ -1,0 +1,229 @@
+// One tab's terminal emulator and the part of its screen that becomes the transcript.
+// The emulator stays unopened (no DOM) unless a view opens it as a live terminal; lines that
+// scroll above the screen are final and handed over once, lines still on the screen are live.
+import { Terminal, type IBufferCell, type IMarker } from "@xterm/xterm";
+import { parseCommandMark, pathFromOsc7Payload, type CommandMark } from "./command-marks";
+import { renderScreenLine, type RenderedLine } from "./screen-line-markup";
+
+/** The transcript keeps what scrolls away, so the emulator needs little history of its own. */
+export const SCREEN_SCROLLBACK = 500;
+export const DEFAULT_COLUMNS = 80;
+export const DEFAULT_ROWS = 24;
+
+export interface ScreenListener {
+  /** The emulator's answers to a program's queries, and keys typed into the opened terminal. */
+  reply(data: string): void;
+  /** Called while the chunk is parsed, so the cursor is where the shell wrote the mark. */
+  mark(mark: CommandMark): void;
+  workingDirectory(path: string): void;
+  alternateScreen(active: boolean): void;
+}
+
+interface Position {
+  marker: IMarker;
+  column: number;
+}
+
+export class TerminalScreen {
+  readonly terminal: Terminal;
+  private readonly cell: IBufferCell;
+  /** Top row of the scroll region per buffer: rows only leave the screen for good when it is 0. */
+  private regionTop = { normal: 0, alternate: 0 };
+  private capture: Position | null = null;
+  private input: Position | null = null;
+  private finalLines: RenderedLine[] = [];
+  /** The first row of the normal buffer not yet handed over as scrolled away. */
+  private takenUpTo = 0;
+  private lastBaseY = 0;
+  private lastViewportY = 0;
+  private activeType: "normal" | "alternate" = "normal";
+
+  constructor(
+    private readonly listener: ScreenListener,
+    columns = DEFAULT_COLUMNS,
+    rows = DEFAULT_ROWS,
+  ) {
+    this.terminal = new Terminal({ cols: columns, rows, scrollback: SCREEN_SCROLLBACK, allowProposedApi: true });
+    this.cell = this.terminal.buffer.normal.getNullCell();
+    const { parser } = this.terminal;
+    parser.registerOscHandler(133, (payload) => {
+      const mark = parseCommandMark(payload);
+      if (mark !== null) this.listener.mark(mark);
+      return true;
+    });
+    parser.registerOscHandler(7, (payload) => {
+      const path = pathFromOsc7Payload(payload);
+      if (path !== null) this.listener.workingDirectory(path);
+      return true;
+    });
+    // Returning false lets the emulator act on the sequence as well; we only note the region.
+    parser.registerCsiHandler({ final: "r" }, (params) => {
+      const top = typeof params[0] === "number" && params[0] > 0 ? params[0] : 1;
+      const bottom = typeof params[1] === "number" && params[1] > 0 ? params[1] : this.terminal.rows;
+      if (top < bottom) this.regionTop[this.terminal.buffer.active.type] = top - 1;
+      return false;
+    });
+    parser.registerCsiHandler({ intermediates: "!", final: "p" }, () => {
+      this.regionTop[this.terminal.buffer.active.type] = 0;
+      return false;
+    });
+    parser.registerEscHandler({ final: "c" }, () => {
+      this.regionTop = { normal: 0, alternate: 0 };
+      return false;
+    });
+    this.terminal.onData((data) => this.listener.reply(data));
+    this.terminal.onScroll(() => this.takeScrolledLines());
+    this.terminal.buffer.onBufferChange((buffer) => {
+      this.activeType = buffer.type;
+      this.listener.alternateScreen(buffer.type === "alternate");
+    });
+  }
+
+  write(data: string, parsed: () => void): void {
+    this.terminal.write(data, parsed);
+  }
+
+  /** Answers whether the size changed. */
+  resize(columns: number, rows: number): boolean {
+    if (columns === this.terminal.cols && rows === this.terminal.rows) return false;
+    this.terminal.resize(columns, rows);
+    this.regionTop = { normal: 0, alternate: 0 };
+    return true;
+  }
+
+  get bracketedPaste(): boolean {
+    return this.terminal.modes.bracketedPasteMode;
+  }
+
+  get alternateActive(): boolean {
+    return this.terminal.buffer.active.type === "alternate";
+  }
+
+  // --- the transcript's part of the screen ---
+
+  get capturing(): boolean {
+    return this.capture !== null;
+  }
+
+  /** Output from the cursor on belongs to the transcript. */
+  startCapture(): void {
+    this.endCapture();
+    this.capture = this.positionHere();
+  }
+
+  /** Stops capturing; answers the lines not yet handed over, final and live, in order. */
+  finishCapture(): RenderedLine[] {
+    if (!this.capture) return [];
+    const lines = [...this.takeFinalLines(), ...this.liveLines()];
+    this.endCapture();
+    return lines;
+  }
+
+  /** Lines that scrolled above the screen since the last call; each is handed over once. */
+  takeFinalLines(): RenderedLine[] {
+    const lines = this.finalLines;
+    this.finalLines = [];
+    return lines;
+  }
+
+  /** The captured lines still on the screen, up to the cursor, without blank lines at the end. */
+  liveLines(): RenderedLine[] {
+    if (!this.capture) return [];
+    const buffer = this.terminal.buffer.normal;
+    const cursorLine = buffer.baseY + buffer.cursorY;
+    const startLine = this.capture.marker.isDisposed
+      ? this.takenUpTo
+      : Math.max(this.capture.marker.line, this.takenUpTo);
+    const lines: RenderedLine[] = [];
+    for (let index = startLine; index <= cursorLine; index++) {
+      const line = buffer.getLine(index);
+      if (!line) break;
+      const column = !this.capture.marker.isDisposed && index === this.capture.marker.line ? this.capture.column : 0;
+      lines.push(renderScreenLine(line, this.cell, column));
+    }
+    while (lines.length > 0 && lines[lines.length - 1]!.text === "") lines.pop();
+    return lines;
+  }
+
+  /** Where the shell's input begins (OSC 133 B). */
+  markInput(): void {
+    this.input?.marker.dispose();
+    this.input = this.positionHere();
+  }
+
+  /**
+   * The text typed since the input mark. It ends at the first cell nothing was written to: a
+   * right-hand prompt stands apart from the input across cells the shell skipped or erased,
+   * while blanks the user typed are written cells. A row filled to its end continues on the
+   * next when that one wraps from it. "" without a mark.
+   */
+  typedInput(): string {
+    const input = this.input;
+    if (!input || input.marker.isDisposed) return "";
+    const buffer = this.terminal.buffer.normal;
+    let typed = "";
+    for (let index = input.marker.line; index < buffer.length; index++) {
+      const line = buffer.getLine(index);
+      if (!line || (index > input.marker.line && !line.isWrapped)) break;
+      for (let column = index === input.marker.line ? input.column : 0; column < line.length; column++) {
+        line.getCell(column, this.cell);
+        if (this.cell.getWidth() === 0) continue;
+        const chars = this.cell.getChars();
+        if (chars === "") return typed.trim();
+        typed += chars;
+      }
+    }
+    return typed.trim();
+  }
+
+  dispose(): void {
+    this.endCapture();
+    this.input?.marker.dispose();
+    this.terminal.dispose();
+  }
+
+  private positionHere(): Position {
+    const buffer = this.terminal.buffer.normal;
+    return { marker: this.terminal.registerMarker(0), column: buffer.cursorX };
+  }
+
+  private endCapture(): void {
+    this.capture?.marker.dispose();
+    this.capture = null;
+    this.finalLines = [];
+  }
+
+  // Runs while the emulator parses, before the buffer may trim the line away. The event also
+  // comes when the buffer switches or the viewport moves; rows count as scrolled away only when
+  // the base row advanced, or stayed put in a full buffer whose oldest row was dropped.
+  private takeScrolledLines(): void {
+    const buffer = this.terminal.buffer.normal;
+    const type = this.terminal.buffer.active.type;
+    const baseY = buffer.baseY;
+    const viewportY = buffer.viewportY;
+    const switched = type !== this.activeType;
+    const trimmed =
+      !switched &&
+      baseY === this.lastBaseY &&
+      viewportY === this.lastViewportY &&
+      buffer.length === this.terminal.rows + SCREEN_SCROLLBACK;
+    this.lastBaseY = baseY;
+    this.lastViewportY = viewportY;
+    if (switched || type !== "normal") return;
+    if (trimmed) this.takenUpTo -= 1;
+    if (this.takenUpTo > baseY) this.takenUpTo = baseY;
+    const capture = this.capture;
+    if (!capture || this.regionTop.normal !== 0) {
+      this.takenUpTo = baseY;
+      return;
+    }
+    const captureLine = capture.marker.isDisposed ? 0 : capture.marker.line;
+    for (let index = Math.max(this.takenUpTo, captureLine); index < baseY; index++) {
+      const line = buffer.getLine(index);
+      if (!line) continue;
+      const column = index === captureLine && !capture.marker.isDisposed ? capture.column : 0;
+      this.finalLines.push(renderScreenLine(line, this.cell, column));
+    }
+    this.takenUpTo = baseY;
+  }
+}
