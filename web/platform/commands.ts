@@ -1,4 +1,4 @@
-// Typed calls of the program's twelve commands. Argument keys are exactly the ones the native
+// Typed calls of the program's commands. Argument keys are exactly the ones the native
 // dispatcher reads; results are the native records with their lower-case, underscore-joined keys.
 import { invoke } from "./bridge";
 
@@ -28,6 +28,13 @@ export interface FileMetadata {
   extension: string;
 }
 
+/** A terminal the native side holds, with its shell's working directory when it can be read. */
+export interface LiveTerminal {
+  id: string;
+  cwd: string | null;
+  shell: string;
+}
+
 export function createTerminal(): Promise<string> {
   return invoke("create_terminal") as Promise<string>;
 }
@@ -47,6 +54,11 @@ export async function resizeTerminal(id: string, cols: number, rows: number): Pr
 
 export async function closeTerminal(id: string): Promise<void> {
   await invoke("close_terminal", { id });
+}
+
+/** Every terminal alive now, whichever page opened it. */
+export function listTerminals(): Promise<LiveTerminal[]> {
+  return invoke("list_terminals") as Promise<LiveTerminal[]>;
 }
 
 export function getGitBranch(path: string): Promise<string | null> {

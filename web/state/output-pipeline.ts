@@ -7,6 +7,7 @@ import { escapeHtml, stripAnsi } from "./ansi-renderer";
 import { buildContextBlock } from "./context-block";
 import { collapseCursorUp, containsCursorUp } from "./cursor-up";
 import { removeEcho } from "./echo-removal";
+import { undoFailedSend } from "./exited-terminal";
 import {
   appendToOutputMessage,
   batchMarkup,
@@ -190,6 +191,10 @@ export function handleExit(manager: TabManager, ptyId: string, exitCode: number 
   if (!tab) return;
   tab.state = exitCode === 0 ? "done" : "error";
   tab.exitCode = exitCode;
+  tab.terminalExited = true;
+  // The shell's last words are still in the batch; they come before the note, not 50 ms after.
+  // The exit state is set first, so this flush neither idles the tab nor sends a queued prompt.
+  manager.flushOutput(tab.id);
   const notice = exitCode === 0 ? "Process exited" : `Process exited with code ${exitCode}`;
   tab.messages.push(systemMessage(notice, manager.scheduler.now()));
   manager.notifyMeta(tab.id);
@@ -217,8 +222,9 @@ export async function refreshBranch(manager: TabManager, tabId: string): Promise
 
 /**
  * Records a command or prompt and writes it to the tab's shell, behind the
- * context block of the tab's attachments when it has some. A failed write is
- * passed on; the transcript and state changes stay.
+ * context block of the tab's attachments when it has some. A failed write leaves
+ * the command in the transcript and the state as it was before; a terminal that is
+ * gone is noted there, any other failure is passed on.
  */
 export async function sendCommand(manager: TabManager, tabId: string, text: string): Promise<void> {
   const tab = manager.getTab(tabId);
@@ -236,12 +242,24 @@ export async function sendCommand(manager: TabManager, tabId: string, text: stri
     timestamp: manager.scheduler.now(),
     isComplete: true,
   });
+  const stateBefore = tab.state;
   tab.state = "working";
   manager.pendingEcho.set(tabId, text);
   manager.awaitingFirstCommand.delete(tabId);
   manager.notifyContent(tabId);
   manager.notifyMeta(tabId);
-  await writeTerminal(tab.ptyId, data + "\n");
+  try {
+    await writeTerminal(tab.ptyId, data + "\n");
+  } catch (error) {
+    manager.pendingEcho.delete(tabId);
+    const terminalGone = undoFailedSend(tab, stateBefore, error, (note) =>
+      tab.messages.push(systemMessage(note, manager.scheduler.now())),
+    );
+    manager.notifyContent(tabId);
+    manager.notifyMeta(tabId);
+    // A gone terminal is told in the transcript; any other failure is the caller's to report.
+    if (!terminalGone) throw error;
+  }
 }
 
 /** Writes raw data (such as the interrupt character) to the tab's shell. */
