@@ -11,6 +11,7 @@ import {
   count,
   openWorkspace,
   pane,
+  saveScreenshot,
   textOf,
   typeCommand,
   waitForIdle,
@@ -77,6 +78,7 @@ test("an exited shell shows its last words first, notes a send to it, and restar
   await typeCommand(app, 1, "echo into-the-void");
   await waitForText(app, `${pane(1)} .msg-system`, "Terminal has exited");
   await waitForIdle(app, 1, 5000);
+  t.diagnostic(`restart offer: ${await saveScreenshot(app, "exited-shell-restart-offer.png")}`);
   await clickOn(app, `${pane(1)} .send-bar-restart-btn`);
   await waitForText(app, `${pane(1)} .msg-system`, "Shell restarted in /tmp");
   await waitUntil(async () => (await count(app, `${pane(1)} .send-bar-restart`)) === 0, "the restart offer to go");
@@ -125,4 +127,36 @@ test("markup and script printed by a shell reach the page as text and build noth
     };`);
   t.diagnostic(`${HOSTILE.length} payloads printed by bash`);
   assert.deepEqual(found, { inOutput: [], handlers: [], picturesAndScripts: before, pwned: null });
+});
+
+// Guards a reloaded page (after its web process crashed) starting new shells and leaving the
+// old ones running unowned until quit.
+test("a reloaded page takes back its shells, and a terminal nobody claims is closed", async (t) => {
+  const { app } = await openWorkspace(t);
+  const listed = await app.call("list_terminals");
+  if (listed.err) {
+    t.skip(`this build has no list_terminals: ${listed.err}`);
+    return;
+  }
+  await typeCommand(app, 1, "export PIMLET_MARK=same-shell; cd /tmp");
+  await waitForIdle(app, 1);
+  await addTabs(app, 2);
+  // The new tab's record (with its terminal) is saved 500 ms after it opened; a reload drops
+  // a save still waiting, as a crash would.
+  await new Promise((r) => setTimeout(r, 700));
+  const orphan = (await app.call("create_terminal")).ok;
+  const before = (await app.call("list_terminals")).ok.map((terminal) => terminal.id);
+  assert.equal(before.length, 3);
+
+  await app.driver.executeScript("location.reload();");
+  await waitUntil(async () => (await count(app, ".grid-pane .msg-system")) >= 2, "the restored panes", 30000);
+  await waitForText(app, `${pane(1)} .msg-system`, "Reattached at /tmp");
+  await typeCommand(app, 1, "echo mark:$PIMLET_MARK");
+  await waitForText(app, `${pane(1)} .msg-output`, "mark:same-shell");
+
+  // Past the native side's wait for claims: the tabs' shells stay, the unclaimed one goes.
+  await new Promise((r) => setTimeout(r, 11000));
+  const after = (await app.call("list_terminals")).ok.map((terminal) => terminal.id);
+  assert.deepEqual(after.sort(), before.filter((id) => id !== orphan).sort());
+  assert.equal(await count(app, ".grid-pane"), 2);
 });
