@@ -1,5 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it } from "vitest";
-import { closeTerminal, createTerminalIn, readShellHistory, statFile } from "./commands";
+import { closeTerminal, createTerminalIn, listTerminals, readShellHistory, statFile } from "./commands";
 import { openFileDialog } from "./dialog";
 import { emitToAllWindows, listenEvent } from "./events";
 import { installFakeBridge, type FakeBridge } from "./fake-bridge";
@@ -15,13 +15,16 @@ afterEach(() => fake.uninstall());
 describe("command clients", () => {
   it("send the argument keys the native dispatcher reads", async () => {
     fake.answer("create_terminal_in", () => "t-1").answer("read_shell_history", () => []).answer("close_terminal", () => null);
+    fake.answer("list_terminals", () => [{ id: "t-1", cwd: null, shell: "/bin/bash" }]);
     await createTerminalIn(null);
     await readShellHistory("git", 50);
     await closeTerminal("t-1");
+    expect(await listTerminals()).toEqual([{ id: "t-1", cwd: null, shell: "/bin/bash" }]);
     expect(fake.calls).toEqual([
       { cmd: "create_terminal_in", args: { cwd: null } },
       { cmd: "read_shell_history", args: { query: "git", limit: 50 } },
       { cmd: "close_terminal", args: { id: "t-1" } },
+      { cmd: "list_terminals", args: {} },
     ]);
   });
 
