@@ -50,7 +50,9 @@ test("Quit right after renames in both windows closes both at once and keeps the
   await waitUntil(() => world.windowIds("Pimlet").length === 0, "both windows to close", 10000);
   const closedAfterMs = Date.now() - quitAt;
   t.diagnostic(`both windows closed ${closedAfterMs} ms after Ctrl+Q`);
-  assert.ok(closedAfterMs < 2500, `the overflow window waited for the 3 s timeout (${closedAfterMs} ms)`);
+  // The native side closes a window that does not answer 3 s after asking it, so anything
+  // sooner is the pages' own answer.
+  assert.ok(closedAfterMs < 2900, `the overflow window waited for the 3 s timeout (${closedAfterMs} ms)`);
 
   const again = await world.launch();
   await waitForWorkspace(again, 6);
