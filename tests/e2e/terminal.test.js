@@ -1,6 +1,6 @@
 import { test } from "node:test";
 import assert from "node:assert/strict";
-import { startWorld } from "./harness.js";
+import { startWorld, waitUntil } from "./harness.js";
 
 test("the main window shows the app's page and a terminal runs a real shell", async (t) => {
   const world = await startWorld();
@@ -48,4 +48,34 @@ test("argument errors reach the page naming the argument and the command", async
   const unknown = await app.call("no_such_command");
   assert.ok(unknown.err.includes("no_such_command"), unknown.err);
   assert.deepEqual(await app.call("close_terminal", { id: "never-issued" }), { ok: null });
+});
+
+test("a reloaded page keeps the terminals it takes back; the others close 10 seconds after", async (t) => {
+  const world = await startWorld();
+  t.after(() => world.close());
+  const app = await world.launch();
+
+  const kept = (await app.call("create_terminal_in", { cwd: "/tmp" })).ok;
+  const left = (await app.call("create_terminal")).ok;
+  const listed = (await app.call("list_terminals")).ok;
+  const ids = listed.map((entry) => entry.id);
+  assert.ok(ids.includes(kept) && ids.includes(left), JSON.stringify(listed));
+  const keptEntry = listed.find((entry) => entry.id === kept);
+  assert.deepEqual(keptEntry, { id: kept, cwd: "/tmp", shell: "bash" });
+
+  // The page that made them goes, as after its web process crashed; the new page takes one back.
+  await app.driver.navigate().refresh();
+  await waitUntil(async () => (await app.call("list_terminals")).ok !== undefined, "the reloaded page");
+  assert.deepEqual(await app.call("resize_terminal", { id: kept, cols: 100, rows: 30 }), { ok: null });
+
+  const reloadedAt = Date.now();
+  await waitUntil(
+    async () => !(await app.call("list_terminals")).ok.some((entry) => entry.id === left),
+    "the unclaimed terminal to close",
+    20000,
+  );
+  assert.ok(Date.now() - reloadedAt > 8000, "closed before its claim window passed");
+  const after = (await app.call("list_terminals")).ok.map((entry) => entry.id);
+  assert.ok(after.includes(kept), JSON.stringify(after));
+  assert.deepEqual(await app.call("write_terminal", { id: left, data: "ls\n" }), { err: "Terminal not found" });
 });

@@ -17,7 +17,6 @@ export async function startPipeline(): Promise<PipelineHarness> {
   bridge.answer("create_terminal", () => "bench-pty");
   bridge.answer("write_terminal", () => null);
   bridge.answer("get_git_branch", () => null);
-  bridge.answer("list_terminals", () => []);
   const scheduler = new VirtualScheduler();
   const manager = new TabManager({ scheduler, openOverflowWindow: async () => {} });
   await manager.init("main");

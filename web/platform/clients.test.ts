@@ -15,17 +15,26 @@ afterEach(() => fake.uninstall());
 describe("command clients", () => {
   it("send the argument keys the native dispatcher reads", async () => {
     fake.answer("create_terminal_in", () => "t-1").answer("read_shell_history", () => []).answer("close_terminal", () => null);
-    fake.answer("list_terminals", () => [{ id: "t-1", cwd: null, shell: "/bin/bash" }]);
     await createTerminalIn(null);
     await readShellHistory("git", 50);
     await closeTerminal("t-1");
-    expect(await listTerminals()).toEqual([{ id: "t-1", cwd: null, shell: "/bin/bash" }]);
     expect(fake.calls).toEqual([
       { cmd: "create_terminal_in", args: { cwd: null } },
       { cmd: "read_shell_history", args: { query: "git", limit: 50 } },
       { cmd: "close_terminal", args: { id: "t-1" } },
-      { cmd: "list_terminals", args: {} },
     ]);
+  });
+
+  it("list the live terminals with their directories and shells, without arguments", async () => {
+    fake.terminals = [
+      { id: "t-1", cwd: "/home/ada/src", shell: "zsh" },
+      { id: "t-2", cwd: null, shell: "bash" },
+    ];
+    expect(await listTerminals()).toEqual([
+      { id: "t-1", cwd: "/home/ada/src", shell: "zsh" },
+      { id: "t-2", cwd: null, shell: "bash" },
+    ]);
+    expect(fake.calls).toEqual([{ cmd: "list_terminals", args: {} }]);
   });
 
   it("pass the native error text through", async () => {

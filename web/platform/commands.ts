@@ -28,10 +28,12 @@ export interface FileMetadata {
   extension: string;
 }
 
-/** A terminal the native side holds, with its shell's working directory when it can be read. */
-export interface LiveTerminal {
+/** A live terminal, as `listTerminals` reports it. */
+export interface TerminalListing {
   id: string;
+  /** The shell's working directory now; null once it cannot be read. */
   cwd: string | null;
+  /** The shell program's name, such as "bash", "zsh" or "fish". */
   shell: string;
 }
 
@@ -56,9 +58,13 @@ export async function closeTerminal(id: string): Promise<void> {
   await invoke("close_terminal", { id });
 }
 
-/** Every terminal alive now, whichever page opened it. */
-export function listTerminals(): Promise<LiveTerminal[]> {
-  return invoke("list_terminals") as Promise<LiveTerminal[]>;
+/**
+ * Every live terminal, whichever page started it. Listing claims nothing: a page keeps a terminal
+ * by its next command on it (a resize will do); after a reload, terminals that no page claims
+ * within 10 seconds are closed.
+ */
+export function listTerminals(): Promise<TerminalListing[]> {
+  return invoke("list_terminals") as Promise<TerminalListing[]>;
 }
 
 export function getGitBranch(path: string): Promise<string | null> {

@@ -2,6 +2,7 @@
 // program's commands as a test tells it to, and implements the shell facilities (stores, event
 // bus, windows, dialog) in memory.
 import { setTransport, type BridgeTransport } from "./bridge";
+import type { TerminalListing } from "./commands";
 import type { WindowOptions } from "./windows";
 
 export interface RecordedCall {
@@ -44,6 +45,8 @@ export class FakeBridge implements BridgeTransport {
   readonly focused: string[] = [];
   /** How many times the page called shell.window.close. */
   closeCount = 0;
+  /** Answer of list_terminals, unless a test answers it itself. */
+  terminals: TerminalListing[] = [];
 
   private readonly handlers = new Map<string, FakeHandler>();
   private readonly delivers = new Set<Deliver>();
@@ -195,6 +198,8 @@ export class FakeBridge implements BridgeTransport {
         return null;
       case "shell.dialog.open":
         return this.dialogAnswer;
+      case "list_terminals":
+        return this.terminals;
       default:
         throw new Error(`fake bridge has no answer for ${cmd}`);
     }

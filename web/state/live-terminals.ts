@@ -1,14 +1,14 @@
 // Taking back the shells a reloaded page owned. The native side keeps a page's terminals
 // running across a reload of its web view and closes those that nobody claims soon after,
 // so a restored tab first looks for its old terminal and claims it before starting a new one.
-import { listTerminals, resizeTerminal, type LiveTerminal } from "../platform/commands";
+import { listTerminals, resizeTerminal, type TerminalListing } from "../platform/commands";
 import { abbreviateHome } from "./working-directory";
 
 /** The size every terminal starts with; claiming resizes to it, which changes nothing visible. */
 export const CLAIM_COLUMNS = 80;
 export const CLAIM_ROWS = 24;
 
-export type LiveTerminals = ReadonlyMap<string, LiveTerminal>;
+export type LiveTerminals = ReadonlyMap<string, TerminalListing>;
 
 /**
  * The live terminals by id. When the native side cannot say, none: the tabs then start new

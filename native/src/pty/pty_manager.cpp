@@ -1,5 +1,10 @@
 #include "pty/pty_manager.h"
 
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <cerrno>
+
 #include "main/support/data_directory.h"
 #include "pty/shell_integration.h"
 #include "pty/terminal_id.h"
@@ -7,7 +12,12 @@
 namespace pimlet {
 
 PtyManager::~PtyManager() {
-    for (auto& [id, terminal] : terminals_) terminal->hang_up();
+    std::vector<Terminal*> all;
+    all.reserve(terminals_.size());
+    for (auto& [id, terminal] : terminals_) all.push_back(terminal.get());
+    // What is still unreaped then is left to the system: this process is ending.
+    (void)hang_up_together(all, kQuitGrace);
+    reap_killed();
 }
 
 std::expected<std::string, std::string> PtyManager::create_in(
@@ -19,10 +29,13 @@ std::expected<std::string, std::string> PtyManager::create_in(
     }
     plan.environment = with_shell_integration(std::move(plan.environment), plan.program,
                                               zsh_directory);
+    // Everything that can fail comes before the shell starts, or lets it go again: a failed
+    // creation leaves neither a terminal in the registry nor a shell behind.
+    std::string id = new_terminal_id();
+    terminals_.reserve(terminals_.size() + 1);
     auto terminal = Terminal::start(cols, rows, plan);
     if (!terminal) return std::unexpected(terminal.error());
-    std::string id = new_terminal_id();
-    terminals_.insert_or_assign(id, std::move(*terminal));
+    terminals_.emplace(id, std::move(*terminal));
     return id;
 }
 
@@ -42,7 +55,32 @@ std::expected<void, std::string> PtyManager::resize(std::string_view id, uint16_
 void PtyManager::close(std::string_view id) {
     auto node = terminals_.extract(std::string(id));
     if (node.empty()) return;
-    node.mapped()->hang_up();
+    killed_.reserve(killed_.size() + 1);
+    if (!node.mapped()->hang_up()) killed_.push_back(node.mapped()->pid());
+}
+
+std::vector<std::unique_ptr<Terminal>> PtyManager::take(const std::vector<std::string>& ids) {
+    std::vector<std::unique_ptr<Terminal>> taken;
+    taken.reserve(ids.size());
+    for (const std::string& id : ids) {
+        auto found = terminals_.find(id);
+        if (found == terminals_.end()) continue;
+        taken.push_back(std::move(found->second));
+        terminals_.erase(found);
+    }
+    return taken;
+}
+
+void PtyManager::reap_later(const std::vector<pid_t>& pids) {
+    killed_.insert(killed_.end(), pids.begin(), pids.end());
+}
+
+void PtyManager::reap_killed() {
+    std::erase_if(killed_, [](pid_t pid) {
+        int status = 0;
+        pid_t result = waitpid(pid, &status, WNOHANG);
+        return result == pid || (result < 0 && errno == ECHILD);
+    });
 }
 
 std::vector<OutputRecord> PtyManager::read_all() {
@@ -55,7 +93,11 @@ std::vector<OutputRecord> PtyManager::read_all() {
 }
 
 std::vector<ExitRecord> PtyManager::check_exited() {
+    reap_killed();
     std::vector<ExitRecord> records;
+    // Room for every record first: a shell once reaped must reach the answer, or its terminal
+    // would stay listed with nobody left to report its end.
+    records.reserve(terminals_.size());
     for (auto it = terminals_.begin(); it != terminals_.end();) {
         if (auto code = it->second->poll_exit()) {
             records.push_back({it->first, code, it->second->take_remaining_output()});
@@ -74,6 +116,16 @@ std::vector<std::pair<std::string, uint32_t>> PtyManager::child_pids() const {
         if (terminal->pid() > 0) pairs.emplace_back(id, static_cast<uint32_t>(terminal->pid()));
     }
     return pairs;
+}
+
+std::vector<TerminalListing> PtyManager::list() const {
+    std::vector<TerminalListing> listings;
+    listings.reserve(terminals_.size());
+    for (const auto& [id, terminal] : terminals_) {
+        listings.push_back({id, terminal->pid(), terminal->shell_name()});
+    }
+    std::ranges::sort(listings, {}, &TerminalListing::id);
+    return listings;
 }
 
 }  // namespace pimlet

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <sys/types.h>
+
+#include <chrono>
 #include <cstdint>
 #include <expected>
 #include <memory>
@@ -30,11 +33,24 @@ struct ExitRecord {
     std::string remaining_output;
 };
 
+// One live terminal as listed for a page.
+struct TerminalListing {
+    std::string id;
+    pid_t pid = 0;
+    std::string shell;  // the shell program's name, such as "bash"
+};
+
 // The registry of live terminals. It has no lock of its own: every call runs under the lock of
 // AppState, taken by the caller. No call blocks on a shell that does not read its input.
+// Every call leaves the registry whole when it throws (std::bad_alloc at worst): it either
+// happened or it did not, so a failure never makes the registry unusable.
 class PtyManager {
 public:
+    // How long the shells get, all together, to end after the hang-up at the end.
+    static constexpr std::chrono::milliseconds kQuitGrace{1000};
+
     PtyManager() = default;
+    // Hangs up every shell at once and kills those that did not end within kQuitGrace.
     ~PtyManager();
     PtyManager(const PtyManager&) = delete;
     PtyManager& operator=(const PtyManager&) = delete;
@@ -46,14 +62,24 @@ public:
     [[nodiscard]] std::expected<void, std::string> resize(std::string_view id, uint16_t cols,
                                                           uint16_t rows);
     void close(std::string_view id);
+    // Takes terminals out of the registry without ending them, so that they can be hung up
+    // together outside the lock; unknown ids are skipped.
+    [[nodiscard]] std::vector<std::unique_ptr<Terminal>> take(const std::vector<std::string>& ids);
+    // Killed shells that the caller could not reap; reaped with the next check_exited.
+    void reap_later(const std::vector<pid_t>& pids);
     [[nodiscard]] std::vector<OutputRecord> read_all();
     [[nodiscard]] std::vector<ExitRecord> check_exited();
     [[nodiscard]] std::vector<std::pair<std::string, uint32_t>> child_pids() const;
+    // Every live terminal, by id.
+    [[nodiscard]] std::vector<TerminalListing> list() const;
 
     [[nodiscard]] size_t size() const { return terminals_.size(); }
 
 private:
+    void reap_killed();
+
     std::unordered_map<std::string, std::unique_ptr<Terminal>> terminals_;
+    std::vector<pid_t> killed_;  // killed shells not reaped yet
 };
 
 }  // namespace pimlet

@@ -13,6 +13,7 @@
 
 #include "main/support/os_error.h"
 #include "pty/pty_spawn.h"
+#include "pty/session_signal.h"
 
 namespace pimlet {
 namespace {
@@ -23,30 +24,45 @@ std::optional<uint32_t> exit_code_of(int status) {
     return std::nullopt;
 }
 
+std::string program_name_of(const std::string& program) {
+    size_t slash = program.rfind('/');
+    return slash == std::string::npos ? program : program.substr(slash + 1);
+}
+
+constexpr auto kReapPoll = std::chrono::milliseconds(5);
+// A killed process normally ends at once; this long is waited for it before it is left to the
+// caller.
+constexpr auto kKilledGrace = std::chrono::milliseconds(100);
+
 }  // namespace
 
 std::expected<std::unique_ptr<Terminal>, std::string> Terminal::start(uint16_t cols, uint16_t rows,
                                                                       const LaunchPlan& plan) {
+    std::string shell_name = program_name_of(plan.program);
     auto spawned = spawn_shell_on_pty(cols, rows, plan);
     if (!spawned) return std::unexpected(spawned.error());
-    std::unique_ptr<Terminal> terminal(new Terminal(std::move(spawned->master), spawned->pid));
+    std::unique_ptr<Terminal> terminal(
+        new Terminal(std::move(spawned->master), spawned->pid, std::move(shell_name)));
     if (!terminal->wake_) {
         int error = errno;
-        terminal->hang_up();
+        (void)terminal->hang_up();
         return std::unexpected(failed_call_text("eventfd", error));
     }
     try {
         terminal->io_thread_ = std::thread([raw = terminal.get()] { raw->run_io(); });
     } catch (const std::system_error& error) {
-        terminal->hang_up();
+        (void)terminal->hang_up();
         return std::unexpected(std::string("failed to start the terminal's reader thread: ") +
                                error.what());
     }
     return terminal;
 }
 
-Terminal::Terminal(UniqueFd master, pid_t pid)
-    : pid_(pid), master_(std::move(master)), wake_(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
+Terminal::Terminal(UniqueFd master, pid_t pid, std::string shell_name)
+    : pid_(pid),
+      shell_name_(std::move(shell_name)),
+      master_(std::move(master)),
+      wake_(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
 
 Terminal::~Terminal() {
     stop_io();
@@ -55,7 +71,7 @@ Terminal::~Terminal() {
         pending_input_.clear();
         pending_offset_ = 0;
     }
-    if (!reaped_) hang_up();
+    if (!reaped_ && !killed_) (void)hang_up();
     master_.reset();
 }
 
@@ -211,27 +227,57 @@ std::string Terminal::take_remaining_output() {
     return remaining;
 }
 
-void Terminal::hang_up() {
+void Terminal::send_hang_up() {
+    if (!reaped_) signal_session(pid_, SIGHUP);
+}
+
+bool Terminal::try_reap() {
+    if (reaped_) return true;
+    int status = 0;
+    pid_t result;
+    do {
+        result = waitpid(pid_, &status, WNOHANG);
+    } while (result < 0 && errno == EINTR);
+    // ECHILD: someone else reaped it; it is gone all the same.
+    if (result == pid_ || (result < 0 && errno == ECHILD)) reaped_ = true;
+    return reaped_;
+}
+
+void Terminal::kill_shell() {
     if (reaped_) return;
-    if (kill(pid_, SIGHUP) == 0) {
-        for (int poll_count = 0; poll_count < 5; ++poll_count) {
-            if (poll_count > 0) std::this_thread::sleep_for(std::chrono::milliseconds(50));
-            int status = 0;
-            if (waitpid(pid_, &status, WNOHANG) == pid_) {
-                reaped_ = true;
-                return;
-            }
-        }
-    }
     kill(pid_, SIGKILL);
-    // SIGKILL ends the shell promptly; reap it beside the caller, who may hold the registry
-    // lock, in case the kernel takes its time (a process in uninterruptible sleep).
-    std::thread([pid = pid_] {
-        int status = 0;
-        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    killed_ = true;
+}
+
+bool Terminal::hang_up(std::chrono::milliseconds grace) {
+    return hang_up_together({this}, grace).empty();
+}
+
+std::vector<pid_t> hang_up_together(const std::vector<Terminal*>& terminals,
+                                    std::chrono::milliseconds grace) {
+    // No thread is started: this runs under the registry's lock and at the end of the program,
+    // where a failure to start one could not be recovered.
+    for (Terminal* terminal : terminals) terminal->send_hang_up();
+    auto all_reaped = [&] {
+        bool all = true;
+        for (Terminal* terminal : terminals) all = terminal->try_reap() && all;
+        return all;
+    };
+    auto wait_until = [&](std::chrono::steady_clock::time_point deadline) {
+        while (!all_reaped()) {
+            if (std::chrono::steady_clock::now() >= deadline) return false;
+            std::this_thread::sleep_for(kReapPoll);
         }
-    }).detach();
-    reaped_ = true;
+        return true;
+    };
+    std::vector<pid_t> unreaped;
+    if (wait_until(std::chrono::steady_clock::now() + grace)) return unreaped;
+    for (Terminal* terminal : terminals) terminal->kill_shell();
+    if (wait_until(std::chrono::steady_clock::now() + kKilledGrace)) return unreaped;
+    for (Terminal* terminal : terminals) {
+        if (!terminal->reaped()) unreaped.push_back(terminal->pid());
+    }
+    return unreaped;
 }
 
 }  // namespace pimlet

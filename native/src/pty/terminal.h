@@ -3,6 +3,7 @@
 #include <sys/types.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <expected>
 #include <memory>
@@ -11,6 +12,7 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <vector>
 
 #include "main/support/unique_fd.h"
 #include "pty/output_queue.h"
@@ -52,13 +54,25 @@ public:
     // handed over, including what is still in the terminal.
     [[nodiscard]] std::string take_remaining_output();
 
-    // Hang-up, up to five polls 50 ms apart, then SIGKILL. The shell is reaped either way.
-    void hang_up();
+    // Hangs up the shell and its jobs, waits up to `grace` for the shell to end, then kills it.
+    // True once the shell is reaped; false leaves a killed shell for the caller to reap.
+    [[nodiscard]] bool hang_up(std::chrono::milliseconds grace = kCloseGrace);
+
+    // The steps of a hang-up, for ending many terminals at once (see hang_up_together).
+    void send_hang_up();
+    [[nodiscard]] bool try_reap();
+    void kill_shell();
 
     [[nodiscard]] pid_t pid() const { return pid_; }
+    [[nodiscard]] bool reaped() const { return reaped_; }
+    // The shell program's own name, such as "bash".
+    [[nodiscard]] const std::string& shell_name() const { return shell_name_; }
+
+    // How long a closed terminal's shell may take to end after its hang-up.
+    static constexpr std::chrono::milliseconds kCloseGrace{200};
 
 private:
-    Terminal(UniqueFd master, pid_t pid);
+    Terminal(UniqueFd master, pid_t pid, std::string shell_name);
 
     void run_io();
     void flush_pending_input();  // with input_mutex_ held
@@ -72,6 +86,8 @@ private:
     // The child: the shell's pid, not to be signalled once reaped (the pid may be reused).
     pid_t pid_;
     bool reaped_ = false;
+    bool killed_ = false;  // hung up and killed: the destructor has nothing left to end
+    std::string shell_name_;
     // The master side: read, written and resized here.
     UniqueFd master_;
     UniqueFd wake_;  // eventfd that interrupts the I/O thread's poll
@@ -80,5 +96,11 @@ private:
     std::atomic<bool> stopping_{false};
     std::thread io_thread_;
 };
+
+// Hangs up every terminal at once, waits at most `grace` in all for their shells to end, then
+// kills the shells still running. Answers the pids of killed shells not yet reaped, which the
+// caller reaps later (a killed process in uninterruptible sleep ends only when it wakes).
+[[nodiscard]] std::vector<pid_t> hang_up_together(const std::vector<Terminal*>& terminals,
+                                                  std::chrono::milliseconds grace);
 
 }  // namespace pimlet

@@ -5,13 +5,13 @@
 namespace pimlet::shell {
 
 struct Application::Impl {
-    Impl(ShellConfig config, CommandHandler commands)
-        : host(std::move(config), std::move(commands)) {}
+    Impl(ShellConfig config, CommandHandler commands, PageGoneHandler page_gone)
+        : host(std::move(config), std::move(commands), std::move(page_gone)) {}
     ShellHost host;
 };
 
-Application::Application(ShellConfig config, CommandHandler commands)
-    : impl_(std::make_unique<Impl>(std::move(config), std::move(commands))) {}
+Application::Application(ShellConfig config, CommandHandler commands, PageGoneHandler page_gone)
+    : impl_(std::make_unique<Impl>(std::move(config), std::move(commands), std::move(page_gone))) {}
 
 Application::~Application() = default;
 

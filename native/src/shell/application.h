@@ -2,6 +2,7 @@
 
 #include <expected>
 #include <filesystem>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -37,13 +38,19 @@ struct ShellConfig {
 class Application {
 public:
     using Reply = std::function<void(BridgeResult)>;
-    // Runs one of the program's commands; `reply` may be called on any thread, exactly once.
+    // One load of a page in a window; a reload is a new page. 0 stands for no page (the shell's
+    // own calls). Never reused.
+    using PageId = uint64_t;
+    // Runs one of the program's commands for `page`; `reply` may be called on any thread,
+    // exactly once.
     using CommandHandler =
-        std::function<void(std::string name, nlohmann::json args, Reply reply)>;
+        std::function<void(std::string name, nlohmann::json args, Reply reply, PageId page)>;
+    // A page has gone: reloaded, or its window closed. Called on the main thread.
+    using PageGoneHandler = std::function<void(PageId page)>;
     using MenuHandler = std::function<void(const std::string& id)>;
     using SetupHook = std::function<std::expected<void, std::string>(Application&)>;
 
-    Application(ShellConfig config, CommandHandler commands);
+    Application(ShellConfig config, CommandHandler commands, PageGoneHandler page_gone = {});
     ~Application();
     Application(const Application&) = delete;
     Application& operator=(const Application&) = delete;

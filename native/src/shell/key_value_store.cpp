@@ -9,8 +9,27 @@
 
 namespace pimlet::shell {
 
+namespace {
+
+// A save cut short (the app killed while writing) leaves its temporary file beside the store.
+// Only this process writes the store, and it has not started to, so any such file is stale.
+void remove_stale_temporaries(const std::filesystem::path& path) {
+    const std::string prefix = "." + path.filename().string() + ".tmp-";
+    std::error_code error;
+    std::filesystem::directory_iterator entries(path.parent_path(), error);
+    if (error) return;
+    for (const auto& entry : entries) {
+        if (entry.path().filename().string().starts_with(prefix)) {
+            std::filesystem::remove(entry.path(), error);
+        }
+    }
+}
+
+}  // namespace
+
 KeyValueStore KeyValueStore::open(std::filesystem::path path, int64_t now_unix) {
     KeyValueStore store(std::move(path));
+    remove_stale_temporaries(store.path_);
     auto read = read_whole_file(store.path_);
     if (!read) {
         // Unreadable (permissions, a folder in its place): start empty and leave it be; the next
@@ -54,9 +73,12 @@ std::vector<std::string> KeyValueStore::keys() const {
     return out;
 }
 
+std::string KeyValueStore::contents() const {
+    return values_.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
+}
+
 std::expected<void, std::string> KeyValueStore::save() const {
-    return write_file_atomically(
-        path_, values_.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n");
+    return write_file_atomically(path_, contents());
 }
 
 }  // namespace pimlet::shell

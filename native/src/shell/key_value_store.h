@@ -26,6 +26,8 @@ public:
     void remove(const std::string& key);
     [[nodiscard]] std::vector<std::string> keys() const;
 
+    // What save() writes: the file's whole text.
+    [[nodiscard]] std::string contents() const;
     [[nodiscard]] std::expected<void, std::string> save() const;
 
     // Where a corrupt file went, if this store found one at open.

@@ -18,6 +18,54 @@ bool session_bus_present() {
     return runtime != nullptr && std::filesystem::exists(std::filesystem::path(runtime) / "bus", error);
 }
 
+// Connects to the session bus, giving up after `timeout_ms`. The connection is made on a main
+// context of this call's own, so nothing else needs to run for it and nothing else waits for it;
+// an attempt given up on ends in the background and is dropped.
+GDBusConnection* connect_within(unsigned timeout_ms) {
+    struct Attempt {
+        GDBusConnection* connection = nullptr;
+        bool done = false;
+    };
+    GMainContext* context = g_main_context_new();
+    g_main_context_push_thread_default(context);
+    GCancellable* cancellable = g_cancellable_new();
+    // Left behind when the attempt is given up on: its answer would come on this context,
+    // which nobody runs any more, so it is never freed under a callback still to come.
+    auto* attempt = new Attempt;
+    g_bus_get(
+        G_BUS_TYPE_SESSION, cancellable,
+        [](GObject*, GAsyncResult* result, gpointer data) {
+            auto* answered = static_cast<Attempt*>(data);
+            answered->connection = g_bus_get_finish(result, nullptr);
+            answered->done = true;
+        },
+        attempt);
+    bool timed_out = false;
+    GSource* timer = g_timeout_source_new(timeout_ms);
+    g_source_set_callback(
+        timer,
+        [](gpointer flag) -> gboolean {
+            *static_cast<bool*>(flag) = true;
+            return G_SOURCE_REMOVE;
+        },
+        &timed_out, nullptr);
+    g_source_attach(timer, context);
+    while (!attempt->done && !timed_out) g_main_context_iteration(context, TRUE);
+    g_source_destroy(timer);
+    g_source_unref(timer);
+    GDBusConnection* connection = nullptr;
+    if (attempt->done) {
+        connection = attempt->connection;
+        delete attempt;
+    } else {
+        g_cancellable_cancel(cancellable);
+    }
+    g_object_unref(cancellable);
+    g_main_context_pop_thread_default(context);
+    g_main_context_unref(context);
+    return connection;
+}
+
 }  // namespace
 
 LauncherBadge::~LauncherBadge() {
@@ -27,7 +75,7 @@ LauncherBadge::~LauncherBadge() {
 GDBusConnection* LauncherBadge::connection() {
     if (!tried_) {
         tried_ = true;
-        if (session_bus_present()) connection_ = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
+        if (session_bus_present()) connection_ = connect_within(kBusTimeoutMs);
     }
     return connection_;
 }
@@ -44,7 +92,8 @@ void LauncherBadge::set_count(uint32_t count) {
                                   "com.canonical.Unity.LauncherEntry", "Update",
                                   g_variant_new("(sa{sv})", app_uri_.c_str(), &properties),
                                   nullptr);
-    g_dbus_connection_flush_sync(bus, nullptr, nullptr);
+    // The connection's own thread sends the signal; flushing here would wait on the bus, and a
+    // wedged bus would hold this worker with it.
 }
 
 }  // namespace pimlet::shell

@@ -1,6 +1,7 @@
 // The shell's own facilities that pages call as "shell.<area>.<verb>": windows, the event bus,
 // key-value stores and the open dialog. All run on the main thread and answer at once, except
 // the dialog, which answers when the user is done with it.
+#include "shell/atomic_file.h"
 #include "shell/data_directory.h"
 #include "shell/file_dialog.h"
 #include "shell/shell_host.h"
@@ -35,7 +36,9 @@ bool flag_argument(const nlohmann::json& args, const char* key) {
 void ShellHost::handle_facility(WebWindow& from, const BridgeCall& call,
                                 Application::Reply& reply) {
     const auto& cmd = call.cmd;
-    if (cmd.starts_with("shell.store.")) {
+    if (cmd == "shell.store.save") {
+        save_store(call.args, std::move(reply));
+    } else if (cmd.starts_with("shell.store.")) {
         reply(store_facility(cmd, call.args));
     } else if (cmd == "shell.events.emit") {
         auto event = string_argument(cmd, call.args, "event");
@@ -72,13 +75,6 @@ BridgeResult ShellHost::store_facility(const std::string& cmd, const nlohmann::j
         for (auto& key : values.keys()) keys.push_back(std::move(key));
         return keys;
     }
-    if (cmd == "shell.store.save") {
-        if (auto ready = ensure_private_directory(config_.data_dir); !ready) {
-            return std::unexpected(ready.error());
-        }
-        if (auto saved = values.save(); !saved) return std::unexpected(saved.error());
-        return nullptr;
-    }
     auto key = string_argument(cmd, args, "key");
     if (!key) return std::unexpected(key.error());
     if (cmd == "shell.store.get") {
@@ -99,6 +95,33 @@ BridgeResult ShellHost::store_facility(const std::string& cmd, const nlohmann::j
         return nullptr;
     }
     return std::unexpected("unknown command: " + cmd);
+}
+
+void ShellHost::save_store(const nlohmann::json& args, Application::Reply reply) {
+    const std::string cmd = "shell.store.save";
+    auto file = string_argument(cmd, args, "file");
+    if (!file) {
+        reply(std::unexpected(file.error()));
+        return;
+    }
+    auto store = stores_.store(*file);
+    if (!store) {
+        reply(std::unexpected(store.error()));
+        return;
+    }
+    // The text is taken now, so the file holds the store as it is at this call; the page hears
+    // back once the disk has it.
+    disk_writer_.submit(
+        [folder = config_.data_dir, path = (*store)->path(),
+         contents = (*store)->contents()]() -> DiskWriter::Outcome {
+            if (auto ready = ensure_private_directory(folder); !ready) return ready;
+            return write_file_atomically(path, contents);
+        },
+        [this, reply = std::move(reply)](const DiskWriter::Outcome& saved) {
+            BridgeResult result = saved ? BridgeResult(nullptr)
+                                        : BridgeResult(std::unexpected(saved.error()));
+            queue_.post([reply, result = std::move(result)] { reply(result); });
+        });
 }
 
 BridgeResult ShellHost::window_facility(WebWindow& from, const std::string& cmd,

@@ -9,6 +9,7 @@
 #include <iostream>
 
 #include "shell/asset_scheme.h"
+#include "shell/atomic_file.h"
 #include "shell/data_directory.h"
 #include "shell/event_script.h"
 #include "shell/web_window.h"
@@ -38,9 +39,11 @@ void set_default_icons() {
 
 }  // namespace
 
-ShellHost::ShellHost(ShellConfig config, Application::CommandHandler commands)
+ShellHost::ShellHost(ShellConfig config, Application::CommandHandler commands,
+                     Application::PageGoneHandler page_gone)
     : config_(std::move(config)),
       commands_(std::move(commands)),
+      page_gone_(std::move(page_gone)),
       stores_(config_.data_dir, [] { return static_cast<int64_t>(std::time(nullptr)); }),
       window_states_(config_.data_dir / kWindowStateFile),
       queue_([this] { g_idle_add_full(G_PRIORITY_DEFAULT, on_wake, this, nullptr); }) {
@@ -82,6 +85,9 @@ int ShellHost::run(Application& app, Application::SetupHook setup) {
     char* argv[] = {program, nullptr};
     const int status = g_application_run(G_APPLICATION(gtk_app_.get()), 1, argv);
     windows_.clear();
+    if (!disk_writer_.finish(DiskWriter::kFinishLimit)) {
+        std::cerr << "pimlet: the disk did not take the last saves in time\n";
+    }
     return status != 0 ? status : exit_status_;
 }
 
@@ -188,9 +194,15 @@ void ShellHost::close_all_now() {
 }
 
 void ShellHost::save_window_states() {
-    if (auto saved = window_states_.save(); !saved) {
-        std::cerr << "pimlet: cannot save window state: " << saved.error() << "\n";
-    }
+    disk_writer_.submit(
+        [file = window_states_.file(), contents = window_states_.contents()]()
+            -> DiskWriter::Outcome {
+            if (auto ready = ensure_private_directory(file.parent_path()); !ready) return ready;
+            return write_file_atomically(file, contents);
+        },
+        [](const DiskWriter::Outcome& saved) {
+            if (!saved) std::cerr << "pimlet: cannot save window state: " << saved.error() << "\n";
+        });
 }
 
 std::expected<void, std::string> ShellHost::install_menu(std::vector<Submenu> menu,
@@ -354,7 +366,11 @@ gboolean ShellHost::on_wake(gpointer self) {
 }
 
 void ShellHost::open_externally(const std::string& url) {
-    commands_("open_url", {{"url", url}}, [](BridgeResult) {});
+    commands_("open_url", {{"url", url}}, [](BridgeResult) {}, 0);
+}
+
+void ShellHost::page_gone(Application::PageId page) {
+    if (page != 0 && page_gone_) page_gone_(page);
 }
 
 void ShellHost::handle_message(WebWindow& from, const nlohmann::json& message,
@@ -369,10 +385,12 @@ void ShellHost::handle_message(WebWindow& from, const nlohmann::json& message,
         return;
     }
     // Program commands run on worker threads; their replies come back through the queue.
-    commands_(std::move(call->cmd), std::move(call->args),
-              [this, reply = std::move(reply)](BridgeResult result) mutable {
-                  queue_.post([reply, result = std::move(result)] { reply(result); });
-              });
+    commands_(
+        std::move(call->cmd), std::move(call->args),
+        [this, reply = std::move(reply)](BridgeResult result) mutable {
+            queue_.post([reply, result = std::move(result)] { reply(result); });
+        },
+        from.page_id());
 }
 
 void ShellHost::on_automation_started(WebKitWebContext*, WebKitAutomationSession* session,

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "shell/app_origin.h"
+#include "shell/disk_writer.h"
 #include "shell/application.h"
 #include "shell/gobject_ptr.h"
 #include "shell/main_thread_queue.h"
@@ -26,7 +27,8 @@ class WebWindow;
 // the shell's facilities. Everything but emit() runs on the main thread.
 class ShellHost final : public EventSink {
 public:
-    ShellHost(ShellConfig config, Application::CommandHandler commands);
+    ShellHost(ShellConfig config, Application::CommandHandler commands,
+              Application::PageGoneHandler page_gone);
     ~ShellHost() override;
 
     int run(Application& app, Application::SetupHook setup);
@@ -44,6 +46,10 @@ public:
     void handle_message(WebWindow& from, const nlohmann::json& message, Application::Reply reply);
     void activate_menu_item(WebWindow& window, const MenuItem& item);
     void open_externally(const std::string& url);
+
+    // Pages: each load of an app page gets a new id; the old one is announced as gone.
+    [[nodiscard]] Application::PageId new_page_id() { return ++last_page_id_; }
+    void page_gone(Application::PageId page);
 
     [[nodiscard]] bool is_app_page(const char* uri) const;
     [[nodiscard]] NavigationVerdict judge(const std::string& uri) const;
@@ -69,11 +75,14 @@ private:
     void close_all_now();
     void handle_facility(WebWindow& from, const BridgeCall& call, Application::Reply& reply);
     [[nodiscard]] BridgeResult store_facility(const std::string& verb, const nlohmann::json& args);
+    void save_store(const nlohmann::json& args, Application::Reply reply);
     [[nodiscard]] BridgeResult window_facility(WebWindow& from, const std::string& verb,
                                                const nlohmann::json& args);
 
     ShellConfig config_;
     Application::CommandHandler commands_;
+    Application::PageGoneHandler page_gone_;
+    Application::PageId last_page_id_ = 0;
     std::string app_origin_;  // "pimlet://app", or the development server's origin
     std::string app_root_;    // the origin with a trailing slash: page addresses hang off it
 
@@ -96,6 +105,9 @@ private:
     MainThreadQueue queue_;
     std::mutex events_mutex_;
     std::string pending_events_;  // scripts waiting for the main thread, in emission order
+
+    // Last, so it goes first: its answers are posted to the main queue above.
+    DiskWriter disk_writer_;
 };
 
 }  // namespace pimlet::shell

@@ -1,6 +1,7 @@
 #include "shell/web_window.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "shell/app_origin.h"
 #include "shell/event_script.h"
@@ -41,6 +42,7 @@ WebWindow::WebWindow(ShellHost& host, const WindowOptions& options,
     g_signal_connect(view_, "permission-request", G_CALLBACK(on_permission_request), this);
     g_signal_connect(view_, "context-menu", G_CALLBACK(on_context_menu), this);
     g_signal_connect(view_, "web-process-terminated", G_CALLBACK(on_web_process_terminated), this);
+    g_signal_connect(view_, "load-changed", G_CALLBACK(on_load_changed), this);
     g_signal_connect(view_, "close", G_CALLBACK(on_view_close), this);
     g_signal_connect(view_, "button-press-event", G_CALLBACK(on_button_press), this);
     file_drop_.attach(GTK_WIDGET(view_), [this](nlohmann::json payload) {
@@ -218,6 +220,7 @@ gboolean WebWindow::on_delete_event(GtkWidget*, GdkEvent*, gpointer self) {
 void WebWindow::on_destroy(GtkWidget*, gpointer self) {
     auto* window = static_cast<WebWindow*>(self);
     window->closing_ = true;
+    window->host_.page_gone(std::exchange(window->page_, 0));
     // Hands the window back to the host, which deletes this object.
     window->host_.window_destroyed(window->label_, window->geometry_);
 }
@@ -318,6 +321,14 @@ gboolean WebWindow::on_context_menu(WebKitWebView*, WebKitContextMenu* menu, Gdk
     }
     g_list_free(items);
     return webkit_context_menu_get_n_items(menu) == 0 ? TRUE : FALSE;
+}
+
+void WebWindow::on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer self) {
+    if (event != WEBKIT_LOAD_COMMITTED) return;
+    auto* window = static_cast<WebWindow*>(self);
+    // The page before this one, a crashed one included, is gone with everything it held.
+    window->host_.page_gone(window->page_);
+    window->page_ = window->host_.new_page_id();
 }
 
 void WebWindow::on_web_process_terminated(WebKitWebView* view, WebKitWebProcessTerminationReason,

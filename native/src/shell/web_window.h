@@ -10,6 +10,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "shell/application.h"
 #include "shell/bridge_message.h"
 #include "shell/file_drop.h"
 #include "shell/gobject_ptr.h"
@@ -36,6 +37,8 @@ public:
 
     // True while the view shows a page of the app itself (the only pages that get events).
     [[nodiscard]] bool shows_app_page() const;
+    // The page the view shows now: a new one after every load, a reload included.
+    [[nodiscard]] Application::PageId page_id() const { return page_; }
 
     void add_menu_bar(const std::vector<Submenu>& menu);
     void run_script(std::string_view script);
@@ -72,6 +75,7 @@ private:
     static gboolean on_permission_request(WebKitWebView*, WebKitPermissionRequest*, gpointer);
     static gboolean on_context_menu(WebKitWebView*, WebKitContextMenu*, GdkEvent*,
                                     WebKitHitTestResult*, gpointer);
+    static void on_load_changed(WebKitWebView*, WebKitLoadEvent, gpointer self);
     static void on_web_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason,
                                           gpointer self);
     static gboolean on_script_message(WebKitUserContentManager*, JSCValue*,
@@ -90,6 +94,7 @@ private:
     FileDropTarget file_drop_;
 
     WindowGeometry geometry_;  // kept current from configure and state events
+    Application::PageId page_ = 0;
     bool closing_ = false;
     guint close_timer_ = 0;
 

@@ -76,11 +76,15 @@ void WindowStateMemory::remember(const std::string& label, const WindowGeometry&
     windows_[label] = geometry;
 }
 
-std::expected<void, std::string> WindowStateMemory::save() const {
+std::string WindowStateMemory::contents() const {
     nlohmann::json all = nlohmann::json::object();
     for (const auto& [label, geometry] : windows_) all[label] = to_json(geometry);
+    return all.dump(2) + "\n";
+}
+
+std::expected<void, std::string> WindowStateMemory::save() const {
     if (auto ready = ensure_private_directory(file_.parent_path()); !ready) return ready;
-    return write_file_atomically(file_, all.dump(2) + "\n");
+    return write_file_atomically(file_, contents());
 }
 
 }  // namespace pimlet::shell

@@ -39,6 +39,9 @@ public:
     void load();
     [[nodiscard]] std::optional<WindowGeometry> recall(const std::string& label) const;
     void remember(const std::string& label, const WindowGeometry& geometry);
+    [[nodiscard]] const std::filesystem::path& file() const { return file_; }
+    // What save() writes: the file's whole text.
+    [[nodiscard]] std::string contents() const;
     [[nodiscard]] std::expected<void, std::string> save() const;
 
 private:

@@ -1,12 +1,18 @@
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
 
 #include <filesystem>
+#include <map>
 #include <fstream>
 #include <stdexcept>
 
 #include "commands/command_test_support.h"
 #include "main/commands/dispatcher.h"
 #include "pty_test_support.h"
+
+extern char** environ;
 
 namespace pimlet {
 namespace {
@@ -54,10 +60,6 @@ class DispatcherTest : public ::testing::Test {
         return state.with_ptys([](PtyManager& ptys) { return ptys.size(); }).value_or(0);
     }
 
-    void poison() {
-        auto failed = state.with_ptys([](PtyManager&) -> int { throw std::runtime_error("boom"); });
-        ASSERT_FALSE(failed.has_value());
-    }
 
     ShellHome setup;
     AppState state;
@@ -143,24 +145,65 @@ TEST_F(DispatcherTest, CreateTerminalInStartsInTheGivenDirectoryAndAtHomeWithout
     }
 }
 
-TEST_F(DispatcherTest, APoisonedLockFailsEveryTerminalCommandAndEmptiesTheScan) {
-    std::string id = create_terminal();
-    poison();
-    const std::pair<const char*, json> calls[] = {
-        {"create_terminal", json::object()},
-        {"create_terminal_in", {{"cwd", "/"}}},
-        {"write_terminal", {{"id", id}, {"data", "ls\n"}}},
-        {"resize_terminal", {{"id", id}, {"cols", 80}, {"rows", 24}}},
-        {"close_terminal", {{"id", id}}},
-    };
-    for (const auto& [command, args] : calls) {
-        auto result = call(command, args);
-        ASSERT_FALSE(result.has_value()) << command;
-        EXPECT_EQ(result.error(), "poisoned lock: another task failed inside") << command;
+// Guards against a poisoned registry: an exception inside the lock used to make every later
+// terminal command fail until the app was restarted.
+TEST_F(DispatcherTest, AnExceptionInsideTheLockLeavesEveryTerminalCommandWorking) {
+    std::string before = create_terminal();
+    std::string made_inside;
+    auto failed = state.with_ptys([&](PtyManager& ptys) -> int {
+        made_inside = ptys.create_in(80, 24, std::nullopt).value_or("");
+        throw std::runtime_error("injected failure");
+    });
+    ASSERT_FALSE(failed.has_value());
+    EXPECT_EQ(failed.error(), "internal error: injected failure");
+
+    // What happened before the failure stands, and every command still works.
+    ASSERT_FALSE(made_inside.empty());
+    EXPECT_EQ(terminal_count(), 2u);
+    std::string after = create_terminal();
+    for (const std::string& id : {before, made_inside, after}) {
+        EXPECT_NE(run(id, "echo alive-$((2+3))").find("alive-5"), std::string::npos) << id;
+        auto resized = call("resize_terminal", {{"id", id}, {"cols", 90}, {"rows", 20}});
+        EXPECT_TRUE(resized.has_value()) << (resized ? "" : resized.error());
     }
-    auto scan = call("scan_processes");
-    ASSERT_TRUE(scan.has_value()) << scan.error();
-    EXPECT_EQ(*scan, ordered_json::array());
+    auto listed = call("list_terminals");
+    ASSERT_TRUE(listed.has_value()) << listed.error();
+    EXPECT_EQ(listed->size(), 3u);
+    for (const std::string& id : {before, made_inside, after}) {
+        EXPECT_TRUE(call("close_terminal", {{"id", id}}).has_value());
+    }
+    EXPECT_EQ(terminal_count(), 0u);
+}
+
+TEST_F(DispatcherTest, ListTerminalsAnswersEachLiveTerminalWithItsDirectoryAndShell) {
+    std::filesystem::create_directory(setup.home.path() / "src");
+    const std::string home = std::filesystem::canonical(setup.home.path()).string();
+    std::string first = create_terminal();
+    std::string second = create_terminal({{"cwd", home + "/src"}}, "create_terminal_in");
+    std::string closed = create_terminal();
+    ASSERT_TRUE(call("close_terminal", {{"id", closed}}).has_value());
+    run(first, "cd /tmp");
+
+    auto listed = call("list_terminals");
+    ASSERT_TRUE(listed.has_value()) << listed.error();
+    std::map<std::string, ordered_json> by_id;
+    for (const auto& entry : *listed) {
+        std::vector<std::string> keys;
+        for (const auto& item : entry.items()) keys.push_back(item.key());
+        EXPECT_EQ(keys, (std::vector<std::string>{"id", "cwd", "shell"}));
+        by_id[entry["id"].get<std::string>()] = entry;
+    }
+    ASSERT_EQ(by_id.size(), 2u);
+    EXPECT_EQ(by_id[first]["cwd"], "/tmp");
+    EXPECT_EQ(by_id[second]["cwd"], home + "/src");
+    EXPECT_EQ(by_id[first]["shell"], "bash");
+    EXPECT_EQ(by_id[second]["shell"], "bash");
+}
+
+TEST_F(DispatcherTest, ListTerminalsAnswersAnEmptyListWithoutTerminals) {
+    auto listed = call("list_terminals", nullptr);
+    ASSERT_TRUE(listed.has_value()) << listed.error();
+    EXPECT_EQ(*listed, ordered_json::array());
 }
 
 TEST_F(DispatcherTest, SetDockBadgeHandsTheCountToTheBadgeAndAnswersNull) {
@@ -236,9 +279,55 @@ TEST_F(DispatcherTest, ScanProcessesFindsAChildOfATerminalAndKillProcessStopsIt)
         scan, [&] { return found.is_null(); }, 100ms));
 }
 
+// Guards against kill_process stopping any process of the user's: only what the process monitor
+// listed under the app's terminals, and is still there, may be stopped.
+TEST_F(DispatcherTest, KillProcessRefusesEveryPidThatTheScanDidNotFindUnderATerminal) {
+    char arg0[] = "sleep";
+    char arg1[] = "300";
+    char* argv[] = {arg0, arg1, nullptr};
+    pid_t outsider = -1;
+    ASSERT_EQ(posix_spawnp(&outsider, "sleep", nullptr, nullptr, argv, environ), 0);
+
+    std::string id = create_terminal();
+    ASSERT_TRUE(call("write_terminal", {{"id", id}, {"data", "sleep 300\n"}}).has_value());
+    ordered_json found;
+    ASSERT_TRUE(keep_trying(
+        [&] {
+            auto result = call("scan_processes");
+            ASSERT_TRUE(result.has_value()) << result.error();
+            for (const auto& entry : *result) {
+                if (entry["command"] == "sleep") found = entry;
+            }
+        },
+        [&] { return !found.is_null(); }, 200ms));
+    const auto shell = state.with_ptys([](PtyManager& ptys) { return ptys.child_pids(); });
+    ASSERT_TRUE(shell.has_value());
+
+    const uint32_t refused[] = {static_cast<uint32_t>(outsider), 0u, 1u,
+                                static_cast<uint32_t>(getpid()), shell->front().second,
+                                4294967295u};
+    for (uint32_t pid : refused) {
+        auto result = call("kill_process", {{"pid", pid}, {"force", true}});
+        ASSERT_FALSE(result.has_value()) << pid;
+        EXPECT_EQ(result.error(), "kill_process accepts only processes started from a terminal of this app")
+            << pid;
+    }
+    EXPECT_EQ(::kill(outsider, 0), 0) << "the outsider was stopped";
+
+    // Listed once, but its terminal is gone since: checked again at the time of the kill.
+    ASSERT_TRUE(call("close_terminal", {{"id", id}}).has_value());
+    auto late = call("kill_process", {{"pid", found["pid"]}, {"force", true}});
+    ASSERT_FALSE(late.has_value());
+    EXPECT_EQ(late.error(), "kill_process accepts only processes started from a terminal of this app");
+
+    ::kill(outsider, SIGKILL);
+    waitpid(outsider, nullptr, 0);
+}
+
 TEST(DispatcherLanes, TerminalCommandsShareOneLaneAndServicesAnother) {
     for (const CommandSpec& command : kCommands) {
-        bool terminal = command.name.ends_with("_terminal") || command.name == "create_terminal_in";
+        bool terminal = command.name.ends_with("_terminal") ||
+                        command.name == "create_terminal_in" || command.name == "list_terminals";
         EXPECT_EQ(Dispatcher::lane_of(command.name),
                   terminal ? CommandLane::terminal : CommandLane::service)
             << command.name;

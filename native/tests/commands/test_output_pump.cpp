@@ -210,15 +210,16 @@ TEST_F(OutputPumpTest, AClosedTerminalNeverGetsAnExitEvent) {
     for (const auto& event : events_of(id)) EXPECT_NE(event.name, "pty-exit");
 }
 
-TEST_F(OutputPumpTest, APoisonedLockMakesEveryCycleDoNothing) {
+// Guards against a failed holder of the lock stopping the pump for good (a poisoned registry).
+TEST_F(OutputPumpTest, AnExceptionInsideTheLockLeavesTheOutputAndTheExitStillComing) {
     std::string id = create();
     write(id, "echo before-$((1+1)); exit 3\n");
     auto failed = state.with_ptys([](PtyManager&) -> int { throw std::runtime_error("boom"); });
     ASSERT_FALSE(failed.has_value());
-    pump.start();
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    pump.stop();
-    EXPECT_TRUE(sink.events().empty());
+    EXPECT_EQ(failed.error(), "internal error: boom");
+    ASSERT_TRUE(keep_trying([&] { pump.run_cycle(); },
+                            [&] { return !events_of(id).empty() && events_of(id).back().name == "pty-exit"; }));
+    EXPECT_NE(sink.output_of(id).find("before-2"), std::string::npos);
 }
 
 // Each emit asks another thread to take the lock and waits for it: if the pump held the lock while
@@ -228,7 +229,9 @@ class LockProbingSink final : public EventSink {
     explicit LockProbingSink(AppState& state) : state_(state) {}
 
     void emit(std::string_view event, const json& payload) override {
-        auto probe = std::async(std::launch::async, [this] { return state_.poisoned(); });
+        auto probe = std::async(std::launch::async, [this] {
+            return state_.with_ptys([](PtyManager& ptys) { return ptys.size(); }).has_value();
+        });
         bool lock_was_free = probe.wait_for(kPatience) == std::future_status::ready;
         std::lock_guard guard(mutex_);
         if (!lock_was_free) ++emitted_under_lock_;

@@ -6,6 +6,7 @@
 #include "main/app/setup_hook.h"
 #include "main/commands/command_runner.h"
 #include "main/commands/dispatcher.h"
+#include "main/commands/terminal_reclaim.h"
 #include "shell/application.h"
 #include "shell/data_directory.h"
 #include "shell/launcher_badge.h"
@@ -55,10 +56,13 @@ int main(int argc, char** argv) {
 
     pimlet::shell::Application app(
         app_config(automation),
-        [&runner](std::string name, nlohmann::json args, pimlet::shell::Application::Reply reply) {
-            runner->submit(std::move(name), std::move(args), std::move(reply));
-        });
+        [&runner](std::string name, nlohmann::json args, pimlet::shell::Application::Reply reply,
+                  pimlet::shell::Application::PageId page) {
+            runner->submit(std::move(name), std::move(args), std::move(reply), page);
+        },
+        [&runner](pimlet::shell::Application::PageId page) { runner->page_gone(page); });
     runner = std::make_unique<pimlet::CommandRunner>(dispatcher);
+    auto reclaimer = std::make_unique<pimlet::UnclaimedTerminalCloser>(state);
 
     const int status = app.run([&state, &services](pimlet::shell::Application& shell) {
         return pimlet::run_setup_hook(shell, state, services);
@@ -67,5 +71,7 @@ int main(int argc, char** argv) {
     // Workers and the pump talk to the shell's queues, so they stop before the shell goes.
     if (services.pump) services.pump->stop();
     runner.reset();
+    reclaimer.reset();
+    // Leaving main ends `state`, which hangs up every shell at once.
     return status;
 }

@@ -1,55 +1,63 @@
 #pragma once
 
+#include <cstdint>
 #include <exception>
 #include <expected>
 #include <mutex>
 #include <string>
 #include <type_traits>
+#include <unordered_set>
 
+#include "main/commands/terminal_ownership.h"
 #include "pty/pty_manager.h"
 
 namespace pimlet {
 
-inline constexpr const char* kPoisonedLockError = "poisoned lock: another task failed inside";
+// Everything behind the program's one lock: the live terminals, the page each belongs to, and
+// the processes the latest scan listed under them (the only ones kill_process may stop).
+struct TerminalRegistry {
+    PtyManager ptys;
+    TerminalOwnership owners;
+    std::unordered_set<uint32_t> listed_processes;
+};
 
 // The one piece of shared native state: the terminal registry behind the program's only lock.
-// A holder that fails part-way (an exception escapes while the lock is held) poisons it, and
-// every later holder is refused, since the registry may be half-changed.
+// An exception that escapes a holder is answered as that call's error and the lock stays usable:
+// every registry operation leaves the registry whole when it throws, so there is nothing to
+// repair and no reason to refuse the calls after it.
 class AppState {
 public:
     template <class F>
     using Result = std::expected<std::invoke_result_t<F, PtyManager&>, std::string>;
+    template <class F>
+    using RegistryResult = std::expected<std::invoke_result_t<F, TerminalRegistry&>, std::string>;
 
     // Runs `f` with the lock held. Never throws.
     template <class F>
     Result<F> with_ptys(F&& f) {
+        return with_registry([&](TerminalRegistry& registry) { return f(registry.ptys); });
+    }
+
+    template <class F>
+    RegistryResult<F> with_registry(F&& f) {
         std::lock_guard guard(mutex_);
-        if (poisoned_) return std::unexpected(std::string(kPoisonedLockError));
         try {
-            if constexpr (std::is_void_v<std::invoke_result_t<F, PtyManager&>>) {
-                f(ptys_);
+            if constexpr (std::is_void_v<std::invoke_result_t<F, TerminalRegistry&>>) {
+                f(registry_);
                 return {};
             } else {
-                return f(ptys_);
+                return f(registry_);
             }
         } catch (const std::exception& error) {
-            poisoned_ = true;
             return std::unexpected(std::string("internal error: ") + error.what());
         } catch (...) {
-            poisoned_ = true;
             return std::unexpected(std::string("internal error"));
         }
     }
 
-    [[nodiscard]] bool poisoned() const {
-        std::lock_guard guard(mutex_);
-        return poisoned_;
-    }
-
 private:
-    mutable std::mutex mutex_;
-    bool poisoned_ = false;
-    PtyManager ptys_;
+    std::mutex mutex_;
+    TerminalRegistry registry_;
 };
 
 }  // namespace pimlet

@@ -30,7 +30,7 @@ CommandRunner::CommandRunner(const Dispatcher& dispatcher)
 
 CommandRunner::~CommandRunner() = default;
 
-void CommandRunner::submit(std::string name, nlohmann::json args, Reply reply) {
+void CommandRunner::submit(std::string name, nlohmann::json args, Reply reply, PageId caller) {
     auto lane = Dispatcher::lane_of(name);
     if (!lane) {
         deliver(reply, std::unexpected(unknown_command_error(name)));
@@ -38,7 +38,18 @@ void CommandRunner::submit(std::string name, nlohmann::json args, Reply reply) {
     }
     WorkQueue& queue = *lane == CommandLane::terminal ? impl_->terminal_commands : impl_->services;
     queue.push([&dispatcher = impl_->dispatcher, name = std::move(name), args = std::move(args),
-                reply = std::move(reply)] { deliver(reply, dispatcher.dispatch(name, args)); });
+                reply = std::move(reply),
+                caller] { deliver(reply, dispatcher.dispatch(name, args, caller)); });
+}
+
+void CommandRunner::page_gone(PageId page) {
+    impl_->terminal_commands.push([&dispatcher = impl_->dispatcher, page] {
+        try {
+            dispatcher.page_gone(page);
+        } catch (...) {
+            // Its terminals then stay with the page that went; nothing else is lost.
+        }
+    });
 }
 
 }  // namespace pimlet

@@ -26,8 +26,11 @@ class CommandRunner {
     CommandRunner& operator=(const CommandRunner&) = delete;
 
     // `reply` runs exactly once, on a worker thread (or the caller's for an unknown name). An
-    // exception thrown by `reply` is dropped.
-    void submit(std::string name, nlohmann::json args, Reply reply);
+    // exception thrown by `reply` is dropped. `caller` is the page that sent the call.
+    void submit(std::string name, nlohmann::json args, Reply reply, PageId caller = kNoPage);
+
+    // The page has gone; handled on the terminal lane, after the commands it already sent.
+    void page_gone(PageId page);
 
   private:
     struct Impl;

@@ -44,8 +44,8 @@ inline constexpr std::array set_dock_badge{ArgumentSpec{"count", u32}};
 inline constexpr std::array open_url{ArgumentSpec{"url", string}};
 }  // namespace command_arguments
 
-// The twelve commands of the bridge. The dispatcher pairs each with its handler, in this order.
-inline constexpr std::array<CommandSpec, 12> kCommands{{
+// The commands of the bridge. The dispatcher pairs each with its handler, in this order.
+inline constexpr std::array<CommandSpec, 13> kCommands{{
     {"create_terminal", CommandLane::terminal, command_arguments::none},
     {"create_terminal_in", CommandLane::terminal, command_arguments::create_terminal_in},
     {"write_terminal", CommandLane::terminal, command_arguments::write_terminal},
@@ -58,6 +58,7 @@ inline constexpr std::array<CommandSpec, 12> kCommands{{
     {"set_dock_badge", CommandLane::service, command_arguments::set_dock_badge},
     {"stat_file", CommandLane::service, command_arguments::path},
     {"open_url", CommandLane::service, command_arguments::open_url},
+    {"list_terminals", CommandLane::terminal, command_arguments::none},
 }};
 
 // The command of that exact name, or null.

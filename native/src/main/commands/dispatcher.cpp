@@ -5,8 +5,11 @@
 #include <new>
 
 #include "main/commands/argument_decoding.h"
+#include "main/commands/terminal_reclaim.h"
+#include "main/services/current_directory.h"
 #include "main/services/file_metadata.h"
 #include "main/services/git_branch.h"
+#include "main/services/process_ancestry.h"
 #include "main/services/process_scanner.h"
 #include "main/services/shell_history.h"
 #include "main/services/url_opener.h"
@@ -93,15 +96,47 @@ CommandResult read_shell_history_command(const CommandContext&, const Arguments&
     return json_array(read_shell_history(args.string("query"), args.u64("limit")));
 }
 
-CommandResult scan_processes_command(const CommandContext& context, const Arguments&) {
-    // The roots are copied under the lock; ps and lsof run after it is released. A poisoned
-    // lock leaves no roots, and a scan without roots answers an empty list.
-    auto roots = context.state.with_ptys([](PtyManager& ptys) { return ptys.child_pids(); });
-    return json_array(scan_processes(roots ? *roots : TerminalRoots{}));
+CommandResult list_terminals(const CommandContext& context, const Arguments&) {
+    auto listings = context.state.with_ptys([](PtyManager& ptys) { return ptys.list(); });
+    if (!listings) return std::unexpected(std::move(listings.error()));
+    // The directories are read after the lock is released.
+    ordered_json array = ordered_json::array();
+    for (const TerminalListing& listing : *listings) {
+        auto cwd = current_directory_of(static_cast<uint32_t>(listing.pid));
+        ordered_json entry;
+        entry["id"] = listing.id;
+        entry["cwd"] = cwd ? ordered_json(std::move(*cwd)) : ordered_json(nullptr);
+        entry["shell"] = listing.shell;
+        array.push_back(std::move(entry));
+    }
+    return array;
 }
 
-CommandResult kill_process_command(const CommandContext&, const Arguments& args) {
-    auto killed = kill_process(args.u32("pid"), args.boolean("force"));
+CommandResult scan_processes_command(const CommandContext& context, const Arguments&) {
+    // The roots are copied under the lock; ps and lsof run after it is released. A scan without
+    // roots answers an empty list.
+    auto roots = context.state.with_ptys([](PtyManager& ptys) { return ptys.child_pids(); });
+    auto found = scan_processes(roots ? *roots : TerminalRoots{});
+    // What the page may offer to stop: exactly what this scan listed.
+    (void)context.state.with_registry([&](TerminalRegistry& registry) {
+        registry.listed_processes.clear();
+        for (const DetectedProcess& process : found) registry.listed_processes.insert(process.pid);
+    });
+    return json_array(found);
+}
+
+CommandResult kill_process_command(const CommandContext& context, const Arguments& args) {
+    const uint32_t pid = args.u32("pid");
+    // Listed by the latest scan, and still under one of the terminals now: a pid that ended
+    // since and was handed to another process is not this one.
+    auto roots = context.state.with_registry([&](TerminalRegistry& registry) {
+        return registry.listed_processes.contains(pid) ? registry.ptys.child_pids()
+                                                       : TerminalRoots{};
+    });
+    if (!roots || !descends_from_terminal(pid, *roots)) {
+        return std::unexpected(std::string(kKillProcessNotFromTerminal));
+    }
+    auto killed = kill_process(pid, args.boolean("force"));
     if (!killed) return std::unexpected(std::move(killed.error()));
     return null_result();
 }
@@ -137,6 +172,7 @@ constexpr std::array<Route, kCommands.size()> kRoutes{{
     {"set_dock_badge", &set_dock_badge},
     {"stat_file", &stat_file_command},
     {"open_url", &open_url_command},
+    {"list_terminals", &list_terminals},
 }};
 
 constexpr bool routes_follow_command_table() {
@@ -147,22 +183,45 @@ constexpr bool routes_follow_command_table() {
 }
 static_assert(routes_follow_command_table(), "every command needs its handler, in table order");
 
+// The terminal a command acts on: its "id" argument, when it declares one.
+const std::string* terminal_id_of(const CommandSpec& command, const Arguments& args) {
+    for (const ArgumentSpec& argument : command.arguments) {
+        if (argument.key == "id" && argument.type == ArgumentType::string) {
+            return &args.string("id");
+        }
+    }
+    return nullptr;
+}
+
 }  // namespace
 
-CommandResult Dispatcher::dispatch(std::string_view name, const nlohmann::json& args) const {
+CommandResult Dispatcher::dispatch(std::string_view name, const nlohmann::json& args,
+                                   PageId caller) const {
     const CommandSpec* command = find_command(name);
     if (command == nullptr) return std::unexpected(unknown_command_error(name));
     try {
         DecodedArguments decoded = decode_arguments(*command, args);
         if (decoded.error) return std::unexpected(std::move(*decoded.error));
+        const std::string* terminal = terminal_id_of(*command, decoded.arguments);
+        if (terminal != nullptr) claim_terminal(context_.state, *terminal, caller);
         auto index = static_cast<size_t>(command - kCommands.data());
-        return kRoutes[index].handler(context_, decoded.arguments);
+        CommandResult result = kRoutes[index].handler(context_, decoded.arguments);
+        if (result && result->is_string() && name.starts_with("create_terminal")) {
+            record_created_terminal(context_.state, result->get<std::string>(), caller);
+        } else if (terminal != nullptr && name == "close_terminal") {
+            forget_closed_terminal(context_.state, *terminal);
+        }
+        return result;
     } catch (const std::bad_alloc&) {
         return std::unexpected(std::string("out of memory in command `") + std::string(name) + "`");
     } catch (const std::exception& error) {
         return std::unexpected("internal error in command `" + std::string(name) +
                                "`: " + error.what());
     }
+}
+
+void Dispatcher::page_gone(PageId page) const {
+    (void)release_page_terminals(context_.state, page);
 }
 
 std::optional<CommandLane> Dispatcher::lane_of(std::string_view name) {

@@ -8,6 +8,7 @@
 
 #include "main/commands/app_state.h"
 #include "main/commands/command_table.h"
+#include "main/commands/terminal_ownership.h"
 #include "main/services/dock_badge.h"
 
 namespace pimlet {
@@ -20,16 +21,21 @@ struct CommandContext {
     DockBadge& badge;
 };
 
-// Runs the twelve commands: decodes a call's arguments against the command table, then runs the
+// Runs the commands: decodes a call's arguments against the command table, then runs the
 // command's handler. Holds no state of its own; safe to call from several threads at once.
 class Dispatcher {
   public:
     explicit Dispatcher(CommandContext context) : context_(context) {}
 
-    // Decodes the arguments and runs the command on the calling thread. Never throws.
-    [[nodiscard]] CommandResult dispatch(std::string_view name, const nlohmann::json& args) const;
+    // Decodes the arguments and runs the command on the calling thread. Never throws. A command
+    // on a terminal claims it for the calling page; a created terminal belongs to it.
+    [[nodiscard]] CommandResult dispatch(std::string_view name, const nlohmann::json& args,
+                                         PageId caller = kNoPage) const;
 
-    // Empty for a name that is not one of the twelve.
+    // The page has gone: its terminals wait for a claim and are closed without one.
+    void page_gone(PageId page) const;
+
+    // Empty for a name that is not one of the commands.
     [[nodiscard]] static std::optional<CommandLane> lane_of(std::string_view name);
 
   private:

@@ -70,8 +70,12 @@ void OutputPump::stop() {
 
 void OutputPump::run_cycle() {
     auto outputs = state_.with_ptys([](PtyManager& ptys) { return ptys.read_all(); });
-    if (!outputs) return;  // poisoned: the registry may be half-changed, so leave it alone
-    auto exits = state_.with_ptys([](PtyManager& ptys) { return ptys.check_exited(); });
+    if (!outputs) return;  // out of memory: the output waits for the next cycle
+    auto exits = state_.with_registry([](TerminalRegistry& registry) {
+        auto ended = registry.ptys.check_exited();
+        for (const ExitRecord& exit : ended) registry.owners.forget(exit.id);
+        return ended;
+    });
 
     // What an ending shell printed after the collection joins that terminal's output of this
     // cycle, so it still gets one "pty-output", and a character split across the two pieces is

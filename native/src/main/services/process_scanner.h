@@ -34,6 +34,10 @@ using TerminalRoots = std::vector<std::pair<std::string, uint32_t>>;
 inline constexpr std::string_view kKillProcessRefusal =
     "kill_process accepts only the id of a single process (1 to 2147483647)";
 
+// The answer of the kill_process command for a pid that is not a process of the app's terminals.
+inline constexpr std::string_view kKillProcessNotFromTerminal =
+    "kill_process accepts only processes started from a terminal of this app";
+
 // Sends SIGTERM (or SIGKILL when forced) to one process through the kill tool. Pid 0 and pids
 // above 2147483647 are refused without starting anything: kill would read them as a process
 // group or as every process.

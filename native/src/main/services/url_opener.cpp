@@ -35,7 +35,7 @@ bool has_space_or_control(std::string_view url) {
 }  // namespace
 
 bool is_openable_url(std::string_view url) {
-    if (has_space_or_control(url)) return false;
+    if (url.size() > kMaxUrlBytes || has_space_or_control(url)) return false;
     for (std::string_view scheme : std::array<std::string_view, 2>{"http://", "https://"}) {
         if (starts_with_ignoring_case(url, scheme)) return url.size() > scheme.size();
     }
@@ -44,9 +44,9 @@ bool is_openable_url(std::string_view url) {
 
 std::expected<void, std::string> open_url(std::string_view url) {
     if (!is_openable_url(url)) return std::unexpected(std::string(kOpenUrlRefusal));
-    auto run = run_program({"xdg-open", std::string(url)},
-                           RunOptions{.cwd = std::nullopt, .capture = false});
-    if (!run) return std::unexpected(os_error_text(run.error()));
+    // The browser may take its time, or never end: it is not waited for.
+    auto started = start_detached({"xdg-open", std::string(url)});
+    if (!started) return std::unexpected(os_error_text(started.error()));
     return {};
 }
 

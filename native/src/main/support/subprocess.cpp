@@ -8,6 +8,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
+#include <string_view>
 
 #include "main/support/unique_fd.h"
 
@@ -56,7 +58,93 @@ void drain(UniqueFd& out_fd, UniqueFd& err_fd, RunResult& result) {
     }
 }
 
+// The executable that execvp would run for `name`, looked up before forking: the lookup
+// allocates, which a child of a threaded process must not.
+std::expected<std::string, int> find_program(const std::string& name) {
+    if (name.find('/') != std::string::npos) return name;
+    const char* path = std::getenv("PATH");
+    std::string_view dirs = path != nullptr ? path : "/usr/local/bin:/usr/bin:/bin";
+    int error = ENOENT;
+    for (;;) {
+        size_t colon = dirs.find(':');
+        std::string_view dir = dirs.substr(0, colon);
+        std::string candidate = (dir.empty() ? std::string(".") : std::string(dir)) + "/" + name;
+        if (::access(candidate.c_str(), X_OK) == 0) return candidate;
+        if (errno == EACCES) error = EACCES;
+        if (colon == std::string_view::npos) break;
+        dirs.remove_prefix(colon + 1);
+    }
+    return std::unexpected(error);
+}
+
+// In the grandchild: async-signal-safe calls only. Never returns.
+[[noreturn]] void exec_detached(const char* program, char* const* argv, int error_pipe) {
+    int null = ::open("/dev/null", O_RDWR);
+    if (null >= 0) {
+        for (int fd = 0; fd < 3; ++fd) ::dup2(null, fd);
+        if (null > 2) ::close(null);
+    }
+    // Ignored signals survive exec; handled ones fall back to their defaults by themselves.
+    struct sigaction default_action{};
+    default_action.sa_handler = SIG_DFL;
+    for (int sig = 1; sig < NSIG; ++sig) ::sigaction(sig, &default_action, nullptr);
+    sigset_t none;
+    sigemptyset(&none);
+    ::sigprocmask(SIG_SETMASK, &none, nullptr);
+    ::execve(program, argv, environ);
+    int error = errno;
+    ssize_t ignored = ::write(error_pipe, &error, sizeof error);
+    (void)ignored;
+    _exit(127);
+}
+
 }  // namespace
+
+std::expected<void, int> start_detached(const std::vector<std::string>& argv) {
+    if (argv.empty()) return std::unexpected(EINVAL);
+    auto program = find_program(argv[0]);
+    if (!program) return std::unexpected(program.error());
+    std::vector<char*> args;
+    args.reserve(argv.size() + 1);
+    for (const auto& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
+    args.push_back(nullptr);
+
+    int error_pipe[2];
+    if (pipe2(error_pipe, O_CLOEXEC) != 0) return std::unexpected(errno);
+    UniqueFd error_read(error_pipe[0]);
+    UniqueFd error_write(error_pipe[1]);
+
+    pid_t middle = fork();
+    if (middle < 0) return std::unexpected(errno);
+    if (middle == 0) {
+        if (::setsid() >= 0) {
+            pid_t started = fork();
+            if (started == 0) exec_detached(program->c_str(), args.data(), error_write.get());
+            if (started < 0) {
+                int error = errno;
+                ssize_t ignored = ::write(error_write.get(), &error, sizeof error);
+                (void)ignored;
+            }
+        } else {
+            int error = errno;
+            ssize_t ignored = ::write(error_write.get(), &error, sizeof error);
+            (void)ignored;
+        }
+        _exit(0);
+    }
+    error_write.reset();
+    int status = 0;
+    while (waitpid(middle, &status, 0) < 0 && errno == EINTR) {
+    }
+    // End of file without a word: the program's exec closed the pipe, so it runs.
+    int child_error = 0;
+    ssize_t got;
+    do {
+        got = ::read(error_read.get(), &child_error, sizeof child_error);
+    } while (got < 0 && errno == EINTR);
+    if (got == static_cast<ssize_t>(sizeof child_error)) return std::unexpected(child_error);
+    return {};
+}
 
 std::expected<RunResult, int> run_program(const std::vector<std::string>& argv,
                                           const RunOptions& options) {

@@ -29,4 +29,10 @@ struct RunResult {
 [[nodiscard]] std::expected<RunResult, int> run_program(const std::vector<std::string>& argv,
                                                         const RunOptions& options = {});
 
+// Starts a program (found through PATH, never through a shell) detached from this process: in a
+// session of its own, its standard streams on /dev/null, started by a middle process that ends
+// at once, so that the system reaps it and nobody here waits for it. Returns as soon as the
+// program runs, or with the errno of its failed start.
+[[nodiscard]] std::expected<void, int> start_detached(const std::vector<std::string>& argv);
+
 }  // namespace pimlet
