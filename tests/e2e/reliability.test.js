@@ -146,11 +146,6 @@ test("markup and script printed by a shell reach the page as text and build noth
 // old ones running unowned until quit.
 test("a reloaded page takes back its shells, and a terminal nobody claims is closed", async (t) => {
   const { app } = await openWorkspace(t);
-  const listed = await app.call("list_terminals");
-  if (listed.err) {
-    t.skip(`this build has no list_terminals: ${listed.err}`);
-    return;
-  }
   await typeCommand(app, 1, "export PIMLET_MARK=same-shell; cd /tmp");
   await waitForIdle(app, 1);
   await addTabs(app, 2);
@@ -161,11 +156,15 @@ test("a reloaded page takes back its shells, and a terminal nobody claims is clo
   const before = (await app.call("list_terminals")).ok.map((terminal) => terminal.id);
   assert.equal(before.length, 3);
 
-  await app.driver.executeScript("location.reload();");
-  await waitUntil(async () => (await count(app, ".grid-pane .msg-system")) >= 2, "the restored panes", 30000);
-  await waitForText(app, `${pane(1)} .msg-system`, "Reattached at /tmp");
+  await app.driver.executeScript("window.__beforeReload = true; location.reload();");
+  await waitUntil(
+    async () => (await app.driver.executeScript("return window.__beforeReload === undefined")) && (await count(app, ".grid-pane")) === 2,
+    "the reloaded page's two panes",
+    30000,
+  );
   await typeCommand(app, 1, "echo mark:$PIMLET_MARK");
   await waitForText(app, `${pane(1)} .msg-output`, "mark:same-shell");
+  assert.equal(await textOf(app, `${pane(1)} .msg-system`), "Reattached at /tmp");
 
   // Past the native side's wait for claims: the tabs' shells stay, the unclaimed one goes.
   await new Promise((r) => setTimeout(r, 11000));
