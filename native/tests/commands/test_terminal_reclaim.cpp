@@ -70,7 +70,7 @@ class ReclaimTest : public ::testing::Test {
     }
     pid_t shell_of(const std::string& id) {
         auto roots = state.with_ptys([](PtyManager& ptys) { return ptys.child_pids(); });
-        for (const auto& [terminal, pid] : roots.value_or(TerminalRoots{})) {
+        for (const auto& [terminal, pid] : roots.value_or(std::vector<std::pair<std::string, uint32_t>>{})) {
             if (terminal == id) return static_cast<pid_t>(pid);
         }
         return -1;

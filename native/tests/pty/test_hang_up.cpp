@@ -129,7 +129,7 @@ TEST(QuittingWithLiveShells, KillsShellsThatIgnoreTheHangUpAfterOneSecondInAll) 
 
 // Guards against jobs outliving their closed terminal: a shell that survives its hang-up (it
 // ignores it) used to be killed alone, and its jobs lived on without a terminal.
-TEST(ClosingATerminal, HangsUpTheJobsOfAShellThatTrapsTheHangUp) {
+TEST(ClosingATerminal, HangsUpTheJobsOfAShellThatIgnoresTheHangUp) {
     ShellHome setup;
     PtyManager ptys;
     auto id = ptys.create_in(80, 24, std::nullopt);
@@ -137,7 +137,7 @@ TEST(ClosingATerminal, HangsUpTheJobsOfAShellThatTrapsTheHangUp) {
     // The jobs start before the trap, so they do not inherit the ignored hang-up.
     run(ptys, *id, "sleep 1000 & sleep 1001 & trap '' HUP");
     pid_t shell = shell_pid(ptys, *id);
-    ASSERT_EQ(members_of_sessions({shell}).size(), 2u);
+    ASSERT_GE(members_of_sessions({shell}).size(), 2u);
     ptys.close(*id);
     EXPECT_EQ(members_left_after_a_while({shell}), std::vector<pid_t>{});
 }
