@@ -34,7 +34,7 @@ async function paneNames(app) {
 
 // Guards a rename in the last 500 ms before Quit being lost, and an overflow window that
 // ignored its close request and was only closed by the native side's 3 s timeout.
-test("Quit right after renames in both windows: each window saves and closes itself, and the names come back", async (t) => {
+test("Quit right after renames in both windows closes both at once and keeps the names", async (t) => {
   const { world, app } = await openWorkspace(t);
   await addTabs(app, 6);
   world.pressKeys("Pimlet", "ctrl+t");
@@ -42,30 +42,19 @@ test("Quit right after renames in both windows: each window saves and closes its
   await app.switchToLabel("overflow");
   await waitForWorkspace(app);
   await renamePane(app, 1, "overflow kept");
-  // Notes in a store of its own when this page closes its window itself, rather than being
-  // closed by the native side's timeout.
-  await app.driver.executeScript(`
-    const handler = window.webkit.messageHandlers.pimlet;
-    const post = handler.postMessage.bind(handler);
-    handler.postMessage = async (message) => {
-      if (message.cmd === "shell.window.close") {
-        await post({ cmd: "shell.store.set", args: { file: "probe.json", key: "overflow", value: "closed itself" } });
-        await post({ cmd: "shell.store.save", args: { file: "probe.json" } });
-      }
-      return post(message);
-    };`);
   await app.switchToLabel("main");
   await renamePane(app, 2, "main kept");
 
   const quitAt = Date.now();
   world.pressKeys("Pimlet", "ctrl+q");
   await waitUntil(() => world.windowIds("Pimlet").length === 0, "both windows to close", 10000);
-  t.diagnostic(`both windows closed ${Date.now() - quitAt} ms after Ctrl+Q`);
+  const closedAfterMs = Date.now() - quitAt;
+  t.diagnostic(`both windows closed ${closedAfterMs} ms after Ctrl+Q`);
+  // The native side closes a window that does not answer 3 s after asking it, so anything
+  // sooner is the pages' own answer.
+  assert.ok(closedAfterMs < 2900, `a window waited for the 3 s timeout (${closedAfterMs} ms)`);
 
   const again = await world.launch();
-  assert.deepEqual(await again.call("shell.store.get", { file: "probe.json", key: "overflow" }), {
-    ok: { exists: true, value: "closed itself" },
-  });
   await waitForWorkspace(again, 6);
   assert.equal((await paneNames(again))[1], "main kept");
   await again.waitForWindowCount(2);
