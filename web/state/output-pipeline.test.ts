@@ -317,6 +317,28 @@ describe("shell exit", () => {
     expect(tab.state).toBe("done");
     expect(writes()).toEqual(["exit\n"]);
   });
+
+  // Guards the note overtaking the shell's last words, which wait 50 ms in their batch.
+  it("shows the shell's last output before the exit note, without waiting for the batch", async () => {
+    await ranCommand("echo bye; exit");
+    output("echo bye; exit\r\nbye\r\n");
+    fixture.bridge.emit("pty-exit", { id: tab.ptyId, exitCode: 0 });
+    expect(tab.messages.map((message) => message.text)).toEqual(["Session started", "echo bye; exit", "bye", "Process exited"]);
+    await vi.advanceTimersByTimeAsync(2000);
+    expect(tab.messages.map((message) => message.text)).toEqual(["Session started", "echo bye; exit", "bye", "Process exited"]);
+    expect(tab.state).toBe("done");
+  });
+
+  it("does not send a queued prompt to the exiting shell when its last batch holds only a prompt", async () => {
+    await ranCommand("exit");
+    manager.enqueuePrompt(tab.id, "never");
+    output("$ ");
+    fixture.bridge.emit("pty-exit", { id: tab.ptyId, exitCode: 0 });
+    await vi.advanceTimersByTimeAsync(2000);
+    expect(writes()).toEqual(["exit\n"]);
+    expect(tab.queue.map((prompt) => prompt.text)).toEqual(["never"]);
+    expect(tab.state).toBe("done");
+  });
 });
 
 describe("sending commands", () => {
@@ -332,13 +354,34 @@ describe("sending commands", () => {
     expect(fixture.bridge.callsOf("write_terminal")).toEqual([{ id: tab.ptyId, data: "echo <b>&\n" }]);
   });
 
-  it("passes a failed write on and keeps the command and the working state", async () => {
+  // Guards a tab stuck "working" (and its queue never draining) after a write that went nowhere.
+  it.each([
+    ["an exited shell", "done", 0],
+    ["an exit the page never heard", "idle", null],
+  ])("leaves the state as it was and notes the exit when the terminal of %s is gone", async (_case, stateBefore, exitCode) => {
+    if (exitCode !== null) fixture.bridge.emit("pty-exit", { id: tab.ptyId, exitCode });
     fixture.bridge.answer("write_terminal", () => {
       throw new Error("Terminal not found");
     });
-    await expect(manager.sendCommand(tab.id, "ls")).rejects.toThrow("Terminal not found");
+    await manager.sendCommand(tab.id, "ls");
+    expect(tab.state).toBe(stateBefore);
+    expect(tab.terminalExited).toBe(true);
+    expect(tab.messages.slice(-2).map((message) => [message.kind, message.text])).toEqual([
+      ["command", "ls"],
+      ["system", "Terminal has exited"],
+    ]);
+    // Nothing of an echo is waited for: the next output is shown whole.
+    expect(manager.pendingEcho.has(tab.id)).toBe(false);
+  });
+
+  it("passes any other failed write on, with the state as it was before the send", async () => {
+    fixture.bridge.answer("write_terminal", () => {
+      throw new Error("Input/output error (os error 5)");
+    });
+    await expect(manager.sendCommand(tab.id, "ls")).rejects.toThrow("Input/output error (os error 5)");
     expect(tab.messages.at(-1)!.text).toBe("ls");
-    expect(tab.state).toBe("working");
+    expect(tab.state).toBe("idle");
+    expect(tab.terminalExited).toBe(false);
   });
 
   it("writes the context block of the attachments before the typed text and empties them", async () => {

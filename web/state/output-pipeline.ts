@@ -7,6 +7,7 @@ import { stripAnsi } from "./ansi-renderer";
 import { buildContextBlock } from "./context-block";
 import { collapseCursorUp, containsCursorUp } from "./cursor-up";
 import { removeEcho } from "./echo-removal";
+import { undoFailedSend } from "./exited-terminal";
 import {
   appendToOutputMessage,
   batchMarkup,
@@ -191,6 +192,10 @@ export function handleExit(manager: TabHost, ptyId: string, exitCode: number | n
   if (!tab) return;
   tab.state = exitCode === 0 ? "done" : "error";
   tab.exitCode = exitCode;
+  tab.terminalExited = true;
+  // The shell's last words are still in the batch; they come before the note, not 50 ms after.
+  // The exit state is set first, so this flush neither idles the tab nor sends a queued prompt.
+  manager.flushOutput(tab.id);
   const notice = exitCode === 0 ? "Process exited" : `Process exited with code ${exitCode}`;
   tab.messages.push(systemMessage(notice, manager.scheduler.now()));
   manager.notifyMeta(tab.id);
@@ -218,8 +223,9 @@ export async function refreshBranch(manager: TabHost, tabId: string): Promise<vo
 
 /**
  * Records a command or prompt and writes it to the tab's shell, behind the
- * context block of the tab's attachments when it has some. A failed write is
- * passed on; the transcript and state changes stay.
+ * context block of the tab's attachments when it has some. A failed write leaves
+ * the command in the transcript and the state as it was before; a terminal that is
+ * gone is noted there, any other failure is passed on.
  */
 export async function sendCommand(manager: TabHost, tabId: string, text: string): Promise<void> {
   const tab = manager.getTab(tabId);
@@ -240,6 +246,7 @@ export async function sendCommand(manager: TabHost, tabId: string, text: string)
     tab.attachments.splice(0);
   }
   tab.messages.push(commandMessage(text, manager.scheduler.now()));
+  const stateBefore = tab.state;
   manager.awaitingFirstCommand.delete(tabId);
   if (!programInFront) {
     tab.state = "working";
@@ -248,7 +255,19 @@ export async function sendCommand(manager: TabHost, tabId: string, text: string)
   }
   manager.notifyContent(tabId);
   manager.notifyMeta(tabId);
-  await writeTerminal(tab.ptyId, terminalInput(data, terminal?.screen.bracketedPaste ?? false));
+  try {
+    await writeTerminal(tab.ptyId, terminalInput(data, terminal?.screen.bracketedPaste ?? false));
+  } catch (error) {
+    manager.pendingEcho.delete(tabId);
+    if (terminal) terminal.commandSent = false;
+    const terminalGone = undoFailedSend(tab, stateBefore, error, (note) =>
+      tab.messages.push(systemMessage(note, manager.scheduler.now())),
+    );
+    manager.notifyContent(tabId);
+    manager.notifyMeta(tabId);
+    // A gone terminal is told in the transcript; any other failure is the caller's to report.
+    if (!terminalGone) throw error;
+  }
 }
 
 export const REFUSED_CONTEXT_NOTICE =

@@ -95,7 +95,7 @@ describe("drainQueue", () => {
   it("keeps a prompt whose write failed out of the queue, with a warning", async () => {
     const warn = vi.spyOn(console, "warn").mockImplementation(() => {});
     fixture.bridge.answer("write_terminal", () => {
-      throw new Error("Terminal not found");
+      throw new Error("Input/output error (os error 5)");
     });
     queue("lost");
     manager.drainQueue(tab.id);

@@ -10,6 +10,11 @@ export interface SessionRecord {
   cwd: string;
   /** The tab's 0-based position in its window when it was saved. */
   order: number;
+  /**
+   * The terminal the tab held. A page that reloads while the app runs finds its shells still
+   * alive and takes them back; after a restart the id names nothing and a new shell starts.
+   */
+  ptyId?: string;
 }
 
 export function toSessionRecord(tab: Tab, order: number): SessionRecord {
@@ -21,6 +26,7 @@ export function toSessionRecord(tab: Tab, order: number): SessionRecord {
     emojiLocked: tab.emojiLocked,
     cwd: tab.cwd,
     order,
+    ptyId: tab.ptyId,
   };
 }
 
@@ -34,7 +40,8 @@ function isSessionRecord(value: unknown): value is SessionRecord {
     typeof record.emoji === "string" &&
     typeof record.emojiLocked === "boolean" &&
     typeof record.cwd === "string" &&
-    typeof record.order === "number"
+    typeof record.order === "number" &&
+    (record.ptyId === undefined || typeof record.ptyId === "string")
   );
 }
 
@@ -46,4 +53,21 @@ export function parseSessionRecords(value: unknown): SessionRecord[] {
     console.warn("Skipped invalid session records:", value.length - records.length);
   }
   return records;
+}
+
+/** Sorted by `order`; a copy. */
+export function byOrder(records: readonly SessionRecord[]): SessionRecord[] {
+  return [...records].sort((a, b) => a.order - b.order);
+}
+
+/** The lists one after the other, each tab once: the first record of an id wins. */
+export function joinSessionLists(...lists: readonly SessionRecord[][]): SessionRecord[] {
+  const seen = new Set<string>();
+  const joined: SessionRecord[] = [];
+  for (const record of lists.flat()) {
+    if (seen.has(record.id)) continue;
+    seen.add(record.id);
+    joined.push(record);
+  }
+  return joined;
 }

@@ -13,20 +13,32 @@ export interface TabManagerFixture {
   overflowOpens: number;
   /** Terminal ids handed out so far, in order. */
   terminals: string[];
+  /** The terminals not closed yet, with the directory each was asked to start in. */
+  live: Map<string, string | null>;
   dispose(): void;
 }
 
 export function createFixture(): TabManagerFixture {
   const bridge = installFakeBridge();
   const terminals: string[] = [];
-  const newTerminal = () => {
+  const live = new Map<string, string | null>();
+  const newTerminal = (args: Record<string, unknown>) => {
     const id = `pty-${terminals.length + 1}`;
     terminals.push(id);
+    live.set(id, typeof args.cwd === "string" ? args.cwd : null);
     return id;
   };
   bridge.answer("create_terminal", newTerminal);
   bridge.answer("create_terminal_in", newTerminal);
-  bridge.answer("close_terminal", () => null);
+  bridge.answer("close_terminal", (args) => {
+    live.delete(String(args.id));
+    return null;
+  });
+  bridge.answer("list_terminals", () => [...live].map(([id, cwd]) => ({ id, cwd, shell: "/bin/bash" })));
+  bridge.answer("resize_terminal", (args) => {
+    if (!live.has(String(args.id))) throw new Error("Terminal not found");
+    return null;
+  });
   bridge.answer("write_terminal", () => null);
   bridge.answer("get_git_branch", () => null);
   const fixture: TabManagerFixture = {
@@ -34,6 +46,7 @@ export function createFixture(): TabManagerFixture {
     manager: undefined as unknown as TabManager,
     overflowOpens: 0,
     terminals,
+    live,
     dispose() {
       fixture.manager.dispose();
       bridge.uninstall();

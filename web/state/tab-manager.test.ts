@@ -95,12 +95,15 @@ describe("starting the main window", () => {
 });
 
 describe("starting the overflow window", () => {
-  it("restores every handed-over tab in stored order and empties the hand-over", async () => {
+  it("restores every handed-over tab in stored order and saves them as its own at once", async () => {
     const handedOver = [sessionRecord(6), sessionRecord(7)];
     const manager = await startWindow(fixture, "overflow", { overflowTabs: handedOver });
     expect(manager.tabs.map((tab) => tab.id)).toEqual(["tab-6", "tab-7"]);
     expect(manager.activeTabId).toBe("tab-6");
-    expect(fixture.bridge.savedFile("sessions.json")?.overflowTabs).toEqual([]);
+    expect(fixture.bridge.savedFile("sessions.json")?.overflowTabs).toEqual([
+      { ...sessionRecord(6), order: 0, ptyId: "pty-1" },
+      { ...sessionRecord(7), order: 1, ptyId: "pty-2" },
+    ]);
     expect(tabCountBroadcasts()).toEqual([{ source: "overflow", count: 2 }]);
   });
 
@@ -390,8 +393,8 @@ describe("saving sessions", () => {
     const [first, second] = manager.tabs;
     expect(saved.activeTabId).toBe(first!.id);
     expect(saved.tabs).toEqual([
-      { id: first!.id, name: "a", color: "#F995C1", emoji: "💻", emojiLocked: false, cwd: "~", order: 0 },
-      { id: second!.id, name: "b", color: "#C4A8F5", emoji: "💻", emojiLocked: false, cwd: "~", order: 1 },
+      { id: first!.id, name: "a", color: "#F995C1", emoji: "💻", emojiLocked: false, cwd: "~", order: 0, ptyId: "pty-1" },
+      { id: second!.id, name: "b", color: "#C4A8F5", emoji: "💻", emojiLocked: false, cwd: "~", order: 1, ptyId: "pty-2" },
     ]);
     expect(Object.keys((saved.tabs as object[])[0]!)).toEqual([
       "id",
@@ -401,6 +404,7 @@ describe("saving sessions", () => {
       "emojiLocked",
       "cwd",
       "order",
+      "ptyId",
     ]);
   });
 
@@ -414,11 +418,12 @@ describe("saving sessions", () => {
 
   it("warns and does not save when the write fails", async () => {
     const warn = vi.spyOn(console, "warn").mockImplementation(() => {});
-    await startWindow(fixture, "main");
+    const manager = await startWindow(fixture, "main");
     fixture.bridge.answer("shell.store.set", () => {
       throw new Error("store gone");
     });
     const saves = fixture.bridge.saveCount("sessions.json");
+    manager.renameTab(manager.tabs[0]!.id, "renamed");
     await vi.advanceTimersByTimeAsync(500);
     expect(warn).toHaveBeenCalledWith("Session persist failed", expect.any(Error));
     expect(fixture.bridge.saveCount("sessions.json")).toBe(saves);

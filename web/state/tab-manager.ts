@@ -36,6 +36,8 @@ import {
   type OutputBuffer,
 } from "./output-pipeline";
 import { OVERFLOW_WINDOW_LABEL, openOverflowWindow } from "./child-windows";
+import { SHELL_RESTARTED_NOTE } from "./exited-terminal";
+import { findLiveTerminals, reattach, type LiveTerminals } from "./live-terminals";
 import {
   clearQueue,
   drainQueue,
@@ -45,7 +47,13 @@ import {
   updateQueuedPrompt,
 } from "./prompt-queue";
 import { systemScheduler, type Scheduler, type TimerHandle } from "./scheduler";
-import { parseSessionRecords, toSessionRecord, type SessionRecord } from "./session-records";
+import {
+  byOrder,
+  joinSessionLists,
+  parseSessionRecords,
+  toSessionRecord,
+  type SessionRecord,
+} from "./session-records";
 import { ensureVersion, saveNow, sessionsStore } from "./stores";
 import { handleAlternateScreen, handleMark, handleParsed } from "./screen-transcript";
 import { isBusy, systemMessage, type Tab } from "./tab-records";
@@ -98,6 +106,8 @@ export class TabManager {
   _contentVersions = new Map<string, number>();
   _cachedTabList: Tab[] | null = null;
   _persistTimer: TimerHandle | null = null;
+  /** The session write under way, so a close can wait for it. */
+  private sessionWrite: Promise<void> = Promise.resolve();
   /**
    * Position in BRAND_COLORS of the next new tab's colour. A page holds one
    * TabManager, so this is the window's rotation.
@@ -211,7 +221,7 @@ export class TabManager {
           this.createTab(payload.name, payload.cwd).catch((error: unknown) => console.warn("Failed to create tab:", error));
         }),
         listenEvent("pimlet:overflow-close", () => {
-          void closeCurrentWindow();
+          void this.prepareToClose().finally(() => void closeCurrentWindow());
         }),
       );
       await this.startOverflowWindow();
@@ -234,12 +244,17 @@ export class TabManager {
 
   private async startMainWindow(): Promise<void> {
     await ensureVersion(sessionsStore);
-    const saved = parseSessionRecords(await sessionsStore.get("tabs"));
+    const live = await findLiveTerminals();
+    const own = byOrder(parseSessionRecords(await sessionsStore.get("tabs")));
     const savedActiveId = await sessionsStore.get("activeTabId");
-    const byOrder = [...saved].sort((a, b) => a.order - b.order);
-    for (const record of byOrder.slice(0, MAX_TABS_PER_WINDOW)) {
+    // While the overflow window lives, "overflowTabs" is its own record of what it holds.
+    // Otherwise those tabs come back too: here while there is room, and the rest over there.
+    const overflowOpen = await windowExists(OVERFLOW_WINDOW_LABEL);
+    const handedBack = overflowOpen ? [] : byOrder(parseSessionRecords(await sessionsStore.get("overflowTabs")));
+    const records = joinSessionLists(own, handedBack);
+    for (const record of records.slice(0, MAX_TABS_PER_WINDOW)) {
       try {
-        await this.restoreTab(record);
+        await this.restoreTab(record, live);
       } catch (error) {
         console.warn("Failed to restore tab " + record.id + ":", error);
       }
@@ -249,23 +264,24 @@ export class TabManager {
       ? (savedActiveId as string)
       : (this.tabs[0]?.id ?? null);
     this.notify();
-    if (byOrder.length > MAX_TABS_PER_WINDOW) {
-      // Saved before the overflow window opens, because that window starts by reading it.
-      await sessionsStore.set("overflowTabs", byOrder.slice(MAX_TABS_PER_WINDOW));
-      await saveNow(sessionsStore);
-      await this.openOverflow();
-    }
+    const overflowRecords = records.slice(MAX_TABS_PER_WINDOW);
+    if (!overflowOpen) await sessionsStore.set("overflowTabs", overflowRecords);
     if (this.tabs.length === 0) await this.createTab();
+    // The file says at once what each window holds, and it is written before the overflow
+    // window opens, because that window starts by reading it.
+    await this.saveSessionsNow();
+    if (overflowRecords.length > 0) await this.openOverflow();
     this.syncTabCount();
   }
 
   private async startOverflowWindow(): Promise<void> {
     await ensureVersion(sessionsStore);
+    const live = await findLiveTerminals();
     const handedOver = parseSessionRecords(await sessionsStore.get("overflowTabs"));
     if (handedOver.length > 0) {
       for (const record of handedOver) {
         try {
-          await this.restoreTab(record);
+          await this.restoreTab(record, live);
         } catch (error) {
           console.warn("Failed to restore overflow tab " + record.id + ":", error);
         }
@@ -273,18 +289,24 @@ export class TabManager {
       this.colorRotation = this.tabs.length;
       this.activeTabId = this.tabs[0]?.id ?? null;
       this.notify();
-      await sessionsStore.set("overflowTabs", []);
-      await saveNow(sessionsStore);
     }
     if (this.tabs.length === 0) await this.createTab();
+    // "overflowTabs" now records what this window holds, so the main window's next save
+    // cannot leave these tabs out of the file.
+    await this.saveSessionsNow();
     this.syncTabCount();
   }
 
   // --- tab operations ---
 
-  /** Brings a saved tab back with a new shell in its directory. Announcing and saving are the caller's. */
-  async restoreTab(record: SessionRecord): Promise<Tab> {
-    const ptyId = await createTerminalIn(record.cwd);
+  /**
+   * Brings a saved tab back: onto its terminal when that still lives (a reloaded page), else
+   * with a new shell in its directory. Announcing and saving are the caller's.
+   */
+  async restoreTab(record: SessionRecord, live: LiveTerminals = new Map()): Promise<Tab> {
+    const reattached = await reattach(record.ptyId, live);
+    const cwd = reattached?.cwd ?? record.cwd;
+    const ptyId = reattached?.ptyId ?? (await createTerminalIn(record.cwd));
     const tab = this.buildTab({
       id: record.id,
       ptyId,
@@ -292,11 +314,12 @@ export class TabManager {
       color: record.color,
       emoji: record.emoji,
       emojiLocked: record.emojiLocked,
-      cwd: record.cwd,
-      notice: "Restored at " + record.cwd,
+      cwd,
+      notice: (reattached ? "Reattached at " : "Restored at ") + cwd,
     });
     this.tabs.push(tab);
-    this.awaitingFirstCommand.add(tab.id);
+    // A shell taken back may be in the middle of a program, whose output belongs to the transcript.
+    if (!reattached) this.awaitingFirstCommand.add(tab.id);
     return tab;
   }
 
@@ -372,8 +395,7 @@ export class TabManager {
     }
     if (this.windowId === "overflow") {
       // Emptied now, so the closed tabs do not come back when the window next opens.
-      await sessionsStore.set("overflowTabs", []);
-      await saveNow(sessionsStore);
+      await this.saveSessionsNow();
       this.syncTabCount();
       await closeCurrentWindow();
       return;
@@ -433,8 +455,65 @@ export class TabManager {
     if (this._persistTimer !== null) this.scheduler.clearTimeout(this._persistTimer);
     this._persistTimer = this.scheduler.setTimeout(() => {
       this._persistTimer = null;
-      void this.writeSessions();
+      void this.saveSessionsNow();
     }, SESSION_SAVE_DELAY_MS);
+  }
+
+  /**
+   * Writes the window's tabs at once, in place of a pending debounced save, after any write
+   * already under way, so the last change is the one that stays.
+   */
+  saveSessionsNow(): Promise<void> {
+    if (this._persistTimer !== null) this.scheduler.clearTimeout(this._persistTimer);
+    this._persistTimer = null;
+    this.sessionWrite = this.sessionWrite.then(() => this.writeSessions());
+    return this.sessionWrite;
+  }
+
+  /** Settles once a pending or running session save has reached the file; a close waits for it. */
+  async flushSessions(): Promise<void> {
+    if (this._persistTimer !== null) await this.saveSessionsNow();
+    else await this.sessionWrite;
+  }
+
+  /**
+   * Gets the window ready to go: its tabs are saved. The overflow window also gives up its
+   * shells and tells the main window it holds none; its records stay under "overflowTabs",
+   * so the tabs come back when it opens again. The shells are not waited for, so a close
+   * (or a quit) does not take longer for each one.
+   */
+  async prepareToClose(): Promise<void> {
+    await this.flushSessions();
+    if (this.windowId !== "overflow") return;
+    await emitToAllWindows("pimlet:tab-count", { source: this.windowId, count: 0 }).catch(() => {});
+    for (const tab of this.tabs) {
+      closeTerminal(tab.ptyId).catch((error: unknown) => console.warn("Failed to close terminal:", error));
+    }
+  }
+
+  /** Starts a new shell in the directory of a tab whose terminal is gone; the transcript stays. */
+  async restartShell(tabId: string): Promise<void> {
+    const tab = this.getTab(tabId);
+    if (!tab || !tab.terminalExited) return;
+    const ptyId = await createTerminalIn(tab.cwd);
+    // Closed, or already restarted by an earlier click, while the shell started.
+    if (this.getTab(tabId) !== tab || !tab.terminalExited) {
+      closeTerminal(ptyId).catch(() => {});
+      return;
+    }
+    this.forgetOutput(tabId);
+    // The new shell starts on a fresh screen, not in whatever state the last one left.
+    this.terminals.get(tabId)?.screen.dispose();
+    this.attachTerminal(tab);
+    tab.ptyId = ptyId;
+    tab.terminalExited = false;
+    tab.exitCode = null;
+    tab.state = "idle";
+    tab.messages.push(systemMessage(SHELL_RESTARTED_NOTE + tab.cwd, this.scheduler.now()));
+    this.awaitingFirstCommand.add(tabId);
+    this.persistSessions();
+    this.notifyMeta(tabId);
+    this.notifyContent(tabId);
   }
 
   private async writeSessions(): Promise<void> {
@@ -480,6 +559,7 @@ export class TabManager {
       branch: null,
       toolName: null,
       exitCode: null,
+      terminalExited: false,
       attachments: [],
       queue: [],
       messages: [systemMessage(fields.notice, this.scheduler.now())],
@@ -491,13 +571,18 @@ export class TabManager {
   private forgetTab(tabId: string): void {
     this._metaVersions.delete(tabId);
     this._contentVersions.delete(tabId);
+    this.forgetOutput(tabId);
+    this.awaitingFirstCommand.delete(tabId);
+    this.terminals.get(tabId)?.screen.dispose();
+    this.terminals.delete(tabId);
+  }
+
+  /** Drops output gathered from the tab's terminal and the echo it was searched for. */
+  private forgetOutput(tabId: string): void {
     const buffer = this.outputBuffers.get(tabId);
     if (buffer && buffer.timer !== null) this.scheduler.clearTimeout(buffer.timer);
     this.outputBuffers.delete(tabId);
     this.pendingEcho.delete(tabId);
-    this.awaitingFirstCommand.delete(tabId);
-    this.terminals.get(tabId)?.screen.dispose();
-    this.terminals.delete(tabId);
   }
 
   // --- the terminal behind each tab ---

@@ -50,6 +50,8 @@ export interface Tab {
   branch: string | null;
   toolName: string | null;
   exitCode: number | null;
+  /** The native side no longer has the tab's terminal: its shell exited, or a write found it gone. */
+  terminalExited: boolean;
   attachments: Attachment[];
   queue: QueuedPrompt[];
   messages: TabMessage[];

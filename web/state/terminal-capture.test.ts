@@ -15,6 +15,7 @@ function tab(messages: TabMessage[], fields: Partial<Tab> = {}): Tab {
     branch: null,
     toolName: null,
     exitCode: null,
+    terminalExited: false,
     attachments: [],
     queue: [],
     messages,

@@ -1,8 +1,6 @@
 import { useEffect, useState } from "react";
 import { listenEvent } from "../../platform/events";
-import { closeCurrentWindow, onCloseRequested } from "../../platform/windows";
 import { openSettings } from "../../state/child-windows";
-import { saveAllStores } from "../../state/stores";
 import { useStores } from "../bindings/stores-context";
 import { CommandPalette } from "../palette/command-palette";
 import { SearchBar } from "../search/search-bar";
@@ -13,6 +11,7 @@ import { startDockBadgeUpdater } from "./dock-badge-updater";
 import { startOpeningLaunchTabs } from "./launch-tabs";
 import { runMenuAction, toggleSidebarClass } from "./menu-actions";
 import { pageShortcutFor } from "./page-shortcuts";
+import { closeOnRequest } from "./window-close";
 
 /** The workspace window: tab bar, sidebar, terminal grid, palette and search bar. */
 export function MainView() {
@@ -26,15 +25,14 @@ export function MainView() {
     void themeStore.init();
   }, [commandLibrary, themeStore]);
 
+  // Whatever page the sidebar shows, a command saved in an editor window must be here before
+  // this window next writes the library, or that write would drop it.
+  useEffect(() => commandLibrary.followLibraryChanges(), [commandLibrary]);
+
   useEffect(() => {
     // Tabs asked for by later launches wait until the saved ones are back.
     const stopLaunchTabs = startOpeningLaunchTabs(tabManager, tabManager.init("main"));
-    // The close is never refused: the stores are saved, then the window goes.
-    const stopClose = onCloseRequested(() => {
-      void saveAllStores()
-        .catch(() => {})
-        .finally(() => void closeCurrentWindow());
-    });
+    const stopClose = closeOnRequest(tabManager);
     const stopMenu = listenEvent("menu-event", (id) =>
       runMenuAction(tabManager, id, {
         toggleSidebar: toggleSidebarClass,

@@ -2,6 +2,7 @@ import { useEffect } from "react";
 import { useStores } from "../bindings/stores-context";
 import { TabBar } from "../workspace/tab-bar";
 import { TerminalGrid } from "../workspace/terminal-grid";
+import { closeOnRequest } from "./window-close";
 
 /** The second terminal window: tabs and their grid, nothing else. */
 export function OverflowView() {
@@ -11,6 +12,7 @@ export function OverflowView() {
     // Drawn in the user's theme like the main window, not in the style sheet's default.
     void themeStore.init();
   }, [tabManager, themeStore]);
+  useEffect(() => closeOnRequest(tabManager), [tabManager]);
   return (
     <div className="app app-overflow">
       <TabBar />

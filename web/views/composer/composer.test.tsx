@@ -183,6 +183,40 @@ describe("Composer text box", () => {
   });
 });
 
+describe("Composer of a tab whose terminal is gone", () => {
+  // Guards a tab left with a dead terminal and nothing to do about it but close it.
+  it("notes the exit after a send to a vanished terminal and offers a new shell, which it starts", async () => {
+    fixture.bridge.answer("write_terminal", () => {
+      throw new Error("Terminal not found");
+    });
+    showComposer();
+    expect(screen.queryByRole("button", { name: "Restart shell" })).toBeNull();
+    type("ls");
+    fireEvent.keyDown(input(), { key: "Enter" });
+    await settle();
+    expect(tab.state).toBe("idle");
+    expect(tab.messages.at(-1)!.text).toBe("Terminal has exited");
+    expect(screen.getByRole("status").textContent).toContain("The shell has exited.");
+    tab.cwd = "~/work";
+    fireEvent.click(button("Restart shell"));
+    await settle();
+    expect(fixture.bridge.callsOf("create_terminal_in")).toEqual([{ cwd: "~/work" }]);
+    expect(tab.ptyId).toBe(fixture.terminals.at(-1));
+    expect(screen.queryByRole("button", { name: "Restart shell" })).toBeNull();
+    fixture.bridge.answer("write_terminal", () => null);
+    type("pwd");
+    fireEvent.keyDown(input(), { key: "Enter" });
+    await settle();
+    expect(fixture.bridge.callsOf("write_terminal").at(-1)).toEqual({ id: tab.ptyId, data: "pwd\n" });
+  });
+
+  it("offers the new shell once the exit event has come", async () => {
+    showComposer();
+    act(() => fixture.bridge.emit("pty-exit", { id: tab.ptyId, exitCode: 0 }));
+    expect(button("Restart shell").className).toBe("child-btn primary send-bar-restart-btn");
+  });
+});
+
 describe("Composer while the tab is busy", () => {
   beforeEach(() => setState(tab, "working"));
 

@@ -7,6 +7,7 @@ import { AttachControl } from "./attach-control";
 import { ChipRow } from "./chip-row";
 import { composerPlaceholder } from "./composer-placeholder";
 import { replyChipsFor } from "./reply-chips";
+import { RestartNotice } from "./restart-notice";
 import { SendControls } from "./send-controls";
 import { interruptTab, sendOrQueue } from "./send-or-queue";
 import { tabDropHandlers } from "./tab-drop-handlers";
@@ -79,6 +80,7 @@ export function Composer({ tabId, compact }: { tabId: string; compact: boolean }
           <span>Drop to attach</span>
         </div>
       )}
+      {tab.terminalExited && <RestartNotice manager={manager} tabId={tabId} />}
       <AttachmentChips tabId={tabId} />
       {(pinned.length > 0 || replyChips.length > 0) && (
         <ChipRow pinned={pinned} replyChips={replyChips} compact={compact} draft={draft} onSend={send} />

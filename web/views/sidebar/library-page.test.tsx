@@ -104,25 +104,6 @@ describe("Commands section", () => {
     await flush();
     expect(writes()).toEqual([]);
   });
-
-  it("shows a command another window saved, once it announces the change", async () => {
-    under = await openSidebar({ commands: [savedCommand("a")] });
-    await showLibraryPage();
-    under.fixture.bridge.seedStore("commands.json", { commands: [savedCommand("a"), savedCommand("fresh", { order: 1 })] });
-    act(() => under.fixture.bridge.emit("library-changed"));
-    await flush();
-    expect(rowNames()).toEqual(["a", "fresh"]);
-  });
-
-  it("stops listening for library changes when the page is left", async () => {
-    under = await openSidebar({ commands: [savedCommand("a")] });
-    await showLibraryPage();
-    fireEvent.click(screen.getByRole("button", { name: /Sessions/ }));
-    const reload = vi.spyOn(under.library, "reload");
-    act(() => under.fixture.bridge.emit("library-changed"));
-    await flush();
-    expect(reload).not.toHaveBeenCalled();
-  });
 });
 
 describe("History list", () => {

@@ -19,8 +19,10 @@ function items(): HTMLElement[] {
   return [...document.querySelectorAll<HTMLElement>(".tab-item")];
 }
 
+/** What the page asked the window to do; look-ups (its label, whether a window exists) leave it alone. */
 function windowCalls(): string[] {
-  return workspace.fixture.bridge.calls.map((call) => call.cmd).filter((cmd) => cmd.startsWith("shell.window.") && cmd !== "shell.window.current");
+  const lookUps = new Set(["shell.window.current", "shell.window.exists"]);
+  return workspace.fixture.bridge.calls.map((call) => call.cmd).filter((cmd) => cmd.startsWith("shell.window.") && !lookUps.has(cmd));
 }
 
 async function settle() {
