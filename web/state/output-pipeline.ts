@@ -157,6 +157,9 @@ function completeOutputMessage(manager: TabHost, tabId: string, messageId: strin
   const message = findMessage(tab.messages, messageId);
   if (!message || message.isComplete) return;
   message.isComplete = true;
+  // A command came and went without a prompt mark: this shell does not mark its prompts.
+  const terminal = manager.terminals.get(tabId);
+  if (terminal && !hasMarks(terminal)) terminal.ranWithoutMarks = true;
   // An exited shell keeps "done" or "error", and there is nothing left to send its prompts to.
   if (hasExited(tab.state)) {
     manager.notifyContent(tabId);

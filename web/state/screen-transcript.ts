@@ -27,6 +27,7 @@ export function handleMark(host: TranscriptHost, tab: Tab, terminal: TabTerminal
   // Once a command runs, only its end mark counts: a program that prints marks of its own
   // (a recording played back, a nested shell) must not cut the command's output short.
   if (terminal.phase === "running" && mark.kind !== "commandEnd") return;
+  if (terminal.ranWithoutMarks) return;
   switch (mark.kind) {
     case "promptStart":
       terminal.phase = "prompt";

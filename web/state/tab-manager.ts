@@ -696,9 +696,11 @@ export class TabManager {
     }
     const tabId = tab.id;
     // A chunk holding the shell's first marks is the emulator's to read: given to the pattern
-    // rules as well, its output would show twice.
-    if (!hasMarks(terminal) && !chunk.includes(COMMAND_MARK_START)) handleOutput(this, ptyId, chunk);
-    else if (terminal.phase === "running" && !this.awaitingFirstCommand.has(tabId)) {
+    // rules as well, its output would show twice. In a tab whose shell ran a command unmarked,
+    // marks are a program's, not the shell's: the pattern rules keep such a chunk.
+    if (!hasMarks(terminal) && (!chunk.includes(COMMAND_MARK_START) || terminal.ranWithoutMarks)) {
+      handleOutput(this, ptyId, chunk);
+    } else if (terminal.phase === "running" && !this.awaitingFirstCommand.has(tabId)) {
       const stateBefore = tab.state;
       this.detectState(tab, chunk);
       if (tab.state !== stateBefore) this.notifyMeta(tabId);

@@ -25,6 +25,11 @@ export interface TabTerminal {
   readingTerminal: boolean;
   /** Name of the program that took the alternate screen. */
   fullScreenProgram: string | null;
+  /**
+   * A command's output ended before the shell marked any prompt: this shell does not mark its
+   * prompts, so marks seen later come from a program's output and the pattern rules keep the tab.
+   */
+  ranWithoutMarks: boolean;
 }
 
 export function newTabTerminal(screen: TerminalScreen): TabTerminal {
@@ -39,6 +44,7 @@ export function newTabTerminal(screen: TerminalScreen): TabTerminal {
     lastOutputAt: 0,
     readingTerminal: false,
     fullScreenProgram: null,
+    ranWithoutMarks: false,
   };
 }
 
