@@ -111,6 +111,23 @@ describe("command boundaries from the shell's marks", () => {
     else expect(outputs.map((message) => message.exitStatus)).toEqual([status]);
   });
 
+  it("shows a shell's last output, complete, before the note of its exit", async () => {
+    session = await openScreenSession();
+    const { manager, tab } = session;
+    await manager.sendCommand(tab.id, "echo last-words; exit 3");
+    // The exit arrives while the emulator has not parsed the last chunk yet.
+    manager.handleOutput(tab.ptyId, "echo last-words; exit 3\r\n" + MARK.outputStart + "last-words\r\nlogout\r\n");
+    manager.handleExit(tab.ptyId, 3);
+    await session.feed("");
+    const kinds = tab.messages.slice(1).map((message) => [message.kind, message.text]);
+    expect(kinds).toEqual([
+      ["command", "echo last-words; exit 3"],
+      ["output", "last-words\nlogout"],
+      ["system", "Process exited with code 3"],
+    ]);
+    expect(session.outputs()[0]!.isComplete).toBe(true);
+  });
+
   it("shows how long a command that ran over a second took", async () => {
     session = await openScreenSession();
     await session.manager.sendCommand(session.tab.id, "sleep 2");

@@ -125,6 +125,24 @@ function commitLines(host: TranscriptHost, terminal: TabTerminal, lines: readonl
   else terminal.committed = newOutputMessage(text, html, host.scheduler.now());
 }
 
+/** The shell has gone: what its last command printed is final, and shows before any exit note. */
+export function endAtExit(host: TranscriptHost, tab: Tab, terminal: TabTerminal): void {
+  if (terminal.phase !== "running") return;
+  const rest = terminal.screen.finishCapture();
+  if (rest.length > 0) commitLines(host, terminal, rest);
+  showOutput(host, tab, terminal, []);
+  const message = terminal.message;
+  if (message) {
+    message.isComplete = true;
+    message._cacheVersion = (message._cacheVersion ?? 0) + 1;
+    host.notifyContent(tab.id);
+  }
+  terminal.phase = "prompt";
+  terminal.message = null;
+  terminal.committed = null;
+  terminal.readingTerminal = false;
+}
+
 /** The message shows the committed lines and then the live ones; nothing before any output. */
 function showOutput(host: TranscriptHost, tab: Tab, terminal: TabTerminal, live: readonly RenderedLine[]): void {
   if (host.awaitingFirstCommand.has(tab.id)) return;

@@ -55,7 +55,7 @@ import {
   type SessionRecord,
 } from "./session-records";
 import { ensureVersion, saveNow, sessionsStore } from "./stores";
-import { handleAlternateScreen, handleMark, handleParsed } from "./screen-transcript";
+import { endAtExit, handleAlternateScreen, handleMark, handleParsed } from "./screen-transcript";
 import { isBusy, systemMessage, type Tab } from "./tab-records";
 import { hasMarks, newTabTerminal, type TabTerminal } from "./tab-terminal";
 import { TerminalScreen } from "./terminal-screen";
@@ -717,7 +717,17 @@ export class TabManager {
   }
 
   handleExit(ptyId: string, exitCode: number | null): void {
-    handleExit(this, ptyId, exitCode);
+    const tab = this.tabs.find((entry) => entry.ptyId === ptyId);
+    const terminal = tab ? this.terminals.get(tab.id) : undefined;
+    if (!tab || !terminal || !hasMarks(terminal)) {
+      handleExit(this, ptyId, exitCode);
+      return;
+    }
+    // The emulator may not have parsed the shell's last output yet; it is shown before the note.
+    terminal.screen.write("", () => {
+      if (this.getTab(tab.id) === tab && this.terminals.get(tab.id) === terminal) endAtExit(this, tab, terminal);
+      handleExit(this, ptyId, exitCode);
+    });
   }
 
   clearTranscript(tabId: string): void {
