@@ -91,10 +91,7 @@ function endCommand(host: TranscriptHost, tab: Tab, terminal: TabTerminal, statu
     message._cacheVersion = (message._cacheVersion ?? 0) + 1;
     host.notifyContent(tab.id);
   }
-  terminal.phase = "prompt";
-  terminal.message = null;
-  terminal.committed = null;
-  terminal.readingTerminal = false;
+  leaveCommand(terminal);
   if (tab.program) tab.program = null;
   if (hasExited(tab.state)) return;
   tab.state = "idle";
@@ -137,6 +134,11 @@ export function endAtExit(host: TranscriptHost, tab: Tab, terminal: TabTerminal)
     message._cacheVersion = (message._cacheVersion ?? 0) + 1;
     host.notifyContent(tab.id);
   }
+  leaveCommand(terminal);
+}
+
+/** Back at the prompt: nothing of the finished command is captured or shown any more. */
+function leaveCommand(terminal: TabTerminal): void {
   terminal.phase = "prompt";
   terminal.message = null;
   terminal.committed = null;

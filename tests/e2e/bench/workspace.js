@@ -11,10 +11,10 @@
 //    figure is 600), and the table prints the length actually run.
 // Prints a table; asserts nothing.
 import { spawn } from "node:child_process";
-import { readFileSync, readdirSync, readlinkSync } from "node:fs";
 import { dirname, join, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
 import { startWorld, waitUntil } from "../harness.js";
+import { memoryKb, programProcesses } from "./process-tree.js";
 import { By, Key, clickTab, count, pane, waitForIdle, waitForWorkspace } from "../ui.js";
 
 const repo = resolve(dirname(fileURLToPath(import.meta.url)), "../../..");
@@ -36,53 +36,10 @@ const percentile = (values, p) => [...values].sort((a, b) => a - b)[Math.min(val
 
 // --- memory of the app's process tree -------------------------------------------------------
 
-function processTable() {
-  const table = [];
-  for (const entry of readdirSync("/proc")) {
-    if (!/^\d+$/.test(entry)) continue;
-    try {
-      const stat = readFileSync(`/proc/${entry}/stat`, "utf8");
-      const parent = Number(stat.slice(stat.lastIndexOf(")") + 2).split(" ")[1]);
-      const name = stat.slice(stat.indexOf("(") + 1, stat.lastIndexOf(")"));
-      let exe = "";
-      try {
-        exe = readlinkSync(`/proc/${entry}/exe`);
-      } catch {
-        // another user's process, or gone
-      }
-      table.push({ pid: Number(entry), parent, name, exe });
-    } catch {
-      // gone between the listing and the read
-    }
-  }
-  return table;
-}
-
 /** The app and the WebKit processes under it, in kB of proportional set size. */
 function appMemoryKb() {
-  const table = processTable();
-  const roots = table.filter((p) => p.exe === appBinary).map((p) => p.pid);
-  const members = new Set(roots);
-  let grew = true;
-  while (grew) {
-    grew = false;
-    for (const p of table) {
-      if (!members.has(p.pid) && members.has(p.parent) && /^WebKit/.test(p.name)) {
-        members.add(p.pid);
-        grew = true;
-      }
-    }
-  }
-  let pss = 0;
-  for (const pid of members) {
-    try {
-      const rollup = readFileSync(`/proc/${pid}/smaps_rollup`, "utf8");
-      pss += Number(/^Pss:\s+(\d+)/m.exec(rollup)?.[1] ?? 0);
-    } catch {
-      // gone
-    }
-  }
-  return { pss, processes: members.size };
+  const processes = programProcesses(appBinary);
+  return { pss: memoryKb(processes).total, processes: processes.length };
 }
 
 // --- measurements in the page ---------------------------------------------------------------
