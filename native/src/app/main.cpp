@@ -141,12 +141,6 @@ int main(int argc, char** argv) {
         [&runner](pimlet::shell::Application::PageId page) { runner->page_gone(page); });
     runner = std::make_unique<pimlet::CommandRunner>(dispatcher);
     auto reclaimer = std::make_unique<pimlet::UnclaimedTerminalCloser>(state);
-    // A page that has gone acknowledges nothing more: its terminals must not wait for it.
-    app.on_page_gone([&state](const std::string&) {
-        (void)state.with_ptys([](pimlet::PtyManager& ptys) {
-            for (const auto& id : ptys.ids()) ptys.release_output_credit(id);
-        });
-    });
 
     const int status = app.run([&](pimlet::shell::Application& shell) -> std::expected<void, std::string> {
         if (auto ready = pimlet::run_setup_hook(shell, state, services); !ready) return ready;

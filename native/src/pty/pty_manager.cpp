@@ -124,13 +124,6 @@ void PtyManager::release_output_credit(std::string_view id) {
     if (it != terminals_.end()) it->second->release_output_credit();
 }
 
-std::vector<std::string> PtyManager::ids() const {
-    std::vector<std::string> all;
-    all.reserve(terminals_.size());
-    for (const auto& [id, terminal] : terminals_) all.push_back(id);
-    return all;
-}
-
 std::expected<std::optional<ForegroundGroup>, std::string> PtyManager::foreground_group(
     std::string_view id) const {
     auto it = terminals_.find(std::string(id));

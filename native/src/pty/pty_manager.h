@@ -84,8 +84,6 @@ public:
     // The page that would have acknowledged that terminal's output is gone: what it never
     // acknowledged is forgotten and the terminal is read again. Unknown ids are ignored.
     void release_output_credit(std::string_view id);
-    // Every terminal's ids, in map order.
-    [[nodiscard]] std::vector<std::string> ids() const;
 
     // The foreground process group of that terminal and the terminal's path, or nothing while
     // the shell itself is in front. Only the terminal's own state is read under the lock; the

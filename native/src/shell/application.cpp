@@ -22,9 +22,6 @@ std::expected<void, std::string> Application::install_menu(std::vector<Submenu> 
     return impl_->host.install_menu(std::move(menu), std::move(on_item));
 }
 
-void Application::on_page_gone(PageHandler handler) {
-    impl_->host.on_page_gone(std::move(handler));
-}
 
 EventSink& Application::events() { return impl_->host; }
 

@@ -52,8 +52,6 @@ public:
     using SetupHook = std::function<std::expected<void, std::string>(Application&)>;
     // Answers one line that another process sent; the answer goes back to it as one line.
     using RequestHandler = std::function<std::string(std::string_view line)>;
-    // Told the label of a window whose page has gone (closed, reloaded or crashed).
-    using PageHandler = std::function<void(const std::string& label)>;
 
     Application(ShellConfig config, CommandHandler commands, PageGoneHandler page_gone = {});
     ~Application();
@@ -67,9 +65,6 @@ public:
     // Puts the menu bar on every window, present and future; custom items call `on_item`.
     [[nodiscard]] std::expected<void, std::string> install_menu(std::vector<Submenu> menu,
                                                                 MenuHandler on_item);
-
-    // Main thread, before run: called whenever a window's page goes.
-    void on_page_gone(PageHandler handler);
 
     // Broadcasts to every window's page; callable from any thread.
     [[nodiscard]] EventSink& events();

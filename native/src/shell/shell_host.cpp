@@ -345,10 +345,6 @@ void ShellHost::window_destroyed(const std::string& label, const WindowGeometry&
         doomed);
 }
 
-void ShellHost::page_gone(const std::string& label) {
-    if (page_gone_handler_) page_gone_handler_(label);
-}
-
 void ShellHost::emit(std::string_view event, const nlohmann::json& payload) {
     auto script = event_dispatch_script(event, payload);
     bool wake = false;

@@ -46,9 +46,6 @@ public:
     [[nodiscard]] std::expected<WebWindow*, std::string> open_window(const WindowOptions& options);
     [[nodiscard]] WebWindow* find_window(std::string_view label) const;
     void window_destroyed(const std::string& label, const WindowGeometry& geometry);
-    // The page of that window has gone: closed, reloaded or crashed.
-    void page_gone(const std::string& label);
-    void on_page_gone(Application::PageHandler handler) { page_gone_handler_ = std::move(handler); }
     void geometry_changed();
 
     void handle_message(WebWindow& from, const nlohmann::json& message, Application::Reply reply);
@@ -99,7 +96,6 @@ private:
     std::map<std::string, std::unique_ptr<WebWindow>, std::less<>> windows_;
     std::vector<Submenu> menu_;
     Application::MenuHandler menu_handler_;
-    Application::PageHandler page_gone_handler_;
     StoreRegistry stores_;
     WindowStateMemory window_states_;
 

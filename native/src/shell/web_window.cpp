@@ -42,7 +42,6 @@ WebWindow::WebWindow(ShellHost& host, const WindowOptions& options,
     g_signal_connect(view_, "permission-request", G_CALLBACK(on_permission_request), this);
     g_signal_connect(view_, "context-menu", G_CALLBACK(on_context_menu), this);
     g_signal_connect(view_, "load-changed", G_CALLBACK(on_load_changed), this);
-    g_signal_connect(view_, "load-changed", G_CALLBACK(on_page_committed), this);
     g_signal_connect(view_, "web-process-terminated", G_CALLBACK(on_web_process_terminated), this);
     g_signal_connect(view_, "close", G_CALLBACK(on_view_close), this);
     g_signal_connect(view_, "button-press-event", G_CALLBACK(on_button_press), this);
@@ -236,17 +235,18 @@ gboolean WebWindow::on_delete_event(GtkWidget*, GdkEvent*, gpointer self) {
 
 void WebWindow::on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer self) {
     // A new load (a reload, or the page after a crash) replaces whatever page was shown.
-    if (event == WEBKIT_LOAD_STARTED) {
-        auto* window = static_cast<WebWindow*>(self);
-        window->page_ready_ = false;
-        window->host_.page_gone(window->label_);
+    auto* window = static_cast<WebWindow*>(self);
+    if (event == WEBKIT_LOAD_STARTED) window->page_ready_ = false;
+    if (event == WEBKIT_LOAD_COMMITTED) {
+        // The page before this one, a crashed one included, is gone with everything it held.
+        window->host_.forget_page(window->page_);
+        window->page_ = window->host_.new_page_id();
     }
 }
 
 void WebWindow::on_destroy(GtkWidget*, gpointer self) {
     auto* window = static_cast<WebWindow*>(self);
     window->closing_ = true;
-    window->host_.page_gone(window->label_);
     window->host_.forget_page(std::exchange(window->page_, 0));
     // Hands the window back to the host, which deletes this object.
     window->host_.window_destroyed(window->label_, window->geometry_);
@@ -348,14 +348,6 @@ gboolean WebWindow::on_context_menu(WebKitWebView*, WebKitContextMenu* menu, Gdk
     }
     g_list_free(items);
     return webkit_context_menu_get_n_items(menu) == 0 ? TRUE : FALSE;
-}
-
-void WebWindow::on_page_committed(WebKitWebView*, WebKitLoadEvent event, gpointer self) {
-    if (event != WEBKIT_LOAD_COMMITTED) return;
-    auto* window = static_cast<WebWindow*>(self);
-    // The page before this one, a crashed one included, is gone with everything it held.
-    window->host_.forget_page(window->page_);
-    window->page_ = window->host_.new_page_id();
 }
 
 void WebWindow::on_web_process_terminated(WebKitWebView* view, WebKitWebProcessTerminationReason,

@@ -245,7 +245,11 @@ CommandResult Dispatcher::dispatch(std::string_view name, const nlohmann::json& 
 }
 
 void Dispatcher::page_gone(PageId page) const {
-    (void)release_page_terminals(context_.state, page);
+    // A page that has gone acknowledges nothing more: its terminals must not wait for it.
+    const std::vector<std::string> left = release_page_terminals(context_.state, page);
+    (void)context_.state.with_ptys([&](PtyManager& ptys) {
+        for (const auto& id : left) ptys.release_output_credit(id);
+    });
 }
 
 std::optional<CommandLane> Dispatcher::lane_of(std::string_view name) {
