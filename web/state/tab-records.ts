@@ -65,6 +65,16 @@ export interface Tab {
   shellName?: string | null;
   /** Why the composer's last send was refused; cleared by the next send. */
   composerNotice?: string | null;
+  /** The window title the running program set, shown in the pane header's tooltip. */
+  title?: string | null;
+  /** What the tab asks or reports to the user: a question line, a notification's text, an error. */
+  attentionText?: string | null;
+  /**
+   * Bumped each time the tab newly asks for the user without its state changing (a program's
+   * notification, a bell while the tab is in the background). Entries into a state that needs
+   * attention are seen from `state` itself.
+   */
+  attentionSeq?: number;
 }
 
 export function systemMessage(text: string, now: number): TabMessage {
