@@ -3,7 +3,7 @@
 // scroll above the screen are final and handed over once, lines still on the screen are live.
 import { Terminal, type IBufferCell, type IMarker } from "@xterm/xterm";
 import { parseCommandMark, pathFromOsc7Payload, type CommandMark } from "./command-marks";
-import { renderScreenLine, type RenderedLine } from "./screen-line-markup";
+import { ScreenLineReader, type RenderedLine } from "./screen-line-markup";
 
 /** The transcript keeps what scrolls away, so the emulator needs little history of its own. */
 export const SCREEN_SCROLLBACK = 500;
@@ -27,6 +27,7 @@ interface Position {
 export class TerminalScreen {
   readonly terminal: Terminal;
   private readonly cell: IBufferCell;
+  private readonly reader: ScreenLineReader;
   /** Top row of the scroll region per buffer: rows only leave the screen for good when it is 0. */
   private regionTop = { normal: 0, alternate: 0 };
   private capture: Position | null = null;
@@ -45,6 +46,7 @@ export class TerminalScreen {
   ) {
     this.terminal = new Terminal({ cols: columns, rows, scrollback: SCREEN_SCROLLBACK, allowProposedApi: true });
     this.cell = this.terminal.buffer.normal.getNullCell();
+    this.reader = new ScreenLineReader(this.terminal.buffer.normal.getNullCell());
     const { parser } = this.terminal;
     parser.registerOscHandler(133, (payload) => {
       const mark = parseCommandMark(payload);
@@ -139,7 +141,7 @@ export class TerminalScreen {
       const line = buffer.getLine(index);
       if (!line) break;
       const column = !this.capture.marker.isDisposed && index === this.capture.marker.line ? this.capture.column : 0;
-      lines.push(renderScreenLine(line, this.cell, column));
+      lines.push(this.reader.render(line, column));
     }
     while (lines.length > 0 && lines[lines.length - 1]!.text === "") lines.pop();
     return lines;
@@ -222,7 +224,7 @@ export class TerminalScreen {
       const line = buffer.getLine(index);
       if (!line) continue;
       const column = index === captureLine && !capture.marker.isDisposed ? capture.column : 0;
-      this.finalLines.push(renderScreenLine(line, this.cell, column));
+      this.finalLines.push(this.reader.render(line, column));
     }
     this.takenUpTo = baseY;
   }
