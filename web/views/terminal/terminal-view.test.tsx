@@ -6,13 +6,13 @@ import { closeMainWindow, openMainWindow, type TabManagerFixture } from "../../s
 import type { TabManager } from "../../state/tab-manager";
 import type { Tab, TabMessage } from "../../state/tab-records";
 import { StoresProvider } from "../bindings/stores-context";
-import { decoratedMarkupOf } from "./decorate-output";
+import { decoratedOutputOf } from "./decorate-output";
 import { TerminalView } from "./terminal-view";
 
 // Every output entry that draws asks for its decorated markup, so the calls count its redraws.
 vi.mock("./decorate-output", async (importOriginal) => {
   const original = await importOriginal<typeof import("./decorate-output")>();
-  return { ...original, decoratedMarkupOf: vi.fn(original.decoratedMarkupOf) };
+  return { ...original, decoratedOutputOf: vi.fn(original.decoratedOutputOf) };
 });
 
 let fixture: TabManagerFixture;
@@ -169,7 +169,7 @@ describe("TerminalView long outputs", () => {
 
 describe("TerminalView redraws", () => {
   it("redraws only the entry of the output that grows", async () => {
-    const decorated = vi.mocked(decoratedMarkupOf);
+    const decorated = vi.mocked(decoratedOutputOf);
     const container = showView();
     await sendCommand("first");
     shellPrints("earlier output\r\n");
