@@ -235,9 +235,7 @@ export class TabManager {
     for (const unlisten of this.unlisteners.splice(0)) unlisten();
     if (this._persistTimer !== null) this.scheduler.clearTimeout(this._persistTimer);
     this._persistTimer = null;
-    for (const buffer of this.outputBuffers.values()) {
-      if (buffer.timer !== null) this.scheduler.clearTimeout(buffer.timer);
-    }
+    this.outputBuffers.clear();
     for (const terminal of this.terminals.values()) terminal.screen.dispose();
     this.terminals.clear();
   }
@@ -579,8 +577,6 @@ export class TabManager {
 
   /** Drops output gathered from the tab's terminal and the echo it was searched for. */
   private forgetOutput(tabId: string): void {
-    const buffer = this.outputBuffers.get(tabId);
-    if (buffer && buffer.timer !== null) this.scheduler.clearTimeout(buffer.timer);
     this.outputBuffers.delete(tabId);
     this.pendingEcho.delete(tabId);
   }
