@@ -37,7 +37,7 @@ import {
 } from "./output-pipeline";
 import { OVERFLOW_WINDOW_LABEL, openOverflowWindow } from "./child-windows";
 import { SHELL_RESTARTED_NOTE } from "./exited-terminal";
-import { findLiveTerminals, reattach, type LiveTerminals } from "./live-terminals";
+import { findLiveTerminals, reattach, shellNameOf, type LiveTerminals } from "./live-terminals";
 import {
   clearQueue,
   drainQueue,
@@ -318,6 +318,7 @@ export class TabManager {
     this.tabs.push(tab);
     // A shell taken back may be in the middle of a program, whose output belongs to the transcript.
     if (!reattached) this.awaitingFirstCommand.add(tab.id);
+    tab.shellName = await shellNameOf(ptyId, live);
     return tab;
   }
 
@@ -349,6 +350,8 @@ export class TabManager {
     this.tabs.push(tab);
     this.activeTabId = tab.id;
     this.awaitingFirstCommand.add(tab.id);
+    // Asked once the tab is listed, so that none of the new shell's output is missed meanwhile.
+    tab.shellName = await shellNameOf(ptyId);
     this.persistSessions();
     this.notifyList();
     this.notifyActiveId();
@@ -509,6 +512,7 @@ export class TabManager {
     tab.state = "idle";
     tab.messages.push(systemMessage(SHELL_RESTARTED_NOTE + tab.cwd, this.scheduler.now()));
     this.awaitingFirstCommand.add(tabId);
+    tab.shellName = await shellNameOf(ptyId);
     this.persistSessions();
     this.notifyMeta(tabId);
     this.notifyContent(tabId);
