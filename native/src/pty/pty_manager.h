@@ -73,6 +73,9 @@ public:
     // Killed shells that the caller could not reap; reaped with the next check_exited.
     void reap_later(const std::vector<pid_t>& pids);
     [[nodiscard]] std::vector<OutputRecord> read_all();
+    // Rung by the terminals when they have output to collect or their reading ends, so that
+    // the collector can sleep while nothing happens. Waited on without the lock.
+    [[nodiscard]] Doorbell& output_bell() { return output_bell_; }
     [[nodiscard]] std::vector<ExitRecord> check_exited();
     [[nodiscard]] std::vector<std::pair<std::string, uint32_t>> child_pids() const;
     // Every live terminal, by id.
@@ -96,6 +99,8 @@ public:
 private:
     void reap_killed();
 
+    // Before the terminals, whose reader threads ring it until they are stopped.
+    Doorbell output_bell_;
     std::unordered_map<std::string, std::unique_ptr<Terminal>> terminals_;
     std::vector<pid_t> killed_;  // killed shells not reaped yet
 };

@@ -39,13 +39,15 @@ constexpr auto kKilledGrace = std::chrono::milliseconds(100);
 }  // namespace
 
 std::expected<std::unique_ptr<Terminal>, std::string> Terminal::start(uint16_t cols, uint16_t rows,
-                                                                      const LaunchPlan& plan) {
+                                                                      const LaunchPlan& plan,
+                                                                      Doorbell* output_bell) {
     std::string shell_name = program_name_of(plan.program);
     auto spawned = spawn_shell_on_pty(cols, rows, plan);
     if (!spawned) return std::unexpected(spawned.error());
     std::unique_ptr<Terminal> terminal(new Terminal(std::move(spawned->master), spawned->pid,
                                                     std::move(spawned->secondary_path),
                                                     std::move(shell_name)));
+    terminal->output_bell_ = output_bell;
     if (!terminal->wake_) {
         int error = errno;
         (void)terminal->hang_up();
@@ -94,6 +96,13 @@ void Terminal::stop_io() {
 }
 
 void Terminal::run_io() {
+    // However the reading ends, the consumer looks once more: the shell may have ended.
+    struct RingAtEnd {
+        Doorbell* bell;
+        ~RingAtEnd() {
+            if (bell != nullptr) bell->ring();
+        }
+    } ring_at_end{output_bell_};
     char buffer[kReadSize];
     while (!stopping_.load()) {
         bool want_write;
@@ -125,17 +134,20 @@ void Terminal::run_io() {
         if (want_read && (fds[0].revents & (POLLIN | POLLERR | POLLHUP))) {
             // Read until the terminal is drained (or the queue is full) before polling again:
             // a flooding program otherwise costs one poll per read.
+            bool queued = false;
             for (int reads = 0; reads < kReadsPerWakeUp && may_read(); ++reads) {
                 ssize_t n = ::read(master_.get(), buffer, sizeof buffer);
                 if (n > 0) {
                     count_read(static_cast<size_t>(n));
                     output_.push(std::string(buffer, static_cast<size_t>(n)));
+                    queued = true;
                     continue;
                 }
                 if (n < 0 && (errno == EAGAIN || errno == EINTR)) break;
                 // End of output: every process holding the terminal has gone (EIO on Linux).
                 return;
             }
+            if (queued && output_bell_ != nullptr) output_bell_->ring();
         }
     }
 }

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "main/support/unique_fd.h"
+#include "pty/doorbell.h"
 #include "pty/output_queue.h"
 #include "pty/shell_launch.h"
 
@@ -37,8 +38,10 @@ public:
     static constexpr size_t kCreditHighMark = 1024 * 1024;
     static constexpr size_t kCreditLowMark = 256 * 1024;
 
+    // `output_bell`, when given, is rung whenever output was queued and when the reading ends;
+    // it must outlive the terminal.
     [[nodiscard]] static std::expected<std::unique_ptr<Terminal>, std::string> start(
-        uint16_t cols, uint16_t rows, const LaunchPlan& plan);
+        uint16_t cols, uint16_t rows, const LaunchPlan& plan, Doorbell* output_bell = nullptr);
 
     ~Terminal();
     Terminal(const Terminal&) = delete;
@@ -109,6 +112,7 @@ private:
     // The master side: read, written and resized here.
     UniqueFd master_;
     UniqueFd wake_;  // eventfd that interrupts the I/O thread's poll
+    Doorbell* output_bell_ = nullptr;  // the consumer's, rung when there is output to take
     // The output: filled by the I/O thread, emptied by the pump.
     OutputQueue output_;
     // Flow control between the reader and the page's acknowledgements.

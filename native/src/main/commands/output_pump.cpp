@@ -50,15 +50,22 @@ nlohmann::json exit_payload(const std::string& id, std::optional<uint32_t> code)
 
 void OutputPump::start() {
     if (thread_.joinable()) return;
-    thread_ = std::jthread([this](std::stop_token stop) {
+    auto bell = state_.with_ptys([](PtyManager& ptys) { return &ptys.output_bell(); });
+    Doorbell* output_bell = bell ? *bell : nullptr;
+    thread_ = std::jthread([this, output_bell](std::stop_token stop) {
+        using Clock = std::chrono::steady_clock;
+        Clock::time_point last_output = Clock::now();
         for (;;) {
-            {
-                // Sleeps the whole cycle unless a stop is requested meanwhile.
+            if (output_bell == nullptr || Clock::now() - last_output < kLinger) {
+                // Sleeps the whole cycle unless a stop is requested meanwhile: output that
+                // keeps coming is gathered into one event per terminal and cycle.
                 std::unique_lock lock(sleep_mutex_);
                 (void)sleep_.wait_for(lock, stop, kCycle, [] { return false; });
-                if (stop.stop_requested()) return;
+            } else {
+                (void)output_bell->wait(stop, kIdleLook);
             }
-            run_cycle();
+            if (stop.stop_requested()) return;
+            if (run_cycle()) last_output = Clock::now();
         }
     });
 }
@@ -70,9 +77,9 @@ void OutputPump::stop() {
     thread_ = std::jthread();
 }
 
-void OutputPump::run_cycle() {
+bool OutputPump::run_cycle() {
     auto outputs = state_.with_ptys([](PtyManager& ptys) { return ptys.read_all(); });
-    if (!outputs) return;  // out of memory: the output waits for the next cycle
+    if (!outputs) return false;  // out of memory: the output waits for the next cycle
     auto exits = state_.with_registry([](TerminalRegistry& registry) {
         auto ended = registry.ptys.check_exited();
         for (const ExitRecord& exit : ended) registry.owners.forget(exit.id);
@@ -94,13 +101,16 @@ void OutputPump::run_cycle() {
         }
         emit("pty-output", output_payload(output.id, std::move(output.bytes)));
     }
-    if (!exits) return;
+    bool emitted = !outputs->empty();
+    if (!exits) return emitted;
     for (const ExitRecord& exit : *exits) {
         if (undelivered_remainders.contains(exit.id) && !exit.remaining_output.empty()) {
             emit("pty-output", output_payload(exit.id, exit.remaining_output));
         }
         emit("pty-exit", exit_payload(exit.id, exit.code));
+        emitted = true;
     }
+    return emitted;
 }
 
 void OutputPump::emit(std::string_view event, const nlohmann::json& payload) {

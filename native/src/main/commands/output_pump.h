@@ -13,9 +13,15 @@ namespace pimlet {
 // Every cycle: collects all terminals' output and the shells that ended, then emits one
 // "pty-output" per terminal with output and one "pty-exit" per ended shell, each terminal's
 // output ahead of its exit. The lock is never held while emitting nor across the sleep.
+// Cycles run every kCycle while terminals print; once nothing has come for kLinger the pump
+// sleeps until a terminal rings for it, so an idle app has no thread waking 60 times a second.
 class OutputPump {
   public:
     static constexpr std::chrono::milliseconds kCycle{16};
+    static constexpr std::chrono::milliseconds kLinger{500};
+    // Asleep, the pump still looks this often: a shell that ends while a job it left behind
+    // holds the terminal open ends no reading, so nothing rings for it.
+    static constexpr std::chrono::milliseconds kIdleLook{1000};
 
     OutputPump(AppState& state, EventSink& sink) : state_(state), sink_(sink) {}
     ~OutputPump() { stop(); }
@@ -28,8 +34,9 @@ class OutputPump {
     void stop();
 
     // One cycle without the sleep; the thread's loop and the tests call it. Must not run on two
-    // threads at once: events of one terminal could then be emitted out of order.
-    void run_cycle();
+    // threads at once: events of one terminal could then be emitted out of order. Answers
+    // whether it emitted anything.
+    bool run_cycle();
 
   private:
     void emit(std::string_view event, const nlohmann::json& payload);
