@@ -4,7 +4,7 @@ import { test } from "node:test";
 import assert from "node:assert/strict";
 import { Button } from "selenium-webdriver";
 import { waitUntil } from "./harness.js";
-import { By, Key, addTabs, count, openWorkspace, pane, textOf, waitForSelector } from "./ui.js";
+import { By, Key, addTabs, count, openWorkspace, pane, pressInPage, textOf, waitForSelector } from "./ui.js";
 
 // Whether the element lies wholly inside the window and is what the page shows near its four
 // corners and at its centre (not cut off by a pane, not covered by anything).
@@ -151,7 +151,7 @@ test("a session card moves its tab with Alt and an arrow: the strip and the pane
   // A click on the card's directory line focuses the card (and selects its tab).
   await (await app.driver.findElement(By.css(".sb-card-list .session-card:nth-child(1) .session-card-cwd"))).click();
   assert.equal(await focusedCard(), "Terminal 1");
-  await typeKeys(app, Key.chord(Key.ALT, Key.ARROW_DOWN));
+  await pressInPage(app, Key.ALT, Key.ARROW_DOWN);
   const moved = ["Terminal 2", "Terminal 1", "Terminal 3"];
   await waitUntil(async () => (await order()).cards.join() === moved.join(), "the first card to move down", 5000);
   assert.deepEqual(await order(), { cards: moved, strip: moved, panes: moved });
@@ -159,10 +159,11 @@ test("a session card moves its tab with Alt and an arrow: the strip and the pane
   assert.equal(await focusedCard(), "Terminal 1", "the moved card keeps the focus");
   assert.equal(await said(), "Moved Terminal 1 to position 2 of 3");
 
-  await typeKeys(app, Key.chord(Key.ALT, Key.ARROW_DOWN));
+  await pressInPage(app, Key.ALT, Key.ARROW_DOWN);
   await waitUntil(async () => (await order()).cards.join() === "Terminal 2,Terminal 3,Terminal 1", "the card to move to the end", 5000);
   assert.equal(await focusedCard(), "Terminal 1");
-  await typeKeys(app, Key.chord(Key.ALT, Key.ARROW_UP), Key.chord(Key.ALT, Key.ARROW_UP));
+  await pressInPage(app, Key.ALT, Key.ARROW_UP);
+  await pressInPage(app, Key.ALT, Key.ARROW_UP);
   await waitUntil(async () => (await order()).cards.join() === "Terminal 1,Terminal 2,Terminal 3", "the card back at the top", 5000);
   assert.equal(await focusedCard(), "Terminal 1");
   assert.equal(await said(), "Moved Terminal 1 to position 1 of 3");
