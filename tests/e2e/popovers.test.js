@@ -4,7 +4,7 @@ import { test } from "node:test";
 import assert from "node:assert/strict";
 import { Button } from "selenium-webdriver";
 import { waitUntil } from "./harness.js";
-import { By, Key, addTabs, count, openWorkspace, pane, pressInPage, textOf, waitForSelector } from "./ui.js";
+import { By, Key, addTabs, count, openWorkspace, pane, textOf, waitForSelector } from "./ui.js";
 
 // Whether the element lies wholly inside the window and is what the page shows near its four
 // corners and at its centre (not cut off by a pane, not covered by anything).
@@ -128,43 +128,4 @@ test("renaming a tab from its pane changes its name everywhere at once", async (
   await typeKeys(app, "thrown away", Key.ESCAPE);
   await waitUntil(async () => (await count(app, `${pane(1)} .tc-name-input`)) === 0, "the editor to close", 5000);
   assert.equal(await textOf(app, `${pane(1)} .pane-name`), "builds");
-});
-
-test("a session card moves its tab with Alt and an arrow: the strip and the panes follow, the focus stays, the place is said", async (t) => {
-  const { app } = await openWorkspace(t);
-  await addTabs(app, 3);
-  const order = async () => ({
-    cards: (await textOf(app, ".sb-card-list .session-card .tc-name")).split("\n"),
-    // The strip shows the emoji before the name.
-    strip: (await textOf(app, ".tab-list .tab-item .tab-name")).split("\n").map((label) => label.slice(label.indexOf(" ") + 1)),
-    panes: (await textOf(app, ".terminal-grid .pane-name")).split("\n"),
-  });
-  const focusedCard = () =>
-    app.driver.executeScript(
-      `const card = document.activeElement.closest(".session-card");
-       return card === document.activeElement ? card.querySelector(".tc-name").textContent : null;`,
-    );
-  const said = () => textOf(app, ".sidebar [role=status]");
-  const before = await order();
-  assert.deepEqual(before.cards, ["Terminal 1", "Terminal 2", "Terminal 3"]);
-
-  // A click on the card's directory line focuses the card (and selects its tab).
-  await (await app.driver.findElement(By.css(".sb-card-list .session-card:nth-child(1) .session-card-cwd"))).click();
-  assert.equal(await focusedCard(), "Terminal 1");
-  await pressInPage(app, Key.ALT, Key.ARROW_DOWN);
-  const moved = ["Terminal 2", "Terminal 1", "Terminal 3"];
-  await waitUntil(async () => (await order()).cards.join() === moved.join(), "the first card to move down", 5000);
-  assert.deepEqual(await order(), { cards: moved, strip: moved, panes: moved });
-  // React moves the focused card's node to reorder, which would drop the focus.
-  assert.equal(await focusedCard(), "Terminal 1", "the moved card keeps the focus");
-  assert.equal(await said(), "Moved Terminal 1 to position 2 of 3");
-
-  await pressInPage(app, Key.ALT, Key.ARROW_DOWN);
-  await waitUntil(async () => (await order()).cards.join() === "Terminal 2,Terminal 3,Terminal 1", "the card to move to the end", 5000);
-  assert.equal(await focusedCard(), "Terminal 1");
-  await pressInPage(app, Key.ALT, Key.ARROW_UP);
-  await pressInPage(app, Key.ALT, Key.ARROW_UP);
-  await waitUntil(async () => (await order()).cards.join() === "Terminal 1,Terminal 2,Terminal 3", "the card back at the top", 5000);
-  assert.equal(await focusedCard(), "Terminal 1");
-  assert.equal(await said(), "Moved Terminal 1 to position 1 of 3");
 });

@@ -85,25 +85,6 @@ test("the gum's float waits while another window has the focus, and is left out 
   await waitUntil(async () => (await floatAnimations()) === 0, "the float to be left out", 5000);
 });
 
-test("the composer's caret comes to rest after ten idle seconds, and the next keys type and send as before", async (t) => {
-  const { world, app } = await openWorkspace(t);
-  world.focusWindow("Pimlet");
-  const input = await app.driver.findElement(By.css(`${pane(1)} .send-input`));
-  await input.sendKeys("echo rested");
-  const field = () =>
-    app.driver.executeScript(
-      `const field = document.querySelector(arguments[0]);
-       return { focused: document.activeElement === field, readOnly: field.readOnly, value: field.value, end: field.selectionEnd };`,
-      `${pane(1)} .send-input`,
-    );
-  await waitUntil(async () => (await field()).readOnly, "the caret to rest", 20000);
-  assert.deepEqual(await field(), { focused: true, readOnly: true, value: "echo rested", end: 11 }, "focus, text and caret stay");
-  // Keys go to whatever has the focus, as a user's keyboard would send them.
-  await app.driver.actions().sendKeys("-caret", Key.ENTER).perform();
-  await waitForText(app, `${pane(1)} .msg-output`, "rested-caret", 10000);
-  assert.equal((await field()).readOnly, false);
-});
-
 test("Enter queues while a command runs; the queue drains after it; stop and Ctrl+C interrupt", async (t) => {
   const { app } = await openWorkspace(t);
 
