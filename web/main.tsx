@@ -1,5 +1,6 @@
 import { StrictMode } from "react";
 import { createRoot } from "react-dom/client";
+import { restCaretWhenIdle } from "./views/app/caret-rest";
 import { RootView } from "./views/app/root-view";
 import { trackWindowActivity } from "./views/app/window-activity";
 import { windowRoleFrom } from "./views/app/window-role";
@@ -12,6 +13,7 @@ if (container) {
   // Marks the page as started, for tools that wait on it (the host benchmark, the e2e tests).
   container.dataset.windowRole = role;
   trackWindowActivity();
+  restCaretWhenIdle();
   createRoot(container).render(
     <StrictMode>
       <RootView role={role} />

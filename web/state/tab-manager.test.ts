@@ -390,6 +390,37 @@ describe("editing tabs", () => {
   });
 });
 
+describe("moving tabs", () => {
+  // Guards the keyboard's reorder of session cards: a wrong index math drops or duplicates a
+  // tab, a move past an end must not wrap, and the new order must reach the file.
+  it.each([
+    { name: "one place later", move: ["tab-1", 1], order: ["tab-0", "tab-2", "tab-1", "tab-3"], moved: true },
+    { name: "one place earlier", move: ["tab-2", -1], order: ["tab-0", "tab-2", "tab-1", "tab-3"], moved: true },
+    { name: "to the front, several places at once", move: ["tab-3", -3], order: ["tab-3", "tab-0", "tab-1", "tab-2"], moved: true },
+    { name: "no further than the end", move: ["tab-2", 5], order: ["tab-0", "tab-1", "tab-3", "tab-2"], moved: true },
+    { name: "not at all from the first place earlier", move: ["tab-0", -1], order: ["tab-0", "tab-1", "tab-2", "tab-3"], moved: false },
+    { name: "not at all from the last place later", move: ["tab-3", 1], order: ["tab-0", "tab-1", "tab-2", "tab-3"], moved: false },
+    { name: "not at all for an unknown tab", move: ["nope", 1], order: ["tab-0", "tab-1", "tab-2", "tab-3"], moved: false },
+  ] as const)("moves a tab $name", async ({ move, order, moved }) => {
+    const saved = [0, 1, 2, 3].map((index) => sessionRecord(index));
+    const manager = await startWindow(fixture, "main", { tabs: saved, activeTabId: "tab-1" });
+    await vi.advanceTimersByTimeAsync(500);
+    const listVersion = manager._listVersion;
+    const saves = fixture.bridge.saveCount("sessions.json");
+    expect(manager.moveTab(move[0], move[1])).toBe(moved);
+    expect(manager.tabs.map((tab) => tab.id)).toEqual(order);
+    expect(manager.getTabListSnapshot().map((tab) => tab.id)).toEqual(order);
+    expect(manager.activeTabId).toBe("tab-1");
+    expect(manager._listVersion).toBe(moved ? listVersion + 1 : listVersion);
+    await vi.advanceTimersByTimeAsync(500);
+    expect(fixture.bridge.saveCount("sessions.json")).toBe(moved ? saves + 1 : saves);
+    const file = fixture.bridge.savedFile("sessions.json")!;
+    expect((file.tabs as { id: string; order: number }[]).map((record) => [record.id, record.order])).toEqual(
+      order.map((id, index) => [id, index]),
+    );
+  });
+});
+
 describe("saving sessions", () => {
   it("writes the main window's tabs and active tab once, 500 ms after the last change", async () => {
     const manager = await startWindow(fixture, "main");

@@ -418,6 +418,22 @@ export class TabManager {
     this.notifyActiveId();
   }
 
+  /**
+   * Moves the tab `step` places earlier (negative) or later (positive), stopping at the ends.
+   * Answers whether it moved; the new order is saved like any other change of the list.
+   */
+  moveTab(tabId: string, step: number): boolean {
+    const from = this.tabs.findIndex((tab) => tab.id === tabId);
+    if (from < 0) return false;
+    const to = Math.min(Math.max(from + step, 0), this.tabs.length - 1);
+    if (to === from) return false;
+    const [tab] = this.tabs.splice(from, 1);
+    this.tabs.splice(to, 0, tab!);
+    this.persistSessions();
+    this.notifyList();
+    return true;
+  }
+
   /** Takes the name as given; the emoji follows it unless the user chose one. */
   renameTab(tabId: string, name: string): void {
     const tab = this.getTab(tabId);

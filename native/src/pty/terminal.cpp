@@ -95,6 +95,13 @@ void Terminal::stop_io() {
 }
 
 void Terminal::run_io() {
+    // However the reading ends, the pump looks once more: the shell may have ended.
+    struct RaiseAtEnd {
+        OutputSignal* signal;
+        ~RaiseAtEnd() {
+            if (signal != nullptr) signal->raise();
+        }
+    } raise_at_end{arrived_.get()};
     char buffer[kReadSize];
     while (!stopping_.load()) {
         bool want_write;

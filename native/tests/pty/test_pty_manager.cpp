@@ -163,6 +163,33 @@ TEST(PtyManager, RaisesTheOutputSignalWhenOutputArrivesAfterAQuietMoment) {
     EXPECT_NE(read_until(ptys, id, "HI_2").find("HI_2"), std::string::npos);
 }
 
+// The pump sleeps on the signal while nothing happens: a shell that ends without raising it
+// would be heard of only at the pump's rare look.
+TEST(PtyManager, RaisesTheOutputSignalWhenAShellEnds) {
+    ShellHome setup;
+    PtyManager ptys;
+    auto id = create(ptys);
+    read_until(ptys, id, "never", 700ms);
+    std::stop_source stop;
+    auto signal = ptys.output_arrived();
+    (void)signal->wait_until(stop.get_token(), std::chrono::steady_clock::now());
+    ASSERT_TRUE(ptys.write(id, "exit 3\n").has_value());
+    // After each raise the shell is looked for as the pump does: the last raise, at the end of
+    // the reading, can come a moment before the shell can be reaped.
+    std::vector<ExitRecord> exits;
+    while (exits.empty()) {
+        ASSERT_TRUE(signal->wait_until(stop.get_token(), std::chrono::steady_clock::now() + 10s))
+            << "no raise for the end";
+        (void)ptys.read_all();
+        for (int look = 0; look < 100 && exits.empty(); ++look) {
+            exits = ptys.check_exited();
+            if (exits.empty()) std::this_thread::sleep_for(5ms);
+        }
+    }
+    ASSERT_EQ(exits.size(), 1u);
+    EXPECT_EQ(exits[0].code, 3u);
+}
+
 TEST(PtyManager, ReportsTheExitStatusOnceAndForgetsTheTerminal) {
     struct Case {
         const char* how;

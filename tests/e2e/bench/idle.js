@@ -72,6 +72,9 @@ function webProcess(name) {
 
 const mib = (kb) => (kb / 1024).toFixed(0);
 
+/** The machine's load averages (1, 5 and 15 minutes) when a figure was taken: a shared machine's figures mean little without them. */
+const load = () => readFileSync("/proc/loadavg", "utf8").split(" ").slice(0, 3).join(" ");
+
 // The elements that took a backdrop blur before the style sheet left it to overlays only.
 const FORMER_BLURS = `.tab-bar, .sidebar, .send-bar-wrap, .glass-pill, .glass-surface, .card, .icon-btn,
   .send-input, .send-button-queue, .sb-history-search, .settings-theme-option, .sidebar-settings-btn,
@@ -85,7 +88,9 @@ try {
   await waitUntil(() => floor.driver.executeScript(`return document.documentElement.dataset.ready === "1"`), "the floor page");
   await settle(2000);
   figures.floorTrip = median((await roundTrip(floor, ROUND_TRIPS)).times);
+  figures.floorTripLoad = load();
   figures.floorCpu = await cpuPercent(programProcesses(binaries.floor), IDLE_MS);
+  figures.floorCpuLoad = load();
   figures.floorMemory = memoryKb(programProcesses(binaries.floor));
   const floorWeb = webProcess("floor");
   figures.floorWebKinds = floorWeb ? mappingsKb(floorWeb.pid) : {};
@@ -104,8 +109,11 @@ try {
   figures.restAfterMs = Date.now() - started;
   await settle(1000);
   figures.appTrip = median((await roundTrip(app, ROUND_TRIPS)).times);
+  figures.appTripLoad = load();
   figures.appCpuEmpty = await cpuPercent(programProcesses(binaries.app), IDLE_MS);
+  figures.appCpuEmptyLoad = load();
   figures.appMemory = memoryKb(programProcesses(binaries.app));
+  figures.appMemoryLoad = load();
   const appWeb = webProcess("app");
   figures.appWebKinds = appWeb ? mappingsKb(appWeb.pid) : {};
 
@@ -122,10 +130,11 @@ try {
   await input.sendKeys("echo transcript shown", Key.ENTER);
   await waitUntil(async () => (await count(app, `${pane(1)} .msg-output`)) > 0, "the output");
   await waitForIdle(app, 1);
-  // GTK stops blinking a text caret after ten idle seconds (gtk-cursor-blink-timeout); a user
-  // reading the transcript is past that.
+  // The composer keeps the focus; its caret stops blinking after GTK's ten idle seconds
+  // (gtk-cursor-blink-timeout), and a user reading the transcript is past that.
   await settle(11000);
   figures.appCpuTranscript = await cpuPercent(programProcesses(binaries.app), IDLE_MS);
+  figures.appCpuTranscriptLoad = load();
 
   progress(`app, ${TABS} tabs after seq 1 200000`);
   await addTabs(app, TABS);
@@ -135,7 +144,7 @@ try {
     await waitUntil(
       () =>
         app.driver.executeScript(
-          `const outputs = document.querySelectorAll(arguments[0] + " .msg-output");
+          `const outputs = document.querySelectorAll(arguments[0] + " .msg-output .msg-pre");
            const last = outputs[outputs.length - 1];
            return !!last && last.textContent.trimEnd().endsWith("\\n200000");`,
           pane(position),
@@ -146,17 +155,18 @@ try {
   }
   await settle(5000);
   figures.sixTabs = memoryKb(programProcesses(binaries.app));
+  figures.sixTabsLoad = load();
 
   const rows = [
-    ["bridge round trip, median of 500, empty state at rest (ms)", figures.appTrip.toFixed(3), figures.floorTrip.toFixed(3), (figures.appTrip / figures.floorTrip).toFixed(2), "<= 1.20"],
-    ["CPU doing nothing 10 s, empty state (% of a core)", figures.appCpuEmpty.toFixed(1), figures.floorCpu.toFixed(1), "", "<= 2"],
-    ["CPU doing nothing 10 s, transcript (% of a core)", figures.appCpuTranscript.toFixed(1), figures.floorCpu.toFixed(1), "", "<= 1"],
-    ["memory idle, one tab (PSS MiB, all processes)", mib(figures.appMemory.total), mib(figures.floorMemory.total), (figures.appMemory.total / figures.floorMemory.total).toFixed(2), "<= 1.30"],
-    [`memory, ${TABS} tabs after seq 1 200000 each (PSS MiB)`, mib(figures.sixTabs.total), mib(figures.floorMemory.total), (figures.sixTabs.total / figures.floorMemory.total).toFixed(2), "<= 1.60"],
+    ["bridge round trip, median of 500, empty state at rest (ms)", figures.appTrip.toFixed(3), figures.floorTrip.toFixed(3), (figures.appTrip / figures.floorTrip).toFixed(2), "<= 1.20", `${figures.appTripLoad} / ${figures.floorTripLoad}`],
+    ["CPU doing nothing 10 s, empty state (% of a core)", figures.appCpuEmpty.toFixed(1), figures.floorCpu.toFixed(1), "", "<= 2", `${figures.appCpuEmptyLoad} / ${figures.floorCpuLoad}`],
+    ["CPU doing nothing 10 s, transcript (% of a core)", figures.appCpuTranscript.toFixed(1), figures.floorCpu.toFixed(1), "", "<= 1", `${figures.appCpuTranscriptLoad} / ${figures.floorCpuLoad}`],
+    ["memory idle, one tab (PSS MiB, all processes)", mib(figures.appMemory.total), mib(figures.floorMemory.total), (figures.appMemory.total / figures.floorMemory.total).toFixed(2), "<= 1.30", figures.appMemoryLoad],
+    [`memory, ${TABS} tabs after seq 1 200000 each (PSS MiB)`, mib(figures.sixTabs.total), mib(figures.floorMemory.total), (figures.sixTabs.total / figures.floorMemory.total).toFixed(2), "<= 1.60", figures.sixTabsLoad],
   ];
-  const header = ["", "app", "floor", "app/floor", "goal"];
+  const header = ["", "app", "floor", "app/floor", "goal", "load (app / floor)"];
   const widths = header.map((_, i) => Math.max(...[header, ...rows].map((r) => String(r[i]).length)));
-  console.log("\nIdle cost (real app beside the bare page, default motion, Xvfb, no GPU)");
+  console.log("\nIdle cost (real app beside the bare page, default motion, Xvfb, no GPU; CPU includes the tools the processes ran)");
   for (const r of [header, ...rows]) console.log("  " + r.map((c, i) => (i === 0 ? String(c).padEnd(widths[i]) : String(c).padStart(widths[i]))).join("  "));
   console.log(`\n  the empty state came to rest ${(figures.restAfterMs / 1000).toFixed(1)} s after the page was drawn`);
 

@@ -67,7 +67,9 @@ function cpuSeconds(processes) {
     try {
       const stat = readFileSync(`/proc/${pid}/stat`, "utf8");
       const fields = stat.slice(stat.lastIndexOf(")") + 2).split(" ");
-      ticks += Number(fields[11]) + Number(fields[12]); // utime, stime
+      // utime and stime, and cutime and cstime: the tools a process runs and waits for (ps,
+      // lsof, git) are part of what it costs.
+      ticks += Number(fields[11]) + Number(fields[12]) + Number(fields[13]) + Number(fields[14]);
     } catch {
       // gone
     }
@@ -75,7 +77,7 @@ function cpuSeconds(processes) {
   return ticks / TICKS_PER_SECOND;
 }
 
-/** Per cent of one core the processes used over `ms` of wall time. */
+/** Per cent of one core the processes, and the children they waited for, used over `ms` of wall time. */
 export async function cpuPercent(processes, ms) {
   const before = cpuSeconds(processes);
   const start = process.hrtime.bigint();

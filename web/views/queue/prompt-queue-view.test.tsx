@@ -251,6 +251,8 @@ describe("PromptQueueView from the keyboard", () => {
     expect(queuedTexts()).toEqual(["third", "first", "second"]);
     fireEvent.keyDown(document.activeElement!, { key: "ArrowDown", altKey: true });
     expect(queuedTexts()).toEqual(["first", "third", "second"]);
+    // The focus alone does not tell a screen reader that the prompt moved.
+    expect(screen.getByRole("status").textContent).toBe('Moved "third" to position 2 of 3');
   });
 
   it("edits a prompt reached with Tab: Enter opens the editor, Escape keeps the old text", () => {

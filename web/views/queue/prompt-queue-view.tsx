@@ -1,6 +1,7 @@
 import { useEffect, useLayoutEffect, useRef, useState, type CSSProperties, type DragEvent } from "react";
 import { useTabContent, useTabManager } from "../bindings/use-tabs";
 import { QUEUE_DRAG_TYPE } from "../shared/drag-types";
+import { LiveStatus, movedAnnouncement } from "../shared/live-status";
 import { moveBy } from "../shared/roving-focus";
 import { useThemeColor } from "../shared/theme-color";
 import { QueueCard } from "./queue-card";
@@ -22,6 +23,7 @@ export function PromptQueueView({ tabId, compact }: PromptQueueViewProps) {
   const viewRef = useRef<HTMLDivElement>(null);
   // A prompt moved from the keyboard keeps the focus where it went.
   const movedId = useRef<string | null>(null);
+  const [announcement, setAnnouncement] = useState("");
 
   const queue = tab?.queue ?? [];
   const currentIds = queue.map((prompt) => prompt.id);
@@ -98,6 +100,7 @@ export function PromptQueueView({ tabId, compact }: PromptQueueViewProps) {
             if (order.every((id, at) => id === currentIds[at])) return;
             movedId.current = prompt.id;
             manager.reorderQueue(tabId, order);
+            setAnnouncement(movedAnnouncement(promptLabel(prompt.text), index + 1 + step, order.length));
           }}
         />
       ))}
@@ -108,6 +111,13 @@ export function PromptQueueView({ tabId, compact }: PromptQueueViewProps) {
           onDrop={drop}
         />
       )}
+      <LiveStatus text={announcement} />
     </div>
   );
+}
+
+/** A queued prompt as an announcement names it: its start, within a short sentence. */
+function promptLabel(text: string): string {
+  const line = text.split("\n", 1)[0]!;
+  return `"${line.length > 40 ? line.slice(0, 40) + "…" : line}"`;
 }

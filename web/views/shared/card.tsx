@@ -13,7 +13,7 @@ export interface CardProps {
   draggable?: boolean;
   onDragStart?: (event: DragEvent<HTMLDivElement>) => void;
   /** Role, focus and keys, for a card that is itself a control. */
-  control?: Pick<HTMLAttributes<HTMLDivElement>, "role" | "tabIndex" | "onKeyDown" | "aria-label" | "aria-current">;
+  control?: Pick<HTMLAttributes<HTMLDivElement>, "role" | "tabIndex" | "onKeyDown" | "aria-label" | "aria-current" | "aria-keyshortcuts">;
   children: ReactNode;
 }
 

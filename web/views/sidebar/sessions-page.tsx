@@ -1,16 +1,15 @@
 import type { DetectedProcess } from "../../platform/commands";
 import type { ProcessMonitor } from "../../state/process-monitor";
 import { createTabFromView } from "../bindings/tab-actions";
-import { useCanCreateTab, useTabList, useTabManager } from "../bindings/use-tabs";
+import { useCanCreateTab, useTabManager } from "../bindings/use-tabs";
 import { CountBadge } from "../shared/count-badge";
-import { SessionCard } from "../workspace/session-card";
 import type { PoliteStopMarks } from "./polite-stop-marks";
 import { ProcessCard } from "./process-card";
+import { SessionCardList } from "./session-card-list";
 import { SidebarSection } from "./sidebar-section";
 
 function SessionsSection() {
   const manager = useTabManager();
-  const tabs = useTabList();
   const canCreate = useCanCreateTab();
   const newTerminal = (
     <button
@@ -26,11 +25,7 @@ function SessionsSection() {
   );
   return (
     <SidebarSection title="Sessions" controls={newTerminal}>
-      <div className="sb-card-list" role="list" aria-label="Sessions">
-        {tabs.map((tab) => (
-          <SessionCard key={tab.id} tabId={tab.id} canClose={tabs.length > 1} />
-        ))}
-      </div>
+      <SessionCardList />
     </SidebarSection>
   );
 }

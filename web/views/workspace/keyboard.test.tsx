@@ -2,25 +2,13 @@
 // The tab strip and the session list as the keyboard reaches them.
 import { act, fireEvent, screen } from "@testing-library/react";
 import { afterEach, describe, expect, it } from "vitest";
-import { useTabList } from "../bindings/use-tabs";
-import { SessionCard } from "./session-card";
+import { SessionCardList as CardList } from "../sidebar/session-card-list";
 import { TabBar } from "./tab-bar";
 import { closeWorkspace, openWorkspace, renderInWindow, type WorkspaceUnderTest } from "./workspace.fixture";
 
 let workspace: WorkspaceUnderTest;
 
 afterEach(() => closeWorkspace(workspace));
-
-function CardList() {
-  const tabs = useTabList();
-  return (
-    <div className="sb-card-list" role="list">
-      {tabs.map((tab) => (
-        <SessionCard key={tab.id} tabId={tab.id} canClose={tabs.length > 1} />
-      ))}
-    </div>
-  );
-}
 
 async function settle() {
   await act(async () => {
@@ -88,6 +76,41 @@ describe("session cards from the keyboard", () => {
     await settle();
     expect(names()).toEqual([workspace.tabs[0]!.name, workspace.tabs[2]!.name]);
     expect(screen.getAllByRole("button", { name: /^Close / })).toHaveLength(2);
+  });
+
+  // Guards the keyboard's way to reorder tabs: the tab must move in the manager (so the strip,
+  // the panes and the saved order follow), the focus must stay on the moved card although React
+  // moves its node, and the new place must be said, since nothing else tells a screen reader.
+  it("move their tab with Alt and an arrow, keep the focus on the moved card and say its new place", async () => {
+    workspace = await openWorkspace(3);
+    renderInWindow(workspace.manager, <CardList />);
+    const [a, b, c] = workspace.tabs.map((tab) => tab.name);
+    const cards = () => screen.getAllByRole("listitem");
+    const focusedName = () => document.activeElement!.getAttribute("aria-label")!.split(", ")[0];
+    const status = screen.getByRole("status");
+    expect(cards()[0]!.getAttribute("aria-keyshortcuts")).toBe("Alt+ArrowUp Alt+ArrowDown");
+
+    cards()[0]!.focus();
+    fireEvent.keyDown(cards()[0]!, { key: "ArrowDown", altKey: true });
+    expect(names()).toEqual([b, a, c]);
+    expect(focusedName()).toContain(a);
+    expect(status.textContent).toBe(`Moved ${a} to position 2 of 3`);
+
+    fireEvent.keyDown(document.activeElement!, { key: "ArrowDown", altKey: true });
+    expect(names()).toEqual([b, c, a]);
+    expect(document.activeElement).toBe(cards()[2]);
+    expect(status.textContent).toBe(`Moved ${a} to position 3 of 3`);
+
+    // At the end it stays, and the last announcement is not repeated as if it had moved.
+    fireEvent.keyDown(document.activeElement!, { key: "ArrowDown", altKey: true });
+    expect(names()).toEqual([b, c, a]);
+    expect(document.activeElement).toBe(cards()[2]);
+
+    fireEvent.keyDown(cards()[1]!, { key: "ArrowUp", altKey: true });
+    expect(names()).toEqual([c, b, a]);
+    expect(status.textContent).toBe(`Moved ${c} to position 1 of 3`);
+    // Moving is no selection.
+    expect(workspace.manager.activeTabId).toBe(workspace.tabs[2]!.id);
   });
 
   it("renames from the keyboard without selecting: Enter on the name, type, Enter; the focus returns to the name", async () => {

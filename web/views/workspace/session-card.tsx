@@ -7,7 +7,7 @@ import { CountBadge } from "../shared/count-badge";
 import { TAB_DRAG_TYPE } from "../shared/drag-types";
 import { InlineNameEditor } from "../shared/inline-name-editor";
 import { moveFocusInList } from "../shared/pressable";
-import { isActivationKey } from "../shared/roving-focus";
+import { isActivationKey, reorderStep } from "../shared/roving-focus";
 import { statusLabel } from "../shared/status-label";
 import { useThemeColor } from "../shared/theme-color";
 import { attentionColor } from "./attention-color";
@@ -18,8 +18,15 @@ function AttentionMarker({ tab }: { tab: Tab }) {
   return <CountBadge dot color={attentionColor(tab.state)} />;
 }
 
+export interface SessionCardProps {
+  tabId: string;
+  canClose: boolean;
+  /** Moves the tab one place earlier (-1) or later (+1): the keyboard's way to reorder. */
+  onMove?: (step: -1 | 1) => void;
+}
+
 /** A tab as a card in the sidebar's session list; dragging it onto a composer attaches its output. */
-export function SessionCard({ tabId, canClose }: { tabId: string; canClose: boolean }) {
+export function SessionCard({ tabId, canClose, onMove }: SessionCardProps) {
   const tab = useTabMeta(tabId);
   const active = useActiveTabId() === tabId;
   const manager = useTabManager();
@@ -37,12 +44,17 @@ export function SessionCard({ tabId, canClose }: { tabId: string; canClose: bool
 
   const close = closeButtonClick(manager, tabId);
 
-  // Keys on the card itself: Enter or Space selects, the arrows move through the list, Delete
-  // closes. Keys in its swatch or name belong to them.
+  // Keys on the card itself: Enter or Space selects, the arrows move through the list, Alt with
+  // an arrow moves the card, Delete closes. Keys in its swatch or name belong to them.
   const onKeyDown = (event: KeyboardEvent<HTMLDivElement>) => {
     if (moveFocusInList(event, ".session-card")) return;
     if (event.target !== event.currentTarget) return;
-    if (isActivationKey(event.key)) {
+    const step = reorderStep(event);
+    if (step !== null) {
+      if (!onMove) return;
+      event.preventDefault();
+      onMove(step);
+    } else if (isActivationKey(event.key)) {
       event.preventDefault();
       manager.selectTab(tabId);
     } else if (event.key === "Delete" && canClose) {
@@ -67,6 +79,7 @@ export function SessionCard({ tabId, canClose }: { tabId: string; canClose: bool
         onKeyDown,
         "aria-label": `${tab.emoji} ${tab.name}, ${status.text}`,
         "aria-current": active ? "true" : undefined,
+        "aria-keyshortcuts": onMove ? "Alt+ArrowUp Alt+ArrowDown" : undefined,
       }}
     >
       <div className="session-card-head">

@@ -11,6 +11,7 @@
 #include "main/services/git_branch.h"
 #include "main/services/process_ancestry.h"
 #include "main/services/process_scanner.h"
+#include "main/services/roots_with_children.h"
 #include "main/services/shell_history.h"
 #include "main/services/url_opener.h"
 #include "pty/foreground_process.h"
@@ -115,9 +116,10 @@ CommandResult list_terminals(const CommandContext& context, const Arguments&) {
 
 CommandResult scan_processes_command(const CommandContext& context, const Arguments&) {
     // The roots are copied under the lock; ps and lsof run after it is released. A scan without
-    // roots answers an empty list.
+    // roots answers an empty list. The page polls every few seconds while its sidebar exists,
+    // mostly over shells that run nothing: those are left out before any tool starts.
     auto roots = context.state.with_ptys([](PtyManager& ptys) { return ptys.child_pids(); });
-    auto found = scan_processes(roots ? *roots : TerminalRoots{});
+    auto found = scan_processes(roots ? roots_with_children(*roots) : TerminalRoots{});
     // What the page may offer to stop: exactly what this scan listed.
     (void)context.state.with_registry([&](TerminalRegistry& registry) {
         registry.listed_processes.clear();

@@ -60,8 +60,14 @@ void OutputPump::run(std::stop_token stop, const std::shared_ptr<OutputSignal>& 
     // Until then the last cycle's output is recent: output arriving now is part of a stream,
     // and waits for the next cycle rather than starting one of its own.
     Clock::time_point streaming_until{};
+    Clock::time_point last_output = Clock::now();
     for (;;) {
-        bool raised = arrived->wait_until(stop, Clock::now() + kCycle);
+        // Once terminals have been quiet a while, only a raised signal (or the rare look for
+        // shells that ended without ending their reading) wakes the pump: an idle app has no
+        // thread waking 60 times a second.
+        const auto now = Clock::now();
+        const auto wait = now - last_output < kLinger ? kCycle : kIdleLook;
+        bool raised = arrived->wait_until(stop, now + wait);
         if (stop.stop_requested()) return;
         if (raised && Clock::now() < streaming_until) {
             // Sleeps out the cycle unless a stop is requested meanwhile.
@@ -69,7 +75,10 @@ void OutputPump::run(std::stop_token stop, const std::shared_ptr<OutputSignal>& 
             (void)sleep_.wait_until(lock, stop, streaming_until, [] { return false; });
             if (stop.stop_requested()) return;
         }
-        if (run_cycle()) streaming_until = Clock::now() + kCycle;
+        if (run_cycle()) {
+            last_output = Clock::now();
+            streaming_until = last_output + kCycle;
+        }
     }
 }
 

@@ -14,11 +14,16 @@ namespace pimlet {
 // Every cycle: collects all terminals' output and the shells that ended, then emits one
 // "pty-output" per terminal with output and one "pty-exit" per ended shell, each terminal's
 // output ahead of its exit. The lock is never held while emitting nor across the sleep.
-// Cycles come every kCycle; output that arrives after a cycle without any runs one at once, so
-// the answer to a keystroke is not held back, while a flood still gets one cycle per kCycle.
+// Cycles come every kCycle while terminals print; output that arrives after a cycle without any
+// runs one at once, so the answer to a keystroke is not held back, while a flood still gets one
+// cycle per kCycle. Once nothing has come for kLinger the pump sleeps until output arrives.
 class OutputPump {
   public:
     static constexpr std::chrono::milliseconds kCycle{16};
+    static constexpr std::chrono::milliseconds kLinger{500};
+    // Asleep, the pump still looks this often: a shell that ends while a job it left behind
+    // holds the terminal open ends no reading, so nothing raises the signal for it.
+    static constexpr std::chrono::milliseconds kIdleLook{1000};
 
     OutputPump(AppState& state, EventSink& sink) : state_(state), sink_(sink) {}
     ~OutputPump() { stop(); }
