@@ -30,6 +30,10 @@ export interface Decision {
   toolName?: string;
   /** The question or message line behind the state. */
   line?: string;
+  /** The program itself showed it was at work (not the default of a running command). */
+  seenAtWork?: boolean;
+  /** The program's input came back: whatever it did before is over. */
+  inputBack?: boolean;
 }
 
 export interface DecisionInput {
@@ -42,6 +46,8 @@ export interface DecisionInput {
   title: string | null;
   progress: AgentTracking["progress"];
   chunkGuess: AgentTracking["chunkGuess"];
+  /** The program was seen at work since its input last came back: a turn is under way. */
+  turnSeen: boolean;
 }
 
 /** Where the states the queue may send in begin: the program waits for a new prompt. */
@@ -60,13 +66,13 @@ export function decideState(input: DecisionInput): Decision {
   }
   // A question on the screen outranks a busy signal: a missed question is the costlier mistake.
   if (reading && (reading.state === "waitingForPermission" || reading.state === "waiting")) {
-    return resolve(reading, input.current);
+    return resolve(reading, input);
   }
   if (titleState === "working" || input.progress === "active") {
-    if (reading && reading.state !== "ready" && isBusy(reading.state)) return resolve(reading, input.current);
-    return { state: "working" };
+    if (reading && reading.state !== "ready" && isBusy(reading.state)) return resolve(reading, input);
+    return { state: "working", seenAtWork: true };
   }
-  if (reading) return resolve(reading, input.current);
+  if (reading) return resolve(reading, input);
   if (input.chunkGuess) {
     const guess: Decision = { state: input.chunkGuess.state };
     if (input.chunkGuess.toolName !== undefined) guess.toolName = input.chunkGuess.toolName;
@@ -75,14 +81,18 @@ export function decideState(input: DecisionInput): Decision {
   return { state: "working" };
 }
 
-function resolve(reading: ScreenReading, current: TabState): Decision {
+function resolve(reading: ScreenReading, input: DecisionInput): Decision {
   let state: TabState;
   if (reading.state !== "ready") state = reading.state;
   else if (reading.outcome) state = reading.outcome;
-  // The input came back after the agent worked: its turn ended.
-  else if (isBusy(current) || current === "done") state = "done";
+  // The input came back after the agent was seen at work (a permission question on the way
+  // included): its turn ended. The "working" a tab shows from the program's start is no turn.
+  else if (input.turnSeen || input.current === "done") state = "done";
   else state = "waiting";
-  return withDetails({ state }, reading);
+  const decision = withDetails({ state }, reading);
+  if (isBusy(state)) decision.seenAtWork = true;
+  if (reading.state === "ready") decision.inputBack = true;
+  return decision;
 }
 
 function withDetails(decision: Decision, reading: ScreenReading | null, fallbackLine?: string): Decision {
@@ -107,11 +117,15 @@ export function evaluateAgentState(host: AgentStateHost, tab: Tab, terminal: Tab
     title: tracking.title,
     progress: tracking.progress,
     chunkGuess: tracking.chunkGuess,
+    turnSeen: tracking.turnSeen,
   });
   applyDecision(host, tab, tracking, decision);
 }
 
 function applyDecision(host: AgentStateHost, tab: Tab, tracking: AgentTracking, decision: Decision): void {
+  // A permission question belongs to the turn; the input coming back ends it.
+  if (decision.seenAtWork) tracking.turnSeen = true;
+  else if (decision.inputBack) tracking.turnSeen = false;
   const entered = tab.state !== decision.state;
   let changed = entered;
   if (entered) {
@@ -181,6 +195,7 @@ export function forgetCommand(host: AgentStateHost, terminal: TabTerminal): void
   tracking.progress = null;
   tracking.chunkGuess = null;
   tracking.attentionRaisedIn = null;
+  tracking.turnSeen = false;
   tracking.watchGeneration += 1;
   if (tracking.pendingEvaluation !== null) {
     host.scheduler.clearTimeout(tracking.pendingEvaluation);

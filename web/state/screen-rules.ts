@@ -51,13 +51,18 @@ export function readScreen(screen: ScreenText, pack: AgentPack, context: Reading
   const lines = screen.lines.map(normalizeScreenLine);
   for (const rule of pack.rules) {
     if (rule.whileReading && !context.readingTerminal) continue;
-    const reading = applyRule(lines, regionRows(screen, rule.region), rule);
+    const reading = applyRule(lines, screen.wrapped, regionRows(screen, rule.region), rule);
     if (reading) return reading;
   }
   return null;
 }
 
-function applyRule(lines: readonly string[], rows: readonly number[], rule: ScreenRule): ScreenReading | null {
+function applyRule(
+  lines: readonly string[],
+  wrapped: readonly boolean[],
+  rows: readonly number[],
+  rule: ScreenRule,
+): ScreenReading | null {
   for (let index = rows.length - 1; index >= 0; index--) {
     const row = rows[index]!;
     const line = lines[row] ?? "";
@@ -70,10 +75,10 @@ function applyRule(lines: readonly string[], rows: readonly number[], rule: Scre
     if (toolName !== undefined) reading.toolName = toolName;
     // The message may stand above a region of one row (a prompt on the cursor line).
     const reach = Math.min(top, Math.max(0, row - MESSAGE_REACH));
-    const message = messageLine(lines, row, reach, rule.message ?? "match");
+    const message = messageLine(lines, wrapped, row, reach, rule.message ?? "match");
     if (message !== "") reading.line = plainLine(message);
     if (rule.outcomes) {
-      const above = contentAbove(lines, row, reach, rule.outcomeLines ?? 1);
+      const above = blocksAbove(lines, wrapped, row, reach, rule.outcomeLines ?? 1).flat();
       const outcome = rule.outcomes.find((candidate) => above.some((text) => candidate.pattern.test(text)));
       if (outcome) reading.outcome = outcome.state;
     }
@@ -93,21 +98,38 @@ function findTool(lines: readonly string[], row: number, top: number, searches?:
   return undefined;
 }
 
-function messageLine(lines: readonly string[], row: number, top: number, source: "match" | "above" | RegExp): string {
+function messageLine(
+  lines: readonly string[],
+  wrapped: readonly boolean[],
+  row: number,
+  top: number,
+  source: "match" | "above" | RegExp,
+): string {
   if (source === "match") return lines[row] ?? "";
-  if (source === "above") return contentAbove(lines, row, top, 1)[0] ?? "";
+  if (source === "above") return (blocksAbove(lines, wrapped, row, top, 1)[0] ?? []).join(" ");
   for (let index = row; index >= top; index--) {
     if (source.test(lines[index] ?? "")) return lines[index]!;
   }
   return lines[row] ?? "";
 }
 
-/** Up to `count` lines of content above the row, the nearest first, within the region. */
-function contentAbove(lines: readonly string[], row: number, top: number, count: number): string[] {
-  const found: string[] = [];
-  for (let index = row - 1; index >= top && found.length < count; index--) {
+/**
+ * Up to `count` blocks of content above the row, the nearest first: runs of lines between
+ * blank rows or rules, a line the terminal wrapped joined back into one, in screen order.
+ */
+function blocksAbove(lines: readonly string[], wrapped: readonly boolean[], row: number, top: number, count: number): string[][] {
+  const blocks: string[][] = [];
+  let block: string[] = [];
+  for (let index = row - 1; index >= top && blocks.length < count; index--) {
     const line = (lines[index] ?? "").trim();
-    if (!DECORATION.test(line)) found.push(line);
+    if (DECORATION.test(line)) {
+      if (block.length > 0) blocks.push(block);
+      block = [];
+      continue;
+    }
+    if (wrapped[index + 1] && block.length > 0 && index + 1 < row) block[0] = line + block[0];
+    else block.unshift(line);
   }
-  return found;
+  if (block.length > 0 && blocks.length < count) blocks.push(block);
+  return blocks;
 }

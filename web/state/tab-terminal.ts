@@ -16,6 +16,8 @@ export interface AgentTracking {
   progress: ProgressSignal | null;
   /** What the chunk rules made of the latest output chunk. */
   chunkGuess: DetectedAgentState | null;
+  /** The program was seen at work since its input last came back. */
+  turnSeen: boolean;
   /** The state in which a notification or bell last asked for the user: one per entry. */
   attentionRaisedIn: TabState | null;
   lastEvaluatedAt: number;
@@ -31,6 +33,7 @@ export function newAgentTracking(): AgentTracking {
     title: null,
     progress: null,
     chunkGuess: null,
+    turnSeen: false,
     attentionRaisedIn: null,
     lastEvaluatedAt: Number.NEGATIVE_INFINITY,
     pendingEvaluation: null,

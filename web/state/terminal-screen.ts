@@ -29,6 +29,8 @@ export interface ScreenListener {
 export interface ScreenText {
   /** Each row of the screen, without trailing blanks. */
   lines: string[];
+  /** Per row: it continues the row above, which the terminal wrapped at its last column. */
+  wrapped: boolean[];
   /** Row of the cursor within `lines`. */
   cursorRow: number;
 }
@@ -125,10 +127,13 @@ export class TerminalScreen {
   screenText(): ScreenText {
     const buffer = this.terminal.buffer.active;
     const lines: string[] = [];
+    const wrapped: boolean[] = [];
     for (let row = 0; row < this.terminal.rows; row++) {
-      lines.push(buffer.getLine(buffer.baseY + row)?.translateToString(true) ?? "");
+      const line = buffer.getLine(buffer.baseY + row);
+      lines.push(line?.translateToString(true) ?? "");
+      wrapped.push(line?.isWrapped ?? false);
     }
-    return { lines, cursorRow: buffer.cursorY };
+    return { lines, wrapped, cursorRow: buffer.cursorY };
   }
 
   get alternateActive(): boolean {
