@@ -249,6 +249,21 @@ describe("agent state from output", () => {
     expect(tab.toolName).toBe(toolName);
   });
 
+  // Guards against the two-second completion taking an open question to "idle" and sending a
+  // queued prompt into it.
+  it("keeps asking a question the cursor line still shows when its output message completes", async () => {
+    await ranCommand("apt-get install ripgrep");
+    manager.enqueuePrompt(tab.id, "next");
+    output("apt-get install ripgrep\r\nNeed to get 1,506 kB of archives.\r\nDo you want to continue? [Y/n] ");
+    await vi.advanceTimersByTimeAsync(2100);
+    expect(tab.state).toBe("waitingForPermission");
+    expect(writes()).toEqual(["apt-get install ripgrep\n"]);
+    output("y\r\nSetting up ripgrep\r\n");
+    await vi.advanceTimersByTimeAsync(2100);
+    expect(tab.state).toBe("working");
+    expect(writes()).toEqual(["apt-get install ripgrep\n", "next\n"]);
+  });
+
   it("keeps the last tool name once the tool has finished", async () => {
     await ranCommand("claude");
     output("claude\r\nRunning tool grep\r\n");
