@@ -105,6 +105,12 @@ const claude: AgentPack = {
         { pattern: /^(?:⎿\s*)?(?:API Error\b|Error:)/, state: "error" },
       ],
     },
+    // Without its input box: it could not start (no network, no sign-in) and says why.
+    {
+      state: "error",
+      region: { kind: "bottom", lines: 14 },
+      pattern: /^(?:Unable to connect to Anthropic services|Failed to connect to \S+|API Error\b|Error:)/,
+    },
   ],
 };
 

@@ -73,7 +73,8 @@ export function decideState(input: DecisionInput): Decision {
     return { state: "working", seenAtWork: true };
   }
   if (reading) return resolve(reading, input);
-  if (input.chunkGuess) {
+  // A full-screen program's paints are not chunks of conversation.
+  if (input.chunkGuess && !input.alternateScreen) {
     const guess: Decision = { state: input.chunkGuess.state };
     if (input.chunkGuess.toolName !== undefined) guess.toolName = input.chunkGuess.toolName;
     return guess;
