@@ -264,6 +264,12 @@ describe("agent state from output", () => {
     expect(writes()).toEqual(["apt-get install ripgrep\n", "next\n"]);
   });
 
+  it("takes the question's line, as plain text, as the line that asks for the user", async () => {
+    await ranCommand("rm -i notes.txt");
+    output("rm -i notes.txt\r\n\x1b[1mremove <notes.txt>?\x1b[0m [y/N] ");
+    expect(tab).toMatchObject({ state: "waitingForPermission", attentionText: "remove <notes.txt>? [y/N]" });
+  });
+
   it("keeps the last tool name once the tool has finished", async () => {
     await ranCommand("claude");
     output("claude\r\nRunning tool grep\r\n");

@@ -17,7 +17,8 @@ import {
 } from "./output-message";
 import type { TabHost } from "./tab-host";
 import { commandMessage } from "./screen-transcript";
-import { hasExited, systemMessage, type Tab, type TabMessage } from "./tab-records";
+import { hasExited, needsAttention, systemMessage, type Tab, type TabMessage } from "./tab-records";
+import { plainLine } from "./agent-signals";
 import { hasMarks, type TabTerminal } from "./tab-terminal";
 import { GENERIC_PACK } from "./agent-packs";
 import { readScreen } from "./screen-rules";
@@ -93,12 +94,21 @@ export function handleOutput(manager: TabHost, ptyId: string, marked: string): v
   }
 }
 
-/** Applies the agent-state rules to a raw chunk; no match leaves the state as it is. */
+/**
+ * Applies the agent-state rules to a raw chunk; no match leaves the state as it is. A state
+ * that asks for the user takes the chunk's last line as the line that says why.
+ */
 export function detectState(tab: Tab, chunk: string): void {
   const detected = detectAgentState(chunk);
   if (!detected) return;
+  if (detected.state !== tab.state && needsAttention(detected.state)) tab.attentionText = lastLine(chunk);
   tab.state = detected.state;
   if (detected.toolName !== undefined) tab.toolName = detected.toolName;
+}
+
+function lastLine(chunk: string): string | null {
+  const lines = stripAnsi(chunk).split(/\r?\n|\r/).map((line) => plainLine(line));
+  return lines.filter((line) => line !== "").at(-1) ?? null;
 }
 
 /** Turns a tab's gathered output into transcript content. */
@@ -210,6 +220,7 @@ export function handleExit(manager: TabHost, ptyId: string, exitCode: number | n
   // The exit state is set first, so this flush neither idles the tab nor sends a queued prompt.
   manager.flushOutput(tab.id);
   const notice = exitCode === 0 ? "Process exited" : `Process exited with code ${exitCode}`;
+  tab.attentionText = notice;
   tab.messages.push(systemMessage(notice, manager.scheduler.now()));
   manager.notifyMeta(tab.id);
   manager.notifyContent(tab.id);
