@@ -77,8 +77,12 @@ async function expectState(app, agent, text, expect, verdicts) {
   return verdict;
 }
 
-/** Keys to the program in front, as the live terminal sends them. */
+/**
+ * Keys to the program in front, as the live terminal sends them. A menu drawn a moment ago may
+ * not read keys yet, so they wait as a person would.
+ */
 async function press(app, ...keys) {
+  await new Promise((r) => setTimeout(r, 1500));
   const [terminal] = (await app.call("list_terminals")).ok;
   for (const key of keys) {
     await app.call("write_terminal", { id: terminal.id, data: key });
