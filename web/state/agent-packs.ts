@@ -39,8 +39,10 @@ export interface ScreenRule {
   message?: "match" | "above" | RegExp;
   /** For "ready": what the message line says about how the turn ended. */
   outcomes?: ReadonlyArray<{ pattern: RegExp; state: TabState }>;
-  /** How many lines of content above the match the outcomes read; 1 unless set. */
+  /** How many blocks of content above the match the outcomes read; 1 unless set. */
   outcomeLines?: number;
+  /** For "ready" without an outcome: the matched line shows text waiting in the input. */
+  typed?: { pattern: RegExp; state: TabState };
   /** Only while the program is blocked reading the terminal. */
   whileReading?: boolean;
 }
@@ -62,8 +64,20 @@ export interface AgentPack {
 // A numbered option under a selection cursor: "❯ 1. Yes" (Claude Code), "› 1. Yes, proceed"
 // (Codex), "● 1. Allow once" (Gemini CLI), "> 1. Sign in with ChatGPT".
 const MENU_CURSOR = /^[❯›>▶●]\s*\d+\.\s+\S/;
-const MENU_QUESTION = /(\?|:)$/;
+// The nearest line above the choices that asks, or else introduces them.
+const MENU_QUESTION = /\?(?:\s|$)|:$/;
 const BRAILLE_SPINNER = /^[\u2801-\u28ff]/;
+
+const CLAUDE_TOOLS: readonly LineSearch[] = [
+  { pattern: /^⏺\s*([A-Z][\w]*)\(/ },
+  { pattern: /^Bash command\b/, name: "Bash" },
+  { pattern: /^Edit file\b/, name: "Edit" },
+  { pattern: /^Create file\b/, name: "Write" },
+  { pattern: /^Read file\b/, name: "Read" },
+  { pattern: /^Fetch\b/, name: "WebFetch" },
+];
+
+const CLAUDE_ERROR = /^(?:⎿\s*)?(?:API Error\b|Error:|Not logged in\b|Invalid API key\b|Credit balance is too low\b|Unable to connect to Anthropic services|Failed to connect to \S+)/;
 
 const claude: AgentPack = {
   id: "claude",
@@ -77,40 +91,43 @@ const claude: AgentPack = {
       region: { kind: "bottom", lines: 30 },
       pattern: MENU_CURSOR,
       message: MENU_QUESTION,
-      tool: [
-        { pattern: /^⏺\s*([A-Z][\w]*)\(/ },
-        { pattern: /^Bash command\b/, name: "Bash" },
-        { pattern: /^Edit file\b/, name: "Edit" },
-        { pattern: /^Create file\b/, name: "Write" },
-        { pattern: /^Read file\b/, name: "Read" },
-        { pattern: /^Fetch\b/, name: "WebFetch" },
-      ],
+      tool: CLAUDE_TOOLS,
+    },
+    // Its selection lists without numbers: "❯ Yes" over the other choices and a key hint.
+    {
+      state: "waitingForPermission",
+      region: { kind: "bottom", lines: 30 },
+      pattern: /^❯\s+\S/,
+      below: /\b(?:enter|Enter) to (?:confirm|select|continue)\b|\b(?:esc|Esc) to (?:cancel|exit|go back)\b/,
+      message: MENU_QUESTION,
+      tool: CLAUDE_TOOLS,
     },
     {
       state: "toolRunning",
       region: { kind: "bottom", lines: 30 },
       pattern: /^⎿\s+Running…/,
       tool: [{ pattern: /^⏺\s*([A-Z][\w]*)\(/ }],
-      below: /^[·✢✳✶✻✽*]\s+\S+(?:…|\.\.\.)/,
+      below: /esc to interrupt|^[·✢✳✶✻✽*]\s+\S+(?:…|\.\.\.)/,
     },
     { state: "thinking", region: { kind: "bottom", lines: 12 }, pattern: /^[·✢✳✶✻✽*]\s+Thinking(?:…|\.\.\.)/ },
-    { state: "working", region: { kind: "bottom", lines: 12 }, pattern: /^[·✢✳✶✻✽*]\s+[A-Z][\w'-]*(?:…|\.\.\.)/ },
+    { state: "working", region: { kind: "bottom", lines: 12 }, pattern: /^[·✢✳✶✻✽*]\s+\S.*(?:…|\.\.\.)/ },
+    // Its footer offers to interrupt only while a turn runs.
+    { state: "working", region: { kind: "bottom", lines: 3 }, pattern: /\besc to interrupt\b/ },
     {
       state: "ready",
       region: { kind: "bottom", lines: 8 },
       pattern: /^[>❯](?:\s.*)?$/,
+      below: /^[╰─]─{9,}/,
       message: "above",
       outcomes: [
         { pattern: /Interrupted\b|What should Claude do instead/, state: "waiting" },
-        { pattern: /^(?:⎿\s*)?(?:API Error\b|Error:)/, state: "error" },
+        { pattern: CLAUDE_ERROR, state: "error" },
       ],
+      // Text back in its input (a prompt an interruption returned, or typed by hand) waits to be sent.
+      typed: { pattern: /^[>❯]\s+\S/, state: "waiting" },
     },
     // Without its input box: it could not start (no network, no sign-in) and says why.
-    {
-      state: "error",
-      region: { kind: "bottom", lines: 14 },
-      pattern: /^(?:Unable to connect to Anthropic services|Failed to connect to \S+|API Error\b|Error:)/,
-    },
+    { state: "error", region: { kind: "bottom", lines: 14 }, pattern: CLAUDE_ERROR },
   ],
 };
 

@@ -20,7 +20,7 @@ export interface ReadingContext {
 }
 
 // Side borders of boxes and the bar some composers draw at their left edge.
-const BORDERS = /^[\s│┃║▌▐╎┆]+|[\s│┃║▌▐╎┆]+$/g;
+const BORDERS = /^[\s│┃║▌▐▎╎┆]+|[\s│┃║▌▐▎╎┆]+$/g;
 // Rules, box tops and bottoms, and blank rows carry no message.
 const DECORATION = /^[\s─━═╭╮╰╯┌┐└┘┬┴├┤┼╌┄\-_=~*·]*$/;
 
@@ -51,18 +51,14 @@ export function readScreen(screen: ScreenText, pack: AgentPack, context: Reading
   const lines = screen.lines.map(normalizeScreenLine);
   for (const rule of pack.rules) {
     if (rule.whileReading && !context.readingTerminal) continue;
-    const reading = applyRule(lines, screen.wrapped, regionRows(screen, rule.region), rule);
+    const reading = applyRule(screen, lines, regionRows(screen, rule.region), rule);
     if (reading) return reading;
   }
   return null;
 }
 
-function applyRule(
-  lines: readonly string[],
-  wrapped: readonly boolean[],
-  rows: readonly number[],
-  rule: ScreenRule,
-): ScreenReading | null {
+function applyRule(screen: ScreenText, lines: readonly string[], rows: readonly number[], rule: ScreenRule): ScreenReading | null {
+  const wrapped = screen.wrapped;
   for (let index = rows.length - 1; index >= 0; index--) {
     const row = rows[index]!;
     const line = lines[row] ?? "";
@@ -81,6 +77,10 @@ function applyRule(
       const above = blocksAbove(lines, wrapped, row, reach, rule.outcomeLines ?? 1).flat();
       const outcome = rule.outcomes.find((candidate) => above.some((text) => candidate.pattern.test(text)));
       if (outcome) reading.outcome = outcome.state;
+    }
+    if (!reading.outcome && rule.typed) {
+      const typed = normalizeScreenLine(screen.undimmed?.(row) ?? lines[row] ?? "");
+      if (rule.typed.pattern.test(typed)) reading.outcome = rule.typed.state;
     }
     return reading;
   }

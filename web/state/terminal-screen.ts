@@ -33,6 +33,11 @@ export interface ScreenText {
   wrapped: boolean[];
   /** Row of the cursor within `lines`. */
   cursorRow: number;
+  /**
+   * The row's text without its dim and inverse cells: what was typed, without a placeholder
+   * shown in dim text or the block a program draws as its cursor.
+   */
+  undimmed?(row: number): string;
 }
 
 interface Position {
@@ -133,7 +138,19 @@ export class TerminalScreen {
       lines.push(line?.translateToString(true) ?? "");
       wrapped.push(line?.isWrapped ?? false);
     }
-    return { lines, wrapped, cursorRow: buffer.cursorY };
+    const cell = this.cell;
+    const undimmed = (row: number): string => {
+      const line = buffer.getLine(buffer.baseY + row);
+      if (!line) return "";
+      let text = "";
+      for (let column = 0; column < line.length; column++) {
+        line.getCell(column, cell);
+        if (cell.getWidth() === 0) continue;
+        text += cell.isDim() || cell.isInverse() ? " " : cell.getChars() || " ";
+      }
+      return text.trimEnd();
+    };
+    return { lines, wrapped, cursorRow: buffer.cursorY, undimmed };
   }
 
   get alternateActive(): boolean {
