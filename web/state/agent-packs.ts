@@ -30,6 +30,8 @@ export interface ScreenRule {
   pattern: RegExp;
   /** Another line of the region, below the matched one, that must be there too. */
   below?: RegExp;
+  /** A line of the region below the matched one that makes the match stale. */
+  notBelow?: RegExp;
   /** The tool: the pattern's first group, else the first of these found at or above the match. */
   tool?: readonly LineSearch[];
   /**
@@ -135,7 +137,8 @@ const codex: AgentPack = {
   id: "codex",
   programName: /^codex/,
   commandLine: /@openai\/codex|(?:^|[\s/])codex(?:-[\w-]+)?(?:\s|$)/,
-  titleRules: [],
+  // The title spins braille dots while a turn runs.
+  titleRules: [{ pattern: BRAILLE_SPINNER, state: "working" }],
   rules: [
     {
       state: "waitingForPermission",
@@ -147,6 +150,10 @@ const codex: AgentPack = {
     { state: "toolRunning", region: { kind: "bottom", lines: 20 }, pattern: /^[•◦]\s+Running\s+([\w./-]+)/, below: /esc to interrupt/ },
     { state: "thinking", region: { kind: "bottom", lines: 12 }, pattern: /^[•◦]\s+Thinking\b.*esc to interrupt/ },
     { state: "working", region: { kind: "bottom", lines: 12 }, pattern: /^[•◦]\s+.*\((?:\d+[hms][^)]*)?esc to interrupt\)/ },
+    // A prompt sent before the session is up waits under this footer.
+    { state: "working", region: { kind: "bottom", lines: 3 }, pattern: /\bWaiting for startup\b/ },
+    // A field to type into, such as the API key at sign-in.
+    { state: "waiting", region: { kind: "bottom", lines: 3 }, pattern: /^Press enter to (?:save|continue)\b/i },
     {
       state: "ready",
       region: { kind: "bottom", lines: 8 },
@@ -159,6 +166,10 @@ const codex: AgentPack = {
     },
   ],
 };
+
+// The tools Gemini CLI names in its tool boxes.
+const GEMINI_TOOL =
+  "Shell|Edit|WriteFile|ReadFile|ReadFolder|ReadManyFiles|FindFiles|SearchText|WebFetch|GoogleSearch|SaveMemory|WriteTodos";
 
 const gemini: AgentPack = {
   id: "gemini",
@@ -174,13 +185,16 @@ const gemini: AgentPack = {
       state: "waitingForPermission",
       region: { kind: "bottom", lines: 30 },
       pattern: MENU_CURSOR,
+      // A dialog it has left stays on the screen above what came after it.
+      notBelow: /^╭/,
       message: MENU_QUESTION,
-      tool: [{ pattern: /^\?\s+([A-Z][\w]*)\b/ }],
+      tool: [{ pattern: new RegExp(`^\\?\\s+(${GEMINI_TOOL})\\b`) }],
     },
+    { state: "thinking", region: { kind: "bottom", lines: 12 }, pattern: /^[\u2801-\u28ff]\s+Thinking\b.*\(esc to cancel/ },
     {
       state: "toolRunning",
       region: { kind: "bottom", lines: 30 },
-      pattern: /^(?:⊷|[\u2801-\u28ff])\s+([A-Z][A-Za-z]+)\s(?!.*esc to cancel)/,
+      pattern: new RegExp(`^(?:⊷|[\\u2801-\\u28ff])\\s+(${GEMINI_TOOL})\\b`),
     },
     { state: "working", region: { kind: "bottom", lines: 12 }, pattern: /\(esc to cancel, \d/ },
     {
@@ -234,6 +248,11 @@ export const GENERIC_PACK: AgentPack = {
       state: "waiting",
       region: { kind: "cursor" },
       pattern: /Press (?:Enter|Return|any key) to continue|password(?: for [^:]*)?:\s*$|passphrase[^:]*:\s*$/i,
+    },
+    {
+      state: "waiting",
+      region: { kind: "cursor" },
+      pattern: /^(?:Enter|Paste|Type)\b[^:]{0,60}:\s*$/i,
     },
     // A program blocked reading the terminal with a question on the cursor line asks the user.
     { state: "waiting", region: { kind: "cursor" }, pattern: /\S.*[?:]\s*$/, whileReading: true },

@@ -24,9 +24,6 @@ const BORDERS = /^[\s│┃║▌▐▎╎┆]+|[\s│┃║▌▐▎╎┆]+$/g
 // Rules, box tops and bottoms, and blank rows carry no message.
 const DECORATION = /^[\s─━═╭╮╰╯┌┐└┘┬┴├┤┼╌┄\-_=~*·]*$/;
 
-/** How far above its rule's match a message line is looked for. */
-const MESSAGE_REACH = 12;
-
 export function normalizeScreenLine(line: string): string {
   return line.replace(BORDERS, "");
 }
@@ -65,12 +62,14 @@ function applyRule(screen: ScreenText, lines: readonly string[], rows: readonly 
     const match = rule.pattern.exec(line);
     if (!match) continue;
     if (rule.below && !rows.slice(index + 1).some((below) => rule.below!.test(lines[below] ?? ""))) continue;
+    if (rule.notBelow && rows.slice(index + 1).some((below) => rule.notBelow!.test(lines[below] ?? ""))) continue;
     const reading: ScreenReading = { state: rule.state };
     const top = rows[0]!;
     const toolName = match[1] ?? findTool(lines, row, top, rule.tool);
     if (toolName !== undefined) reading.toolName = toolName;
-    // The message may stand above a region of one row (a prompt on the cursor line).
-    const reach = Math.min(top, Math.max(0, row - MESSAGE_REACH));
+    // The message may stand above the region (a prompt on the cursor line, an agent's input
+    // far below its last words).
+    const reach = 0;
     const message = messageLine(lines, wrapped, row, reach, rule.message ?? "match");
     if (message !== "") reading.line = plainLine(message);
     if (rule.outcomes) {

@@ -2,7 +2,7 @@
 // The emulator stays unopened (no DOM) unless a view opens it as a live terminal; lines that
 // scroll above the screen are final and handed over once, lines still on the screen are live.
 import { Terminal, type IBufferCell, type IMarker } from "@xterm/xterm";
-import { parseOsc777, parseOsc9, plainTitle, type TerminalSignal } from "./agent-signals";
+import { parseOsc7501, parseOsc777, parseOsc9, plainTitle, type TerminalSignal } from "./agent-signals";
 import { parseCommandMark, pathFromOsc7Payload, type CommandMark } from "./command-marks";
 import { renderScreenLine, type RenderedLine } from "./screen-line-markup";
 
@@ -84,6 +84,11 @@ export class TerminalScreen {
     });
     parser.registerOscHandler(777, (payload) => {
       const signal = parseOsc777(payload);
+      if (signal) this.listener.signal?.(signal);
+      return true;
+    });
+    parser.registerOscHandler(7501, (payload) => {
+      const signal = parseOsc7501(payload);
       if (signal) this.listener.signal?.(signal);
       return true;
     });
