@@ -190,6 +190,8 @@ const gemini: AgentPack = {
       message: MENU_QUESTION,
       tool: [{ pattern: new RegExp(`^\\?\\s+(${GEMINI_TOOL})\\b`) }],
     },
+    // A field to type into, such as the API key at sign-in.
+    { state: "waiting", region: { kind: "bottom", lines: 4 }, pattern: /^\(Press Enter to submit\b/ },
     { state: "thinking", region: { kind: "bottom", lines: 12 }, pattern: /^[\u2801-\u28ff]\s+Thinking\b.*\(esc to cancel/ },
     {
       state: "toolRunning",

@@ -21,8 +21,9 @@ export interface ReadingContext {
 
 // Side borders of boxes and the bar some composers draw at their left edge.
 const BORDERS = /^[\s│┃║▌▐▎╎┆]+|[\s│┃║▌▐▎╎┆]+$/g;
-// Rules, box tops and bottoms, and blank rows carry no message.
-const DECORATION = /^[\s─━═╭╮╰╯┌┐└┘┬┴├┤┼╌┄\-_=~*·]*$/;
+// Rules, box tops and bottoms, half-block bars and blank rows carry no message; nor do the key
+// hints agents keep under their input.
+const DECORATION = /^[\s─━═╭╮╰╯┌┐└┘┬┴├┤┼╌┄▄▀\-_=~*·]*$|^(?:\?\s+for shortcuts|Shift\+Tab to accept edits)$/;
 
 export function normalizeScreenLine(line: string): string {
   return line.replace(BORDERS, "");
