@@ -30,6 +30,8 @@ export interface ScreenRule {
   pattern: RegExp;
   /** Another line of the region, below the matched one, that must be there too. */
   below?: RegExp;
+  /** A line of the region below the matched one that makes the match stale. */
+  notBelow?: RegExp;
   /** The tool: the pattern's first group, else the first of these found at or above the match. */
   tool?: readonly LineSearch[];
   /**
@@ -39,8 +41,10 @@ export interface ScreenRule {
   message?: "match" | "above" | RegExp;
   /** For "ready": what the message line says about how the turn ended. */
   outcomes?: ReadonlyArray<{ pattern: RegExp; state: TabState }>;
-  /** How many lines of content above the match the outcomes read; 1 unless set. */
+  /** How many blocks of content above the match the outcomes read; 1 unless set. */
   outcomeLines?: number;
+  /** For "ready" without an outcome: the matched line shows text waiting in the input. */
+  typed?: { pattern: RegExp; state: TabState };
   /** Only while the program is blocked reading the terminal. */
   whileReading?: boolean;
 }
@@ -62,8 +66,20 @@ export interface AgentPack {
 // A numbered option under a selection cursor: "❯ 1. Yes" (Claude Code), "› 1. Yes, proceed"
 // (Codex), "● 1. Allow once" (Gemini CLI), "> 1. Sign in with ChatGPT".
 const MENU_CURSOR = /^[❯›>▶●]\s*\d+\.\s+\S/;
-const MENU_QUESTION = /(\?|:)$/;
+// The nearest line above the choices that asks, or else introduces them.
+const MENU_QUESTION = /\?(?:\s|$)|:$/;
 const BRAILLE_SPINNER = /^[\u2801-\u28ff]/;
+
+const CLAUDE_TOOLS: readonly LineSearch[] = [
+  { pattern: /^⏺\s*([A-Z][\w]*)\(/ },
+  { pattern: /^Bash command\b/, name: "Bash" },
+  { pattern: /^Edit file\b/, name: "Edit" },
+  { pattern: /^Create file\b/, name: "Write" },
+  { pattern: /^Read file\b/, name: "Read" },
+  { pattern: /^Fetch\b/, name: "WebFetch" },
+];
+
+const CLAUDE_ERROR = /^(?:⎿\s*)?(?:API Error\b|Error:|Not logged in\b|Invalid API key\b|Credit balance is too low\b|Unable to connect to Anthropic services|Failed to connect to \S+)/;
 
 const claude: AgentPack = {
   id: "claude",
@@ -77,40 +93,43 @@ const claude: AgentPack = {
       region: { kind: "bottom", lines: 30 },
       pattern: MENU_CURSOR,
       message: MENU_QUESTION,
-      tool: [
-        { pattern: /^⏺\s*([A-Z][\w]*)\(/ },
-        { pattern: /^Bash command\b/, name: "Bash" },
-        { pattern: /^Edit file\b/, name: "Edit" },
-        { pattern: /^Create file\b/, name: "Write" },
-        { pattern: /^Read file\b/, name: "Read" },
-        { pattern: /^Fetch\b/, name: "WebFetch" },
-      ],
+      tool: CLAUDE_TOOLS,
+    },
+    // Its selection lists without numbers: "❯ Yes" over the other choices and a key hint.
+    {
+      state: "waitingForPermission",
+      region: { kind: "bottom", lines: 30 },
+      pattern: /^❯\s+\S/,
+      below: /\b(?:enter|Enter) to (?:confirm|select|continue)\b|\b(?:esc|Esc) to (?:cancel|exit|go back)\b/,
+      message: MENU_QUESTION,
+      tool: CLAUDE_TOOLS,
     },
     {
       state: "toolRunning",
       region: { kind: "bottom", lines: 30 },
       pattern: /^⎿\s+Running…/,
       tool: [{ pattern: /^⏺\s*([A-Z][\w]*)\(/ }],
-      below: /^[·✢✳✶✻✽*]\s+\S+(?:…|\.\.\.)/,
+      below: /esc to interrupt|^[·✢✳✶✻✽*]\s+\S+(?:…|\.\.\.)/,
     },
     { state: "thinking", region: { kind: "bottom", lines: 12 }, pattern: /^[·✢✳✶✻✽*]\s+Thinking(?:…|\.\.\.)/ },
-    { state: "working", region: { kind: "bottom", lines: 12 }, pattern: /^[·✢✳✶✻✽*]\s+[A-Z][\w'-]*(?:…|\.\.\.)/ },
+    { state: "working", region: { kind: "bottom", lines: 12 }, pattern: /^[·✢✳✶✻✽*]\s+\S.*(?:…|\.\.\.)/ },
+    // Its footer offers to interrupt only while a turn runs.
+    { state: "working", region: { kind: "bottom", lines: 3 }, pattern: /\besc to interrupt\b/ },
     {
       state: "ready",
       region: { kind: "bottom", lines: 8 },
       pattern: /^[>❯](?:\s.*)?$/,
+      below: /^[╰─]─{9,}/,
       message: "above",
       outcomes: [
         { pattern: /Interrupted\b|What should Claude do instead/, state: "waiting" },
-        { pattern: /^(?:⎿\s*)?(?:API Error\b|Error:)/, state: "error" },
+        { pattern: CLAUDE_ERROR, state: "error" },
       ],
+      // Text back in its input (a prompt an interruption returned, or typed by hand) waits to be sent.
+      typed: { pattern: /^[>❯]\s+\S/, state: "waiting" },
     },
     // Without its input box: it could not start (no network, no sign-in) and says why.
-    {
-      state: "error",
-      region: { kind: "bottom", lines: 14 },
-      pattern: /^(?:Unable to connect to Anthropic services|Failed to connect to \S+|API Error\b|Error:)/,
-    },
+    { state: "error", region: { kind: "bottom", lines: 14 }, pattern: CLAUDE_ERROR },
   ],
 };
 
@@ -118,7 +137,8 @@ const codex: AgentPack = {
   id: "codex",
   programName: /^codex/,
   commandLine: /@openai\/codex|(?:^|[\s/])codex(?:-[\w-]+)?(?:\s|$)/,
-  titleRules: [],
+  // The title spins braille dots while a turn runs.
+  titleRules: [{ pattern: BRAILLE_SPINNER, state: "working" }],
   rules: [
     {
       state: "waitingForPermission",
@@ -130,6 +150,10 @@ const codex: AgentPack = {
     { state: "toolRunning", region: { kind: "bottom", lines: 20 }, pattern: /^[•◦]\s+Running\s+([\w./-]+)/, below: /esc to interrupt/ },
     { state: "thinking", region: { kind: "bottom", lines: 12 }, pattern: /^[•◦]\s+Thinking\b.*esc to interrupt/ },
     { state: "working", region: { kind: "bottom", lines: 12 }, pattern: /^[•◦]\s+.*\((?:\d+[hms][^)]*)?esc to interrupt\)/ },
+    // A prompt sent before the session is up waits under this footer.
+    { state: "working", region: { kind: "bottom", lines: 3 }, pattern: /\bWaiting for startup\b/ },
+    // A field to type into, such as the API key at sign-in.
+    { state: "waiting", region: { kind: "bottom", lines: 3 }, pattern: /^Press enter to (?:save|continue)\b/i },
     {
       state: "ready",
       region: { kind: "bottom", lines: 8 },
@@ -142,6 +166,10 @@ const codex: AgentPack = {
     },
   ],
 };
+
+// The tools Gemini CLI names in its tool boxes.
+const GEMINI_TOOL =
+  "Shell|Edit|WriteFile|ReadFile|ReadFolder|ReadManyFiles|FindFiles|SearchText|WebFetch|GoogleSearch|SaveMemory|WriteTodos";
 
 const gemini: AgentPack = {
   id: "gemini",
@@ -157,13 +185,18 @@ const gemini: AgentPack = {
       state: "waitingForPermission",
       region: { kind: "bottom", lines: 30 },
       pattern: MENU_CURSOR,
+      // A dialog it has left stays on the screen above what came after it.
+      notBelow: /^╭/,
       message: MENU_QUESTION,
-      tool: [{ pattern: /^\?\s+([A-Z][\w]*)\b/ }],
+      tool: [{ pattern: new RegExp(`^\\?\\s+(${GEMINI_TOOL})\\b`) }],
     },
+    // A field to type into, such as the API key at sign-in.
+    { state: "waiting", region: { kind: "bottom", lines: 4 }, pattern: /^\(Press Enter to submit\b/ },
+    { state: "thinking", region: { kind: "bottom", lines: 12 }, pattern: /^[\u2801-\u28ff]\s+Thinking\b.*\(esc to cancel/ },
     {
       state: "toolRunning",
       region: { kind: "bottom", lines: 30 },
-      pattern: /^(?:⊷|[\u2801-\u28ff])\s+([A-Z][A-Za-z]+)\s(?!.*esc to cancel)/,
+      pattern: new RegExp(`^(?:⊷|[\\u2801-\\u28ff])\\s+(${GEMINI_TOOL})\\b`),
     },
     { state: "working", region: { kind: "bottom", lines: 12 }, pattern: /\(esc to cancel, \d/ },
     {
@@ -217,6 +250,11 @@ export const GENERIC_PACK: AgentPack = {
       state: "waiting",
       region: { kind: "cursor" },
       pattern: /Press (?:Enter|Return|any key) to continue|password(?: for [^:]*)?:\s*$|passphrase[^:]*:\s*$/i,
+    },
+    {
+      state: "waiting",
+      region: { kind: "cursor" },
+      pattern: /^(?:Enter|Paste|Type)\b[^:]{0,60}:\s*$/i,
     },
     // A program blocked reading the terminal with a question on the cursor line asks the user.
     { state: "waiting", region: { kind: "cursor" }, pattern: /\S.*[?:]\s*$/, whileReading: true },

@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { MAX_SIGNAL_TEXT, parseOsc777, parseOsc9, plainLine, plainTitle } from "./agent-signals";
+import { MAX_SIGNAL_TEXT, parseOsc7501, parseOsc777, parseOsc9, plainLine, plainTitle } from "./agent-signals";
 
 describe("reading what a program signals", () => {
   // Good and bad payloads in one table: anything that is not a notification or progress reads as nothing.
@@ -20,8 +20,14 @@ describe("reading what a program signals", () => {
     ["OSC 777 notify with a body holding semicolons", "777", "notify;make;done; 3 warnings", { kind: "notification", text: "make: done; 3 warnings" }],
     ["OSC 777 other than notify", "777", "preexec;ls", null],
     ["OSC 777 notify with nothing in it", "777", "notify;;", null],
+    ["an agent's own report that it works", "7501", "state=working:app=codex", { kind: "progress", progress: "active" }],
+    ["an agent's own report that it rests", "7501", "state=idle:app=codex", { kind: "progress", progress: "ended" }],
+    ["an agent clearing its report", "7501", "state=clear", { kind: "progress", progress: "ended" }],
+    ["a program asking whether the terminal takes reports", "7501", "?", null],
+    ["a report of an unknown state", "7501", "state=<b>busy</b>", null],
   ])("%s", (_name, code, payload, expected) => {
-    expect((code === "9" ? parseOsc9 : parseOsc777)(payload)).toEqual(expected);
+    const parse = { "9": parseOsc9, "777": parseOsc777, "7501": parseOsc7501 }[code]!;
+    expect(parse(payload)).toEqual(expected);
   });
 
   it("keeps markup in a notification as plain characters and drops controls and bidirectional overrides", () => {

@@ -56,6 +56,18 @@ export function parseOsc777(payload: string): TerminalSignal | null {
   return { kind: "notification", text: plainLine(parts.join(": ")) };
 }
 
+// Codex CLI reports its own state as OSC 7501 "state=working:app=codex", "state=idle:…" or
+// "state=clear"; a bare "?" is another program asking whether the terminal takes them.
+const AGENT_STATE = /^state=(working|idle|clear)(?::|$)/;
+
+/** Reads an OSC 7501 payload: a program that says it works, or that it stopped. */
+export function parseOsc7501(payload: string): TerminalSignal | null {
+  if (payload.length > MAX_PAYLOAD) return null;
+  const state = AGENT_STATE.exec(payload)?.[1];
+  if (state === undefined) return null;
+  return { kind: "progress", progress: state === "working" ? "active" : "ended" };
+}
+
 /** The window title as it may be shown in a tooltip. */
 export function plainTitle(title: string): string {
   return plainLine(title);

@@ -41,7 +41,6 @@ export interface DecisionInput {
   pack: AgentPack | null;
   screen: ScreenText;
   readingTerminal: boolean;
-  /** A full-screen program's text (an editor's buffer) is no question to the user. */
   alternateScreen: boolean;
   title: string | null;
   progress: AgentTracking["progress"];
@@ -56,7 +55,10 @@ const TAKES_PROMPTS: ReadonlySet<TabState> = new Set(["waiting", "done", "idle"]
 export function decideState(input: DecisionInput): Decision {
   const context = { readingTerminal: input.readingTerminal };
   const fromPack = input.pack ? readScreen(input.screen, input.pack, context) : null;
-  const reading = fromPack ?? (input.alternateScreen ? null : readScreen(input.screen, GENERIC_PACK, context));
+  // An agent may draw on the alternate screen; any other full-screen program's text (an
+  // editor's buffer) is no question to the user.
+  const generic = input.alternateScreen && !input.pack ? null : readScreen(input.screen, GENERIC_PACK, context);
+  const reading = fromPack ?? generic;
   const title = input.title;
   const titleState = title === null ? null : (input.pack?.titleRules.find((rule) => rule.pattern.test(title))?.state ?? null);
 

@@ -20,12 +20,10 @@ export interface ReadingContext {
 }
 
 // Side borders of boxes and the bar some composers draw at their left edge.
-const BORDERS = /^[\s│┃║▌▐╎┆]+|[\s│┃║▌▐╎┆]+$/g;
-// Rules, box tops and bottoms, and blank rows carry no message.
-const DECORATION = /^[\s─━═╭╮╰╯┌┐└┘┬┴├┤┼╌┄\-_=~*·]*$/;
-
-/** How far above its rule's match a message line is looked for. */
-const MESSAGE_REACH = 12;
+const BORDERS = /^[\s│┃║▌▐▎╎┆]+|[\s│┃║▌▐▎╎┆]+$/g;
+// Rules, box tops and bottoms, half-block bars and blank rows carry no message; nor do the key
+// hints agents keep under their input.
+const DECORATION = /^[\s─━═╭╮╰╯┌┐└┘┬┴├┤┼╌┄▄▀\-_=~*·]*$|^(?:\?\s+for shortcuts|Shift\+Tab to accept edits)$/;
 
 export function normalizeScreenLine(line: string): string {
   return line.replace(BORDERS, "");
@@ -51,36 +49,38 @@ export function readScreen(screen: ScreenText, pack: AgentPack, context: Reading
   const lines = screen.lines.map(normalizeScreenLine);
   for (const rule of pack.rules) {
     if (rule.whileReading && !context.readingTerminal) continue;
-    const reading = applyRule(lines, screen.wrapped, regionRows(screen, rule.region), rule);
+    const reading = applyRule(screen, lines, regionRows(screen, rule.region), rule);
     if (reading) return reading;
   }
   return null;
 }
 
-function applyRule(
-  lines: readonly string[],
-  wrapped: readonly boolean[],
-  rows: readonly number[],
-  rule: ScreenRule,
-): ScreenReading | null {
+function applyRule(screen: ScreenText, lines: readonly string[], rows: readonly number[], rule: ScreenRule): ScreenReading | null {
+  const wrapped = screen.wrapped;
   for (let index = rows.length - 1; index >= 0; index--) {
     const row = rows[index]!;
     const line = lines[row] ?? "";
     const match = rule.pattern.exec(line);
     if (!match) continue;
     if (rule.below && !rows.slice(index + 1).some((below) => rule.below!.test(lines[below] ?? ""))) continue;
+    if (rule.notBelow && rows.slice(index + 1).some((below) => rule.notBelow!.test(lines[below] ?? ""))) continue;
     const reading: ScreenReading = { state: rule.state };
     const top = rows[0]!;
     const toolName = match[1] ?? findTool(lines, row, top, rule.tool);
     if (toolName !== undefined) reading.toolName = toolName;
-    // The message may stand above a region of one row (a prompt on the cursor line).
-    const reach = Math.min(top, Math.max(0, row - MESSAGE_REACH));
+    // The message may stand above the region (a prompt on the cursor line, an agent's input
+    // far below its last words).
+    const reach = 0;
     const message = messageLine(lines, wrapped, row, reach, rule.message ?? "match");
     if (message !== "") reading.line = plainLine(message);
     if (rule.outcomes) {
       const above = blocksAbove(lines, wrapped, row, reach, rule.outcomeLines ?? 1).flat();
       const outcome = rule.outcomes.find((candidate) => above.some((text) => candidate.pattern.test(text)));
       if (outcome) reading.outcome = outcome.state;
+    }
+    if (!reading.outcome && rule.typed) {
+      const typed = normalizeScreenLine(screen.undimmed?.(row) ?? lines[row] ?? "");
+      if (rule.typed.pattern.test(typed)) reading.outcome = rule.typed.state;
     }
     return reading;
   }

@@ -2,7 +2,7 @@
 // The emulator stays unopened (no DOM) unless a view opens it as a live terminal; lines that
 // scroll above the screen are final and handed over once, lines still on the screen are live.
 import { Terminal, type IBufferCell, type IMarker } from "@xterm/xterm";
-import { parseOsc777, parseOsc9, plainTitle, type TerminalSignal } from "./agent-signals";
+import { parseOsc7501, parseOsc777, parseOsc9, plainTitle, type TerminalSignal } from "./agent-signals";
 import { parseCommandMark, pathFromOsc7Payload, type CommandMark } from "./command-marks";
 import { renderScreenLine, type RenderedLine } from "./screen-line-markup";
 
@@ -33,6 +33,11 @@ export interface ScreenText {
   wrapped: boolean[];
   /** Row of the cursor within `lines`. */
   cursorRow: number;
+  /**
+   * The row's text without its dim and inverse cells: what was typed, without a placeholder
+   * shown in dim text or the block a program draws as its cursor.
+   */
+  undimmed?(row: number): string;
 }
 
 interface Position {
@@ -79,6 +84,11 @@ export class TerminalScreen {
     });
     parser.registerOscHandler(777, (payload) => {
       const signal = parseOsc777(payload);
+      if (signal) this.listener.signal?.(signal);
+      return true;
+    });
+    parser.registerOscHandler(7501, (payload) => {
+      const signal = parseOsc7501(payload);
       if (signal) this.listener.signal?.(signal);
       return true;
     });
@@ -133,7 +143,19 @@ export class TerminalScreen {
       lines.push(line?.translateToString(true) ?? "");
       wrapped.push(line?.isWrapped ?? false);
     }
-    return { lines, wrapped, cursorRow: buffer.cursorY };
+    const cell = this.cell;
+    const undimmed = (row: number): string => {
+      const line = buffer.getLine(buffer.baseY + row);
+      if (!line) return "";
+      let text = "";
+      for (let column = 0; column < line.length; column++) {
+        line.getCell(column, cell);
+        if (cell.getWidth() === 0) continue;
+        text += cell.isDim() || cell.isInverse() ? " " : cell.getChars() || " ";
+      }
+      return text.trimEnd();
+    };
+    return { lines, wrapped, cursorRow: buffer.cursorY, undimmed };
   }
 
   get alternateActive(): boolean {
