@@ -6,7 +6,7 @@ import { existsSync, readFileSync } from "node:fs";
 import { dirname, join, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
 import { waitUntil } from "./harness.js";
-import { CheckpointTally, fitTerminal, judgeCheckpoints, sampleStates } from "./agent-session.js";
+import { CheckpointTally, fitTerminal, judgeCheckpoints, recordStates, recordedStates } from "./agent-session.js";
 import { openWorkspace, typeCommand } from "./ui.js";
 
 const repo = resolve(dirname(fileURLToPath(import.meta.url)), "../..");
@@ -36,13 +36,14 @@ for (const { name, from } of SESSIONS) {
     assert.deepEqual(size, { columns: session.columns, rows: session.rows }, "the pane's terminal fits the recording");
 
     const startedFile = join(world.home, `${name}.started`);
+    await recordStates(app);
     await typeCommand(app, 1, `node ${replayProgram} --from ${from} --started ${startedFile} ${file}`);
     await waitUntil(() => existsSync(startedFile) && readFileSync(startedFile, "utf8") !== "", "the replay to start", 10000);
     const startedAt = Number(readFileSync(startedFile, "utf8"));
     const lastCheckpoint = Math.max(...session.events.filter((e) => e.expect).map((e) => e.at));
-    const samples = await sampleStates(app, startedAt + lastCheckpoint + 1000);
+    await new Promise((r) => setTimeout(r, Math.max(0, startedAt + lastCheckpoint + 1000 - Date.now())));
 
-    const verdicts = judgeCheckpoints(session, startedAt, samples, from);
+    const verdicts = judgeCheckpoints(session, startedAt, await recordedStates(app), from);
     tally.add(session.agent, verdicts);
     const wrong = verdicts.filter((verdict) => !verdict.right);
     t.diagnostic(`${verdicts.length - wrong.length}/${verdicts.length} checkpoints right within 1 s`);

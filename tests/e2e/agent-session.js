@@ -70,36 +70,52 @@ export async function fitTerminal(app, columns, rows, position = 1) {
 }
 
 /**
- * Samples the tab's state until `untilMs` (epoch), as [time, state, toolName] rows. The page is
- * asked in a loop; each answer is stamped with the time it came back.
+ * Starts a log, kept in the page, of each change of the state the card of the tab at this place
+ * shows, stamped with the page's clock (the machine's). Judging from the page's own log does not
+ * depend on how quickly the driver's calls come back while the page is busy.
  */
-export async function sampleStates(app, untilMs, position = 1) {
-  const samples = [];
-  while (Date.now() < untilMs) {
-    const shown = await shownState(app, position);
-    samples.push({ at: Date.now(), ...shown });
-    await new Promise((r) => setTimeout(r, 40));
-  }
-  return samples;
+export function recordStates(app, position = 1) {
+  return app.driver.executeScript(
+    `const position = arguments[0];
+     const label = () => {
+       const card = document.querySelectorAll(".sb-card-list .session-card")[position - 1];
+       return card ? card.querySelector(".session-card-status").textContent : "";
+     };
+     window.__states = [{ at: Date.now(), label: label() }];
+     const note = () => {
+       const now = label();
+       if (now !== window.__states[window.__states.length - 1].label) window.__states.push({ at: Date.now(), label: now });
+     };
+     new MutationObserver(note).observe(document.body, { subtree: true, childList: true, characterData: true });`,
+    position,
+  );
+}
+
+/** The log of `recordStates` as [{ at, state, toolName }]. */
+export async function recordedStates(app) {
+  const log = await app.driver.executeScript("return window.__states ?? []");
+  return log.map(({ at, label }) => ({ at, state: stateOfLabel(label), toolName: /^Running (.*)\.\.\.$/.exec(label)?.[1] }));
 }
 
 /**
- * Judges each checkpoint of a session against the sampled states: right when the expected state
+ * Judges each checkpoint of a session against the logged states: right when the expected state
  * (and tool) shows at some moment from the checkpoint's time to one second after it. Checkpoints
  * before `from` (a replay that skipped ahead) are not judged.
  */
-export function judgeCheckpoints(session, startedAt, samples, from = 0) {
+export function judgeCheckpoints(session, startedAt, log, from = 0) {
   return session.events
     .filter((event) => event.expect !== undefined && event.at >= from)
     .map((checkpoint) => {
-      const from = startedAt + checkpoint.at;
-      const window = samples.filter((sample) => sample.at >= from && sample.at <= from + 1000);
-      const right = window.some(
-        (sample) =>
-          sample.state === checkpoint.expect &&
-          (checkpoint.toolName === undefined || sample.toolName === checkpoint.toolName),
+      const begin = startedAt + checkpoint.at;
+      const before = log.filter((entry) => entry.at <= begin).at(-1);
+      const within = log.filter((entry) => entry.at > begin && entry.at <= begin + 1000);
+      const shown = before ? [before, ...within] : within;
+      const right = shown.some(
+        (entry) =>
+          entry.state === checkpoint.expect &&
+          (checkpoint.toolName === undefined || entry.toolName === checkpoint.toolName),
       );
-      return { at: checkpoint.at, expect: checkpoint.expect, right, shown: [...new Set(window.map((s) => s.state))] };
+      return { at: checkpoint.at, expect: checkpoint.expect, right, shown: shown.map((entry) => entry.state) };
     });
 }
 
