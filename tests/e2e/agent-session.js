@@ -1,0 +1,141 @@
+// What the end-to-end agent tests share: the state a tab shows, the pane's terminal size, and
+// the tally of checkpoints judged against what the page showed.
+import { waitUntil } from "./harness.js";
+import { pane, textOf, typeCommand } from "./ui.js";
+
+// The session card's status line names the tab's state in words; these are the words.
+const STATE_OF_LABEL = [
+  [/^Idle$/, "idle"],
+  [/^Working\.\.\.$/, "working"],
+  [/^Thinking\.\.\.$/, "thinking"],
+  [/^Running .*\.\.\.$/, "toolRunning"],
+  [/^Waiting for input$/, "waiting"],
+  [/^Needs permission$/, "waitingForPermission"],
+  [/^Error/, "error"],
+  [/^Completed$/, "done"],
+];
+
+export function stateOfLabel(label) {
+  const found = STATE_OF_LABEL.find(([pattern]) => pattern.test(label));
+  return found ? found[1] : `unknown (${label})`;
+}
+
+/** The state the sidebar's card for the tab at this place shows, and its tool name if any. */
+export async function shownState(app, position = 1) {
+  const label = await app.driver.executeScript(
+    `const card = document.querySelectorAll(".sb-card-list .session-card")[arguments[0] - 1];
+     return card ? card.querySelector(".session-card-status").textContent : "";`,
+    position,
+  );
+  const toolName = /^Running (.*)\.\.\.$/.exec(label)?.[1];
+  return { state: stateOfLabel(label), toolName };
+}
+
+async function terminalSize(app, position) {
+  const marker = `size-${Date.now()}`;
+  await typeCommand(app, position, `echo "$(stty size) ${marker}"`);
+  let found = null;
+  await waitUntil(
+    async () => {
+      const text = await textOf(app, `${pane(position)} .msg-output`);
+      found = new RegExp(`(\\d+) (\\d+) ${marker}`).exec(text);
+      return found !== null;
+    },
+    "the terminal's size",
+    10000,
+  );
+  return { rows: Number(found[1]), columns: Number(found[2]) };
+}
+
+/**
+ * Sizes the window until the pane's terminal has these columns and rows, so that a program
+ * recorded at that size draws the same screen. Answers the size reached.
+ */
+export async function fitTerminal(app, columns, rows, position = 1) {
+  let rect = await app.driver.manage().window().getRect();
+  let size = await terminalSize(app, position);
+  for (let attempt = 0; attempt < 6 && (size.columns !== columns || size.rows !== rows); attempt++) {
+    rect = {
+      x: 0,
+      y: 0,
+      width: rect.width + Math.round((columns - size.columns) * 8),
+      height: rect.height + Math.round((rows - size.rows) * 16),
+    };
+    await app.driver.manage().window().setRect(rect);
+    await new Promise((r) => setTimeout(r, 700));
+    rect = await app.driver.manage().window().getRect();
+    size = await terminalSize(app, position);
+  }
+  return size;
+}
+
+/**
+ * Starts a log, kept in the page, of each change of the state the card of the tab at this place
+ * shows, stamped with the page's clock (the machine's). Judging from the page's own log does not
+ * depend on how quickly the driver's calls come back while the page is busy.
+ */
+export function recordStates(app, position = 1) {
+  return app.driver.executeScript(
+    `const position = arguments[0];
+     const label = () => {
+       const card = document.querySelectorAll(".sb-card-list .session-card")[position - 1];
+       return card ? card.querySelector(".session-card-status").textContent : "";
+     };
+     window.__states = [{ at: Date.now(), label: label() }];
+     const note = () => {
+       const now = label();
+       if (now !== window.__states[window.__states.length - 1].label) window.__states.push({ at: Date.now(), label: now });
+     };
+     new MutationObserver(note).observe(document.body, { subtree: true, childList: true, characterData: true });`,
+    position,
+  );
+}
+
+/** The log of `recordStates` as [{ at, state, toolName }]. */
+export async function recordedStates(app) {
+  const log = await app.driver.executeScript("return window.__states ?? []");
+  return log.map(({ at, label }) => ({ at, state: stateOfLabel(label), toolName: /^Running (.*)\.\.\.$/.exec(label)?.[1] }));
+}
+
+/**
+ * Judges each checkpoint of a session against the logged states: right when the expected state
+ * (and tool) shows at some moment from the checkpoint's time to one second after it. Checkpoints
+ * before `from` (a replay that skipped ahead) are not judged.
+ */
+export function judgeCheckpoints(session, startedAt, log, from = 0) {
+  return session.events
+    .filter((event) => event.expect !== undefined && event.at >= from)
+    .map((checkpoint) => {
+      const begin = startedAt + checkpoint.at;
+      const before = log.filter((entry) => entry.at <= begin).at(-1);
+      const within = log.filter((entry) => entry.at > begin && entry.at <= begin + 1000);
+      const shown = before ? [before, ...within] : within;
+      const right = shown.some(
+        (entry) =>
+          entry.state === checkpoint.expect &&
+          (checkpoint.toolName === undefined || entry.toolName === checkpoint.toolName),
+      );
+      return { at: checkpoint.at, expect: checkpoint.expect, right, shown: shown.map((entry) => entry.state) };
+    });
+}
+
+/** Checkpoints right and judged, per agent, over the sessions of a test file. */
+export class CheckpointTally {
+  constructor() {
+    this.byAgent = new Map();
+  }
+
+  add(agent, verdicts) {
+    const entry = this.byAgent.get(agent) ?? { right: 0, total: 0 };
+    entry.right += verdicts.filter((verdict) => verdict.right).length;
+    entry.total += verdicts.length;
+    this.byAgent.set(agent, entry);
+  }
+
+  lines(what) {
+    return [...this.byAgent].map(
+      ([agent, { right, total }]) =>
+        `${what} ${agent}: ${right}/${total} checkpoints right within 1 s (${Math.round((100 * right) / total)} %)`,
+    );
+  }
+}
