@@ -49,7 +49,7 @@ after(() => {
 /** The program's screen, as the pane's live terminal shows it. */
 function screenOf(app) {
   return app.driver.executeScript(
-    `return [...document.querySelectorAll(arguments[0])].map((row) => row.textContent).join("\\n");`,
+    `return [...document.querySelectorAll(arguments[0])].map((row) => row.textContent.trimEnd()).join("\\n");`,
     `${pane(1)} .live-terminal .xterm-rows > div`,
   );
 }
@@ -150,7 +150,11 @@ test("Gemini CLI: its folder-trust question, its authentication menu and the API
   await expectState(app, "gemini", "Do you trust the files in this folder?", "waitingForPermission", verdicts);
   await press(app, KEY.enter);
   await expectState(app, "gemini", "How would you like to authenticate", "waitingForPermission", verdicts);
+  // Right after its restart the menu may be drawn before it reads keys: a second press then.
   await press(app, "2");
+  await waitUntil(async () => (await screenOf(app)).includes("Paste your API key here"), "the key field", 10000).catch(
+    () => press(app, "2"),
+  );
   await expectState(app, "gemini", "Paste your API key here", "waiting", verdicts);
   report(t, "gemini", verdicts);
 });
