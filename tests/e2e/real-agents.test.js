@@ -5,7 +5,7 @@
 import { after, before, test } from "node:test";
 import assert from "node:assert/strict";
 import { execFile } from "node:child_process";
-import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from "node:fs";
+import { mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { promisify } from "node:util";
@@ -41,8 +41,23 @@ before(
   { timeout: INSTALL_LIMIT_MS + 60 * 1000 },
 );
 
+// An agent stopped by the terminal going away (job control) never sees the hangup: whatever still
+// runs from this file's own install folder is ended before the folder goes.
+function killLeftAgents() {
+  for (const pid of readdirSync("/proc").filter((entry) => /^\d+$/.test(entry))) {
+    try {
+      if (readFileSync(`/proc/${pid}/cmdline`, "utf8").includes(prefix)) process.kill(Number(pid), "SIGKILL");
+    } catch {
+      // gone meanwhile, or not ours to read
+    }
+  }
+}
+
 after(() => {
-  if (prefix) rmSync(prefix, { recursive: true, force: true });
+  if (prefix) {
+    killLeftAgents();
+    rmSync(prefix, { recursive: true, force: true });
+  }
   for (const line of tally.lines("real")) console.log(line);
 });
 
