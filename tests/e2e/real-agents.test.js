@@ -5,7 +5,7 @@
 import { after, before, test } from "node:test";
 import assert from "node:assert/strict";
 import { execFile } from "node:child_process";
-import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from "node:fs";
+import { mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { promisify } from "node:util";
@@ -41,15 +41,30 @@ before(
   { timeout: INSTALL_LIMIT_MS + 60 * 1000 },
 );
 
+// An agent stopped by the terminal going away (job control) never sees the hangup: whatever still
+// runs from this file's own install folder is ended before the folder goes.
+function killLeftAgents() {
+  for (const pid of readdirSync("/proc").filter((entry) => /^\d+$/.test(entry))) {
+    try {
+      if (readFileSync(`/proc/${pid}/cmdline`, "utf8").includes(prefix)) process.kill(Number(pid), "SIGKILL");
+    } catch {
+      // gone meanwhile, or not ours to read
+    }
+  }
+}
+
 after(() => {
-  if (prefix) rmSync(prefix, { recursive: true, force: true });
+  if (prefix) {
+    killLeftAgents();
+    rmSync(prefix, { recursive: true, force: true });
+  }
   for (const line of tally.lines("real")) console.log(line);
 });
 
 /** The program's screen, as the pane's live terminal shows it. */
 function screenOf(app) {
   return app.driver.executeScript(
-    `return [...document.querySelectorAll(arguments[0])].map((row) => row.textContent).join("\\n");`,
+    `return [...document.querySelectorAll(arguments[0])].map((row) => row.textContent.trimEnd()).join("\\n");`,
     `${pane(1)} .live-terminal .xterm-rows > div`,
   );
 }
@@ -150,7 +165,11 @@ test("Gemini CLI: its folder-trust question, its authentication menu and the API
   await expectState(app, "gemini", "Do you trust the files in this folder?", "waitingForPermission", verdicts);
   await press(app, KEY.enter);
   await expectState(app, "gemini", "How would you like to authenticate", "waitingForPermission", verdicts);
+  // Right after its restart the menu may be drawn before it reads keys: a second press then.
   await press(app, "2");
+  await waitUntil(async () => (await screenOf(app)).includes("Paste your API key here"), "the key field", 10000).catch(
+    () => press(app, "2"),
+  );
   await expectState(app, "gemini", "Paste your API key here", "waiting", verdicts);
   report(t, "gemini", verdicts);
 });
