@@ -7,7 +7,7 @@ import { createInterface } from "node:readline";
 import { dirname, join } from "node:path";
 import { fileURLToPath } from "node:url";
 import { waitUntil } from "./harness.js";
-import { addTabs, clickTab, count, openWorkspace, pane, typeCommand, waitForText } from "./ui.js";
+import { addTabs, clickTab, count, openWorkspace, pane, typeCommand, waitForSelector, waitForText, waitForWorkspace } from "./ui.js";
 
 const serverScript = join(dirname(fileURLToPath(import.meta.url)), "support", "notification-server.py");
 
@@ -97,6 +97,51 @@ test("a background tab that asks gives one notification, and clicking it brings 
     "tab 3's notification withdrawn",
   );
   assert.equal(fromTab3().length, 1);
+});
+
+// The X window that has the keyboard focus: the top-level GTK window holding it.
+function focusedWindowTitle(world) {
+  const env = { ...process.env, DISPLAY: world.display };
+  const id = execFileSync("xdotool", ["getwindowfocus"], { env }).toString().trim();
+  for (const title of ["Pimlet", "Pimlet — Terminals"]) {
+    if (world.windowIds(title).includes(id)) return title;
+  }
+  return `window ${id}`;
+}
+
+test("Ctrl+Shift+J walks the tabs that need attention across both windows, raising the one that holds the next", async (t) => {
+  const { world, app } = await openWorkspace(t);
+  await app.record();
+  await addTabs(app, 6);
+  world.pressKeys("Pimlet", "ctrl+t");
+  await app.waitForWindowCount(2);
+  await app.switchToLabel("overflow");
+  await waitForWorkspace(app);
+  // A shell that has exited keeps its error state, so each of these needs attention until closed.
+  await typeCommand(app, 1, "exit 4");
+  await waitForSelector(app, `${pane(1)} .send-bar-restart`);
+  // From here on the driver stays with the main window: the overflow window's page is followed
+  // through what it tells the main window about its tabs.
+  await app.switchToLabel("main");
+  await typeCommand(app, 3, "exit 5");
+  await waitForSelector(app, `${pane(3)} .send-bar-restart`);
+  await clickTab(app, 1);
+  const overflowTabs = async () =>
+    (await app.recorded()).filter((e) => e.event === "pimlet:window-tabs" && e.payload.source === "overflow").at(-1)?.payload;
+  await waitUntil(async () => (await overflowTabs())?.tabs[0]?.attention === true, "the overflow window's failed tab");
+
+  const press = async (where, title, selected) => {
+    world.pressKeys(where, "ctrl+shift+j");
+    await waitUntil(() => focusedWindowTitle(world) === title, `${title} focused (now ${focusedWindowTitle(world)})`);
+    await waitUntil(selected, `the next tab selected in ${title}`);
+  };
+  await press("Pimlet", "Pimlet", async () => (await activeTab(app, 3)) === 1);
+  await press("Pimlet", "Pimlet — Terminals", async () => {
+    const overflow = await overflowTabs();
+    return overflow?.focused === true && overflow.activeTabId === overflow.tabs[0].id;
+  });
+  // The overflow window leaves the key to the main window, which walks on round to its tab 3.
+  await press("Pimlet — Terminals", "Pimlet", async () => (await activeTab(app, 3)) === 1);
 });
 
 test("without a session bus the notification command answers an error and the workspace carries on", async (t) => {
