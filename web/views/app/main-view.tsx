@@ -1,4 +1,4 @@
-import { useEffect, useState } from "react";
+import { useEffect, useRef, useState } from "react";
 import { listenEvent } from "../../platform/events";
 import { startAttentionCenter, type AttentionCenter } from "../../state/attention-center";
 import { openSettings } from "../../state/child-windows";
@@ -20,7 +20,7 @@ export function MainView() {
   const { tabManager, commandLibrary, themeStore } = useStores();
   const [paletteOpen, setPaletteOpen] = useState(false);
   const [searchOpen, setSearchOpen] = useState(false);
-  const [attention, setAttention] = useState<AttentionCenter | null>(null);
+  const attention = useRef<AttentionCenter | null>(null);
 
   useEffect(() => {
     // Started beside the tab manager (below); each store draws what it has as soon as it has it.
@@ -37,7 +37,7 @@ export function MainView() {
     const stopLaunchTabs = startOpeningLaunchTabs(tabManager, tabManager.init("main"));
     const stopClose = closeOnRequest(tabManager);
     const center = startAttentionCenter(tabManager, documentFocus());
-    setAttention(center);
+    attention.current = center;
     const stopMenu = listenEvent("menu-event", (id) =>
       runMenuAction(tabManager, id, {
         toggleSidebar: toggleSidebarClass,
@@ -78,7 +78,7 @@ export function MainView() {
         <CommandPalette
           onClose={() => setPaletteOpen(false)}
           onToggleSidebar={toggleSidebarClass}
-          onNextTabNeedingAttention={() => attention?.showNextTabNeedingAttention()}
+          onNextTabNeedingAttention={() => attention.current?.showNextTabNeedingAttention()}
         />
       )}
     </div>
