@@ -1,6 +1,6 @@
 import { test } from "node:test";
 import assert from "node:assert/strict";
-import { writeFileSync } from "node:fs";
+import { readFileSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { waitUntil } from "./harness.js";
 import {
@@ -53,6 +53,11 @@ test("Quit right after renames in both windows closes both at once and keeps the
   // The native side closes a window that does not answer 3 s after asking it, so anything
   // sooner is the pages' own answer.
   assert.ok(closedAfterMs < 2900, `a window waited for the 3 s timeout (${closedAfterMs} ms)`);
+  // Each page closes only once its save is on disk, so the file already holds both renames:
+  // a loss here happened at quit, a loss below at the next start.
+  const saved = readFileSync(join(world.dataDir, "sessions.json"), "utf8");
+  const names = (key) => (JSON.parse(saved)[key] ?? []).map((record) => record.name);
+  assert.ok(names("tabs").includes("main kept") && names("overflowTabs").includes("overflow kept"), saved);
 
   const again = await world.launch();
   await waitForWorkspace(again, 6);
