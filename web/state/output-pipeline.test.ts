@@ -249,6 +249,27 @@ describe("agent state from output", () => {
     expect(tab.toolName).toBe(toolName);
   });
 
+  // Guards against the two-second completion taking an open question to "idle" and sending a
+  // queued prompt into it.
+  it("keeps asking a question the cursor line still shows when its output message completes", async () => {
+    await ranCommand("apt-get install ripgrep");
+    manager.enqueuePrompt(tab.id, "next");
+    output("apt-get install ripgrep\r\nNeed to get 1,506 kB of archives.\r\nDo you want to continue? [Y/n] ");
+    await vi.advanceTimersByTimeAsync(2100);
+    expect(tab.state).toBe("waitingForPermission");
+    expect(writes()).toEqual(["apt-get install ripgrep\n"]);
+    output("y\r\nSetting up ripgrep\r\n");
+    await vi.advanceTimersByTimeAsync(2100);
+    expect(tab.state).toBe("working");
+    expect(writes()).toEqual(["apt-get install ripgrep\n", "next\n"]);
+  });
+
+  it("takes the question's line, as plain text, as the line that asks for the user", async () => {
+    await ranCommand("rm -i notes.txt");
+    output("rm -i notes.txt\r\n\x1b[1mremove <notes.txt>?\x1b[0m [y/N] ");
+    expect(tab).toMatchObject({ state: "waitingForPermission", attentionText: "remove <notes.txt>? [y/N]" });
+  });
+
   it("keeps the last tool name once the tool has finished", async () => {
     await ranCommand("claude");
     output("claude\r\nRunning tool grep\r\n");

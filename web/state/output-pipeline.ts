@@ -17,8 +17,11 @@ import {
 } from "./output-message";
 import type { TabHost } from "./tab-host";
 import { commandMessage } from "./screen-transcript";
-import { hasExited, systemMessage, type Tab, type TabMessage } from "./tab-records";
-import { hasMarks } from "./tab-terminal";
+import { hasExited, needsAttention, systemMessage, type Tab, type TabMessage } from "./tab-records";
+import { plainLine } from "./agent-signals";
+import { hasMarks, type TabTerminal } from "./tab-terminal";
+import { GENERIC_PACK } from "./agent-packs";
+import { readScreen } from "./screen-rules";
 import { abbreviateHome, cwdFromOsc7 } from "./working-directory";
 
 export { collapseCursorUp } from "./cursor-up";
@@ -91,12 +94,21 @@ export function handleOutput(manager: TabHost, ptyId: string, marked: string): v
   }
 }
 
-/** Applies the agent-state rules to a raw chunk; no match leaves the state as it is. */
+/**
+ * Applies the agent-state rules to a raw chunk; no match leaves the state as it is. A state
+ * that asks for the user takes the chunk's last line as the line that says why.
+ */
 export function detectState(tab: Tab, chunk: string): void {
   const detected = detectAgentState(chunk);
   if (!detected) return;
+  if (detected.state !== tab.state && needsAttention(detected.state)) tab.attentionText = lastLine(chunk);
   tab.state = detected.state;
   if (detected.toolName !== undefined) tab.toolName = detected.toolName;
+}
+
+function lastLine(chunk: string): string | null {
+  const lines = stripAnsi(chunk).split(/\r?\n|\r/).map((line) => plainLine(line));
+  return lines.filter((line) => line !== "").at(-1) ?? null;
 }
 
 /** Turns a tab's gathered output into transcript content. */
@@ -166,7 +178,15 @@ function completeOutputMessage(manager: TabHost, tabId: string, messageId: strin
     return;
   }
   manager.notifyContent(tabId);
+  // A question still on the cursor line is still asked: the tab keeps asking until it is answered.
+  if (terminal && stillAsks(tab, terminal)) return;
   returnToIdle(manager, tab);
+}
+
+function stillAsks(tab: Tab, terminal: TabTerminal): boolean {
+  if (tab.state !== "waitingForPermission" && tab.state !== "waiting") return false;
+  const reading = readScreen(terminal.screen.screenText(), GENERIC_PACK, { readingTerminal: false });
+  return reading !== null && (reading.state === "waitingForPermission" || reading.state === "waiting");
 }
 
 function returnToIdle(manager: TabHost, tab: Tab): void {
@@ -200,6 +220,7 @@ export function handleExit(manager: TabHost, ptyId: string, exitCode: number | n
   // The exit state is set first, so this flush neither idles the tab nor sends a queued prompt.
   manager.flushOutput(tab.id);
   const notice = exitCode === 0 ? "Process exited" : `Process exited with code ${exitCode}`;
+  tab.attentionText = notice;
   tab.messages.push(systemMessage(notice, manager.scheduler.now()));
   manager.notifyMeta(tab.id);
   manager.notifyContent(tab.id);
@@ -259,7 +280,8 @@ export async function sendCommand(manager: TabHost, tabId: string, text: string)
   manager.notifyContent(tabId);
   manager.notifyMeta(tabId);
   try {
-    await writeTerminal(tab.ptyId, terminalInput(data, terminal?.screen.bracketedPaste ?? false));
+    const submit = programInFront ? "\r" : "\n";
+    await writeTerminal(tab.ptyId, terminalInput(data, terminal?.screen.bracketedPaste ?? false, submit));
   } catch (error) {
     manager.pendingEcho.delete(tabId);
     if (terminal) terminal.commandSent = false;
@@ -278,15 +300,18 @@ export const REFUSED_CONTEXT_NOTICE =
 
 /**
  * Text of several lines goes as one bracketed paste when the program has asked for that, so it
- * arrives as one input rather than line by line; the carriage return then submits it.
+ * arrives as one input rather than line by line; the carriage return then submits it. A program
+ * in front gets the carriage return the Enter key sends: in raw mode a line feed is Ctrl+J, which
+ * agents' inputs take as a new line rather than a submit (the terminal turns it into a line feed
+ * for programs that read lines).
  */
-export function terminalInput(data: string, bracketedPaste: boolean): string {
+export function terminalInput(data: string, bracketedPaste: boolean, submit: "\n" | "\r" = "\n"): string {
   if (bracketedPaste && data.includes("\n")) {
     // The paste's own end marker inside the text would end the paste early.
     const safe = data.replaceAll("\x1b[201~", "");
     return "\x1b[200~" + safe + "\x1b[201~\r";
   }
-  return data + "\n";
+  return data + submit;
 }
 
 /** Writes raw data (such as the interrupt character) to the tab's shell. */

@@ -30,8 +30,10 @@ describe("enqueuePrompt", () => {
     expect(fixture.bridge.callsOf("write_terminal")).toEqual([]);
   });
 
-  it.each(["done", "error"] as const)("drops the prompt of a tab in state %s", (state) => {
+  // "done" and "error" also end an agent's turn while its shell lives; only a gone shell refuses.
+  it.each(["done", "error"] as const)("drops the prompt of a tab whose shell exited in state %s", (state) => {
     tab.state = state;
+    tab.terminalExited = true;
     const version = manager.getTabVersion(tab.id);
     manager.enqueuePrompt(tab.id, "x");
     expect(tab.queue).toEqual([]);
@@ -103,6 +105,25 @@ describe("drainQueue", () => {
     expect(queued()).toEqual([]);
     expect(tab.messages.at(-1)!.text).toBe("lost");
     expect(warn).toHaveBeenCalledWith("Queued prompt send failed", expect.any(Error));
+  });
+
+  // Guards against a queued prompt typed into a question or into an agent still at work.
+  it.each([
+    ["idle", true],
+    ["waiting", true],
+    ["done", true],
+    ["waitingForPermission", false],
+    ["working", false],
+    ["thinking", false],
+    ["toolRunning", false],
+    ["error", false],
+  ] as const)("in state %s sends a queued prompt: %s", async (state, sends) => {
+    queue("next");
+    tab.state = state;
+    manager.drainQueue(tab.id);
+    await vi.advanceTimersByTimeAsync(0);
+    expect(queued()).toEqual(sends ? [] : ["next"]);
+    expect(fixture.bridge.callsOf("write_terminal").length).toBe(sends ? 1 : 0);
   });
 
   it("does nothing with an empty queue", () => {

@@ -1,14 +1,14 @@
 // Prompts written while a tab's agent is busy wait here, in sending order, until the
 // output pipeline takes the tab to be idle again and drains one.
 import type { TabHost } from "./tab-host";
-import { hasExited, type QueuedPrompt } from "./tab-records";
+import type { QueuedPrompt, TabState } from "./tab-records";
 
 export type { QueuedPrompt } from "./tab-records";
 
 /** Queues a prompt; a tab whose shell has exited takes none. */
 export function enqueuePrompt(manager: TabHost, tabId: string, text: string): void {
   const tab = manager.getTab(tabId);
-  if (!tab || hasExited(tab.state)) return;
+  if (!tab || tab.terminalExited) return;
   tab.queue.push({ id: crypto.randomUUID(), text, createdAt: manager.scheduler.now() });
   manager.notifyContent(tabId);
 }
@@ -56,15 +56,19 @@ export function clearQueue(manager: TabHost, tabId: string): void {
 }
 
 /**
- * Sends the first queued prompt, without waiting for the write; never while the tab waits
- * for a permission answer. One drain sends
- * one prompt: sending makes the tab busy, and the next waits for the next drain.
+ * The states in which a prompt may be written: the program waits for one. A busy agent would
+ * take it as typing ahead at best, and in "waitingForPermission" it would answer the question.
+ */
+export const SENDABLE_STATES: ReadonlySet<TabState> = new Set(["waiting", "done", "idle"]);
+
+/**
+ * Sends the first queued prompt, without waiting for the write, when the tab takes prompts.
+ * One drain sends one prompt: the next waits for the next time the tab takes one.
  */
 export function drainQueue(manager: TabHost, tabId: string): void {
   const tab = manager.getTab(tabId);
-  // A prompt written now would answer the permission question.
-  if (tab?.state === "waitingForPermission") return;
-  const next = tab?.queue.shift();
+  if (!tab || tab.terminalExited || !SENDABLE_STATES.has(tab.state)) return;
+  const next = tab.queue.shift();
   if (!next) return;
   manager.notifyContent(tabId);
   manager.sendCommand(tabId, next.text).catch((error: unknown) => {

@@ -7,7 +7,7 @@ import { requestFrame, type Scheduler } from "./scheduler";
 import type { RenderedLine } from "./screen-line-markup";
 import type { TabTerminal } from "./tab-terminal";
 import { escapeHtml } from "./ansi-renderer";
-import { hasExited, systemMessage, type Tab, type TabMessage } from "./tab-records";
+import { isBusy, systemMessage, type Tab, type TabMessage } from "./tab-records";
 
 /** Commands that ran longer than this show how long they took. */
 export const SHOWN_DURATION_MS = 1000;
@@ -61,7 +61,8 @@ function startCommand(host: TranscriptHost, tab: Tab, terminal: TabTerminal): vo
     host.notifyContent(tab.id);
   }
   terminal.commandSent = false;
-  if (!hasExited(tab.state) && tab.state === "idle") {
+  // Whatever the tab showed before, a command now runs; the screen rules take it from here.
+  if (!tab.terminalExited && !isBusy(tab.state)) {
     tab.state = "working";
     host.notifyMeta(tab.id);
   }
@@ -93,7 +94,7 @@ function endCommand(host: TranscriptHost, tab: Tab, terminal: TabTerminal, statu
   }
   leaveCommand(terminal);
   if (tab.program) tab.program = null;
-  if (hasExited(tab.state)) return;
+  if (tab.terminalExited) return;
   tab.state = "idle";
   host.notifyMeta(tab.id);
   if (tab.queue.length > 0) host.drainQueue(tab.id);

@@ -25,6 +25,17 @@ import {
 import { BRAND_COLORS, brandColorAt } from "./brand-colors";
 import { emojiForName } from "./emoji-for-name";
 import {
+  forgetCommand,
+  noteBell,
+  noteChunk,
+  noteProgram,
+  noteSignal,
+  noteTitle,
+  scheduleEvaluation,
+  watchCommand,
+  type AgentStateHost,
+} from "./agent-state-engine";
+import {
   clearTranscript,
   detectState,
   flushOutput,
@@ -83,7 +94,7 @@ export interface TabManagerOptions {
   openOverflowWindow?: () => Promise<void>;
 }
 
-export class TabManager {
+export class TabManager implements AgentStateHost {
   static readonly BRAND_COLORS = BRAND_COLORS;
 
   /** The window's tabs in display order; live records, mutated in place. */
@@ -600,8 +611,18 @@ export class TabManager {
         if (!current || !terminal) return;
         const wasRunning = terminal.phase === "running";
         handleMark(this, current, terminal, mark);
-        if (!wasRunning && terminal.phase === "running") this.watchForeground(tabId, terminal);
+        if (!wasRunning && terminal.phase === "running") {
+          watchCommand(this, tabId, terminal);
+          // Until the lookup answers, the command as typed names the program.
+          noteProgram(this, tabId, terminal, null, lastCommandText(current));
+          this.watchForeground(tabId, terminal);
+        } else if (wasRunning && terminal.phase !== "running") {
+          forgetCommand(this, terminal);
+        }
       },
+      signal: (signal) => this.withTerminal(tabId, (tab, terminal) => noteSignal(this, tab, terminal, signal)),
+      title: (title) => this.withTerminal(tabId, (tab, terminal) => noteTitle(this, tab, terminal, title)),
+      bell: () => this.withTerminal(tabId, (tab, terminal) => noteBell(this, tab, terminal)),
       workingDirectory: (path) => this.setWorkingDirectory(tabId, abbreviateHome(path)),
       alternateScreen: (active) => {
         const current = this.getTab(tabId);
@@ -612,6 +633,18 @@ export class TabManager {
       },
     });
     this.terminals.set(tabId, newTabTerminal(screen));
+  }
+
+  private withTerminal(tabId: string, use: (tab: Tab, terminal: TabTerminal) => void): void {
+    const tab = this.getTab(tabId);
+    const terminal = this.terminals.get(tabId);
+    if (tab && terminal) use(tab, terminal);
+  }
+
+  /** The tab the user looks at: the window's selected tab, while the window has the focus. */
+  isInFront(tabId: string): boolean {
+    if (this.activeTabId !== tabId) return false;
+    return typeof document === "undefined" || document.hasFocus();
   }
 
   private setWorkingDirectory(tabId: string, cwd: string): void {
@@ -633,6 +666,8 @@ export class TabManager {
         if (terminal.phase !== "running") return;
         const program = front?.name ?? null;
         const reading = front?.reading_terminal ?? false;
+        // Between the output mark and the program's start the shell itself may still be in front.
+        if (front) noteProgram(this, tabId, terminal, front.name, front.command_line);
         if (program !== (tab.program ?? null) || reading !== terminal.readingTerminal) {
           tab.program = program;
           terminal.readingTerminal = reading;
@@ -701,14 +736,16 @@ export class TabManager {
     if (!hasMarks(terminal) && (!chunk.includes(COMMAND_MARK_START) || terminal.ranWithoutMarks)) {
       handleOutput(this, ptyId, chunk);
     } else if (terminal.phase === "running" && !this.awaitingFirstCommand.has(tabId)) {
-      const stateBefore = tab.state;
-      this.detectState(tab, chunk);
-      if (tab.state !== stateBefore) this.notifyMeta(tabId);
+      noteChunk(terminal, chunk);
     }
     terminal.screen.write(chunk, () => {
       if (bytes !== undefined && bytes > 0) ackOutput(ptyId, bytes).catch(() => {});
       const current = this.getTab(tabId);
-      if (current && this.terminals.get(tabId) === terminal) handleParsed(this, current, terminal);
+      if (!current || this.terminals.get(tabId) !== terminal) return;
+      handleParsed(this, current, terminal);
+      if (terminal.phase === "running" && !this.awaitingFirstCommand.has(tabId)) {
+        scheduleEvaluation(this, tabId, terminal);
+      }
     });
   }
 
@@ -803,11 +840,16 @@ export class TabManager {
   }
 }
 
-/** The first word of the tab's last command, naming the program it started. */
-function lastCommandName(tab: Tab): string | null {
+/** The tab's last command as typed. */
+function lastCommandText(tab: Tab): string | null {
   for (let index = tab.messages.length - 1; index >= 0; index--) {
     const message = tab.messages[index]!;
-    if (message.kind === "command") return message.text.trim().split(/\s+/)[0] || null;
+    if (message.kind === "command") return message.text.trim() || null;
   }
   return null;
+}
+
+/** The first word of the tab's last command, naming the program it started. */
+function lastCommandName(tab: Tab): string | null {
+  return lastCommandText(tab)?.split(/\s+/)[0] || null;
 }

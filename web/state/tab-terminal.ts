@@ -1,7 +1,45 @@
 // What a tab knows of its terminal beyond the transcript: the emulator, where the shell is in
 // its prompt-command cycle (from its marks), and the program in front.
+import type { DetectedAgentState } from "./agent-state";
+import type { ProgressSignal } from "./agent-signals";
+import type { TimerHandle } from "./scheduler";
 import type { TerminalScreen } from "./terminal-screen";
-import type { TabMessage } from "./tab-records";
+import type { TabMessage, TabState } from "./tab-records";
+
+/** What the agent-state rules know of the command running in front, besides its screen. */
+export interface AgentTracking {
+  /** The program in front, from the foreground lookup: its name (comm) and command line. */
+  programName: string | null;
+  commandLine: string | null;
+  /** The title the program set while this command runs. */
+  title: string | null;
+  progress: ProgressSignal | null;
+  /** What the chunk rules made of the latest output chunk. */
+  chunkGuess: DetectedAgentState | null;
+  /** The program was seen at work since its input last came back. */
+  turnSeen: boolean;
+  /** The state in which a notification or bell last asked for the user: one per entry. */
+  attentionRaisedIn: TabState | null;
+  lastEvaluatedAt: number;
+  pendingEvaluation: TimerHandle | null;
+  /** Tells the timer of an earlier command that it is no longer the one to run. */
+  watchGeneration: number;
+}
+
+export function newAgentTracking(): AgentTracking {
+  return {
+    programName: null,
+    commandLine: null,
+    title: null,
+    progress: null,
+    chunkGuess: null,
+    turnSeen: false,
+    attentionRaisedIn: null,
+    lastEvaluatedAt: Number.NEGATIVE_INFINITY,
+    pendingEvaluation: null,
+    watchGeneration: 0,
+  };
+}
 
 /**
  * "unknown" until the shell's first mark: such a tab (a shell without our integration, a
@@ -30,6 +68,7 @@ export interface TabTerminal {
    * prompts, so marks seen later come from a program's output and the pattern rules keep the tab.
    */
   ranWithoutMarks: boolean;
+  agent: AgentTracking;
 }
 
 export function newTabTerminal(screen: TerminalScreen): TabTerminal {
@@ -45,6 +84,7 @@ export function newTabTerminal(screen: TerminalScreen): TabTerminal {
     readingTerminal: false,
     fullScreenProgram: null,
     ranWithoutMarks: false,
+    agent: newAgentTracking(),
   };
 }
 

@@ -2,6 +2,7 @@
 // The emulator stays unopened (no DOM) unless a view opens it as a live terminal; lines that
 // scroll above the screen are final and handed over once, lines still on the screen are live.
 import { Terminal, type IBufferCell, type IMarker } from "@xterm/xterm";
+import { parseOsc7501, parseOsc777, parseOsc9, plainTitle, type TerminalSignal } from "./agent-signals";
 import { parseCommandMark, pathFromOsc7Payload, type CommandMark } from "./command-marks";
 import { renderScreenLine, type RenderedLine } from "./screen-line-markup";
 
@@ -17,6 +18,26 @@ export interface ScreenListener {
   mark(mark: CommandMark): void;
   workingDirectory(path: string): void;
   alternateScreen(active: boolean): void;
+  /** A notification or progress report the program wrote. */
+  signal?(signal: TerminalSignal): void;
+  /** The window title the program set (OSC 0/2), already reduced to one plain line. */
+  title?(title: string): void;
+  bell?(): void;
+}
+
+/** The visible screen as text, for rules that read what the user sees. */
+export interface ScreenText {
+  /** Each row of the screen, without trailing blanks. */
+  lines: string[];
+  /** Per row: it continues the row above, which the terminal wrapped at its last column. */
+  wrapped: boolean[];
+  /** Row of the cursor within `lines`. */
+  cursorRow: number;
+  /**
+   * The row's text without its dim and inverse cells: what was typed, without a placeholder
+   * shown in dim text or the block a program draws as its cursor.
+   */
+  undimmed?(row: number): string;
 }
 
 interface Position {
@@ -56,6 +77,23 @@ export class TerminalScreen {
       if (path !== null) this.listener.workingDirectory(path);
       return true;
     });
+    parser.registerOscHandler(9, (payload) => {
+      const signal = parseOsc9(payload);
+      if (signal) this.listener.signal?.(signal);
+      return true;
+    });
+    parser.registerOscHandler(777, (payload) => {
+      const signal = parseOsc777(payload);
+      if (signal) this.listener.signal?.(signal);
+      return true;
+    });
+    parser.registerOscHandler(7501, (payload) => {
+      const signal = parseOsc7501(payload);
+      if (signal) this.listener.signal?.(signal);
+      return true;
+    });
+    this.terminal.onTitleChange((title) => this.listener.title?.(plainTitle(title)));
+    this.terminal.onBell(() => this.listener.bell?.());
     // Returning false lets the emulator act on the sequence as well; we only note the region.
     parser.registerCsiHandler({ final: "r" }, (params) => {
       const top = typeof params[0] === "number" && params[0] > 0 ? params[0] : 1;
@@ -93,6 +131,31 @@ export class TerminalScreen {
 
   get bracketedPaste(): boolean {
     return this.terminal.modes.bracketedPasteMode;
+  }
+
+  /** What the screen shows now, row by row: the alternate screen while a full-screen program holds it. */
+  screenText(): ScreenText {
+    const buffer = this.terminal.buffer.active;
+    const lines: string[] = [];
+    const wrapped: boolean[] = [];
+    for (let row = 0; row < this.terminal.rows; row++) {
+      const line = buffer.getLine(buffer.baseY + row);
+      lines.push(line?.translateToString(true) ?? "");
+      wrapped.push(line?.isWrapped ?? false);
+    }
+    const cell = this.cell;
+    const undimmed = (row: number): string => {
+      const line = buffer.getLine(buffer.baseY + row);
+      if (!line) return "";
+      let text = "";
+      for (let column = 0; column < line.length; column++) {
+        line.getCell(column, cell);
+        if (cell.getWidth() === 0) continue;
+        text += cell.isDim() || cell.isInverse() ? " " : cell.getChars() || " ";
+      }
+      return text.trimEnd();
+    };
+    return { lines, wrapped, cursorRow: buffer.cursorY, undimmed };
   }
 
   get alternateActive(): boolean {

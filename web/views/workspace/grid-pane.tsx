@@ -39,7 +39,7 @@ export function GridPane({ tabId, position, active, canClose, compact }: GridPan
         if (!active) manager.selectTab(tabId);
       }}
     >
-      <div className="pane-header">
+      <div className="pane-header" title={tab.title ?? undefined}>
         <TabSwatch tab={tab} />
         <span className="pane-emoji">{tab.emoji}</span>
         <InlineNameEditor

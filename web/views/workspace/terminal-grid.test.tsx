@@ -39,6 +39,20 @@ describe("TerminalGrid", () => {
     );
   });
 
+  // Guards against a program's title reaching the page as markup instead of tooltip text.
+  it("shows the title the running program set as the pane header's tooltip, as text", async () => {
+    const { manager, tabs } = await renderGrid(1);
+    const tab = tabs[0]!;
+    const header = () => panes()[0]!.querySelector<HTMLElement>(".pane-header")!;
+    expect(header().hasAttribute("title")).toBe(false);
+    act(() => {
+      tab.title = '<img src=x onerror="alert(1)"> build';
+      manager.notifyMeta(tab.id);
+    });
+    expect(header().getAttribute("title")).toBe('<img src=x onerror="alert(1)"> build');
+    expect(header().querySelector("img")).toBeNull();
+  });
+
   it("follows tabs opening and closing", async () => {
     const { manager, tabs } = await renderGrid(2);
     await act(async () => {
