@@ -46,7 +46,7 @@ test("a background tab that asks gives one notification, and clicking it brings 
   const address = startBus(t);
   const server = await startNotificationServer(t, address);
   const { world, app } = await openWorkspace(t, { dbusAddress: address });
-  await addTabs(app, 3);
+  await addTabs(app, 4);
 
   // Tab 2 asks a question, after a burst of other questions, while tab 1 is in front.
   await typeCommand(
@@ -77,6 +77,22 @@ test("a background tab that asks gives one notification, and clicking it brings 
     "--method", "org.freedesktop.Application.ActivateAction", "'show-tab'", `[<('main', '${first}')>]`, "{}",
   ]);
   await waitUntil(async () => (await activeTab(app, 1)) === 1, "tab 1 selected through the app's bus name");
+
+  // A program's own notifications, crafted with markup and sent over and over, give one notice
+  // whose text no server reads as markup.
+  await typeCommand(
+    app,
+    4,
+    `sleep 2; for i in 1 2 3 4 5 6; do printf '\\033]9;%s\\007' '<b>Build</b> & <i>done</i>'; sleep 0.2; done; sleep 2`,
+  );
+  await clickTab(app, 1);
+  const fromTab4 = () => server.calls("Notify").filter((call) => call.summary === "Terminal 4");
+  await waitUntil(() => fromTab4().length > 0, "a notification about tab 4", 20000);
+  await new Promise((r) => setTimeout(r, 3000));
+  assert.deepEqual(
+    fromTab4().map((call) => call.body),
+    ["\u2039b\u203ABuild\u2039/b\u203A \uFF06 \u2039i\u203Adone\u2039/i\u203A"],
+  );
 
   // Tab 3's shell fails while tab 1 is in front. Once tab 2's question has timed out, tab 3 is
   // the only tab that needs attention, and Ctrl+Shift+J goes there, which takes its
