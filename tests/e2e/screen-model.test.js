@@ -14,6 +14,7 @@ import {
   count,
   openWorkspace,
   pane,
+  pressInPage,
   textOf,
   typeCommand,
   waitForIdle,
@@ -41,6 +42,34 @@ test("vim opens the live terminal, :q brings the transcript back with a note nam
   const output = await textOf(app, `${pane(1)} .msg-output`);
   assert.ok(!output.includes("~\n~"), `vim's screen stays out of the transcript: ${JSON.stringify(output)}`);
   assert.equal(await textOf(app, `${pane(1)} .send-input`), "", "the composer took none of vim's keys");
+});
+
+// Guards the pane's toggle: the header button and Ctrl+` must open the live terminal at any
+// time, keys typed there must reach the shell, and closing it must bring the transcript back.
+test("the Show terminal button and Ctrl+` show the live terminal, whose keys reach the shell", async (t) => {
+  const { app } = await openWorkspace(t);
+  await typeCommand(app, 1, "echo ready");
+  await waitForText(app, `${pane(1)} .msg-output`, "ready");
+  await waitForIdle(app, 1);
+  const toggle = `${pane(1)} .pane-terminal-btn`;
+  const liveTerminals = () => count(app, `${pane(1)} .live-terminal`);
+
+  await clickOn(app, toggle);
+  await waitForSelector(app, `${pane(1)} .live-terminal .xterm-rows`);
+  assert.equal(await (await app.driver.findElement(By.css(toggle))).getAttribute("aria-pressed"), "true");
+  await app.driver.actions().sendKeys("echo typed-$((6*7))", Key.ENTER).perform();
+  await waitForText(app, `${pane(1)} .live-terminal .xterm-rows`, "typed-42", 10000);
+
+  await pressInPage(app, Key.CONTROL, "`");
+  await waitUntil(async () => (await liveTerminals()) === 0, "the transcript to come back", 5000);
+  assert.equal(await (await app.driver.findElement(By.css(toggle))).getAttribute("aria-pressed"), "false");
+  await waitForText(app, `${pane(1)} .msg-output`, "typed-42", 5000);
+  await waitForText(app, `${pane(1)} .msg-command`, "echo typed-$((6*7))", 5000);
+
+  await pressInPage(app, Key.CONTROL, "`");
+  await waitUntil(async () => (await liveTerminals()) === 1, "the live terminal to open again", 5000);
+  await clickOn(app, toggle);
+  await waitUntil(async () => (await liveTerminals()) === 0, "the button to close it", 5000);
 });
 
 test("false shows exit 1, and the next command typed as its prompt returns runs at once", async (t) => {

@@ -24,6 +24,22 @@ export async function findLiveTerminals(): Promise<LiveTerminals> {
   }
 }
 
+/**
+ * The name of the shell program behind that terminal ("bash", "zsh", "fish"), from `live` when
+ * it holds the terminal, else from a new listing; null when the native side cannot say.
+ */
+export async function shellNameOf(ptyId: string, live: LiveTerminals = new Map()): Promise<string | null> {
+  let terminal = live.get(ptyId);
+  if (!terminal) {
+    try {
+      terminal = (await listTerminals()).find((listed) => listed.id === ptyId);
+    } catch {
+      return null;
+    }
+  }
+  return terminal?.shell || null;
+}
+
 export interface Reattached {
   ptyId: string;
   /** Where the shell is now; it may have moved since the record was saved. */

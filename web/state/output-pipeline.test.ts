@@ -1,4 +1,4 @@
-import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { afterEach, beforeEach, describe, expect, it, onTestFinished, vi } from "vitest";
 import { closeMainWindow, openMainWindow, type TabManagerFixture } from "./tab-manager.fixture";
 import { countLines, MESSAGE_HTML_CAP, MESSAGE_TEXT_CAP } from "./output-message";
 import type { TabManager } from "./tab-manager";
@@ -87,16 +87,24 @@ describe("a command's output", () => {
     expect(tab.state).toBe("idle");
   });
 
-  it("gathers a batch for 50 ms from its first chunk and renders it once", async () => {
+  // Guards the first output after a quiet moment waiting out a fixed gather (it once waited
+  // 50 ms), and a flood being rendered once per chunk rather than once per frame.
+  it("shows the first output at the next frame, with what came before that frame, rendered once", async () => {
     await ranCommand("build");
+    const frames: Array<() => void> = [];
+    const frame = vi.spyOn(manager.scheduler, "requestFrame").mockImplementation((callback) => void frames.push(callback));
+    onTestFinished(() => frame.mockRestore());
     output("build\r\nstep 1\r\n");
-    await vi.advanceTimersByTimeAsync(30);
     output(`${ESC}[32mstep 2${ESC}[0m\r\n`);
-    await vi.advanceTimersByTimeAsync(19);
+    expect(frames).toHaveLength(1);
     expect(outputs()).toEqual([]);
-    await vi.advanceTimersByTimeAsync(1);
+    frames.shift()!();
     expect(outputs()).toEqual(["step 1\nstep 2"]);
     expect(tab.messages.at(-1)!.html).toBe('step 1\n<span style="color:#00cc00">step 2</span>');
+    output("step 3\r\n");
+    expect(frames).toHaveLength(1);
+    frames.shift()!();
+    expect(outputs()).toEqual(["step 1\nstep 2\nstep 3"]);
   });
 
   it.each([

@@ -1,6 +1,6 @@
 // What happens to a tab between the native output and exit events and its transcript:
-// working-directory reports, agent-state guesses, echo removal, 50 ms batches rendered
-// once each, and output messages that complete two seconds after they begin.
+// working-directory reports, agent-state guesses, echo removal, output gathered until the next
+// frame and rendered once per frame, and output messages that complete two seconds after they begin.
 import { getGitBranch, writeTerminal } from "../platform/commands";
 import { detectAgentState } from "./agent-state";
 import { stripAnsi } from "./ansi-renderer";
@@ -22,13 +22,12 @@ import { plainLine } from "./agent-signals";
 import { hasMarks, type TabTerminal } from "./tab-terminal";
 import { GENERIC_PACK } from "./agent-packs";
 import { readScreen } from "./screen-rules";
+import { requestFrame } from "./scheduler";
 import { abbreviateHome, cwdFromOsc7 } from "./working-directory";
 
 export { collapseCursorUp } from "./cursor-up";
 export { cwdFromOsc7 } from "./working-directory";
 
-/** Output is gathered this long from the first chunk of a batch before it is rendered. */
-export const OUTPUT_BATCH_MS = 50;
 /** An output message takes appends this long after the flush that began it. */
 export const MESSAGE_COMPLETION_MS = 2000;
 
@@ -82,15 +81,21 @@ export function handleOutput(manager: TabHost, ptyId: string, marked: string): v
 
   let buffer = manager.outputBuffers.get(tab.id);
   if (!buffer) {
-    buffer = { text: "", timer: null };
+    buffer = { text: "", flushPending: false };
     manager.outputBuffers.set(tab.id, buffer);
   }
   buffer.text = containsCursorUp(kept) ? collapseCursorUp(buffer.text, kept) : buffer.text + kept;
   // A chunk that held only the echo leaves nothing to gather: its flush would change nothing,
   // and the output that follows starts its own batch, so it is not kept waiting behind one.
-  if (buffer.timer === null && buffer.text !== "") {
+  // The first output after a quiet moment shows at the next frame; what comes while it waits
+  // joins it, so a flood is rendered once per frame.
+  if (!buffer.flushPending && buffer.text !== "") {
     const tabId = tab.id;
-    buffer.timer = manager.scheduler.setTimeout(() => manager.flushOutput(tabId), OUTPUT_BATCH_MS);
+    const pending = buffer;
+    pending.flushPending = true;
+    requestFrame(manager.scheduler, () => {
+      if (pending.flushPending && manager.outputBuffers.get(tabId) === pending) manager.flushOutput(tabId);
+    });
   }
 }
 
@@ -118,10 +123,7 @@ export function flushOutput(manager: TabHost, tabId: string): void {
   if (!buffer || !tab) return;
   const gathered = buffer.text;
   buffer.text = "";
-  if (buffer.timer !== null) {
-    manager.scheduler.clearTimeout(buffer.timer);
-    buffer.timer = null;
-  }
+  buffer.flushPending = false;
 
   const text = stripTrailingPrompt(gathered.replace(CARRIAGE_RETURNS, ""));
   const visible = stripAnsi(text).trim();
@@ -216,7 +218,7 @@ export function handleExit(manager: TabHost, ptyId: string, exitCode: number | n
   tab.state = exitCode === 0 ? "done" : "error";
   tab.exitCode = exitCode;
   tab.terminalExited = true;
-  // The shell's last words are still in the batch; they come before the note, not 50 ms after.
+  // The shell's last words may still wait for their frame; they come before the note, not after.
   // The exit state is set first, so this flush neither idles the tab nor sends a queued prompt.
   manager.flushOutput(tab.id);
   const notice = exitCode === 0 ? "Process exited" : `Process exited with code ${exitCode}`;

@@ -13,6 +13,23 @@ export interface RenderedLine {
 const DEFAULT_FOREGROUND = "var(--text-primary)";
 const DEFAULT_BACKGROUND = "var(--bg)";
 
+/**
+ * The emulator's cell keeps all of its colours and attributes in two words, which `getCell`
+ * fills in. Comparing them finds where a run of equal style ends in one step per cell, where the
+ * public getters take six calls; a row of default cells has both at 0.
+ */
+interface CellWords {
+  fg: number;
+  bg: number;
+}
+
+/** Rows printable ASCII only: one column per character, so the text's length gives its columns. */
+const NARROW_TEXT = /^[\x20-\x7e]*$/;
+const TRAILING_SPACES = / +$/;
+const SPACE = 32;
+/** True-colour output can name millions of styles; the cache starts over past this many. */
+const STYLE_CACHE_LIMIT = 4096;
+
 function hex(value: number): string {
   return "#" + (value & 0xffffff).toString(16).padStart(6, "0");
 }
@@ -29,8 +46,9 @@ function backgroundOf(cell: IBufferCell): string | null {
   return null;
 }
 
-function cssOf(cell: IBufferCell, style: TextStyle): string {
+function cssOf(cell: IBufferCell): string {
   if (cell.isAttributeDefault()) return "";
+  const style: TextStyle = defaultStyle();
   let fg = foregroundOf(cell);
   let bg = backgroundOf(cell);
   if (cell.isInverse()) {
@@ -48,73 +66,100 @@ function cssOf(cell: IBufferCell, style: TextStyle): string {
   return hasStyle(style) ? styleToCss(style) : "";
 }
 
-const SPACE = 32;
-
-/**
- * Columns `start` up to `end` of a row, without the blanks at its right end. `cell` is a scratch
- * cell the caller reuses across rows (`buffer.getNullCell()`). Cells are only compared by their
- * numbers; text is taken a run of equal style at a time, so a plain row costs one string.
- */
-export function renderScreenLine(line: IBufferLine, cell: IBufferCell, start = 0, end = line.length): RenderedLine {
-  let last = Math.min(end, line.length) - 1;
-  for (; last >= start; last--) {
-    line.getCell(last, cell);
-    const code = cell.getCode();
-    // Spaces a program wrote at the end of a row are as invisible as cells it never wrote.
-    if (code !== 0 && code !== SPACE) break;
-    if (cell.getWidth() === 0) continue;
-  }
-  if (last < start) return { text: "", html: "" };
-  const stop = last + 1;
-  const style = defaultStyle();
-  let text = "";
-  let html = "";
-  let runStart = start;
-  let runCss = "";
-  let fgMode = -1;
-  let fg = -1;
-  let bgMode = -1;
-  let bg = -1;
-  let flags = -1;
-  for (let column = start; column < stop; column++) {
-    line.getCell(column, cell);
-    if (cell.getWidth() === 0) continue; // the right half of a wide character
-    let css: string;
-    if (cell.isAttributeDefault()) {
-      css = "";
-      fgMode = -1;
-    } else {
-      const cellFlags =
-        cell.isBold() | (cell.isDim() << 1) | (cell.isItalic() << 2) | (cell.isUnderline() << 3) |
-        (cell.isInverse() << 4) | (cell.isStrikethrough() << 5);
-      if (
-        cell.getFgColorMode() === fgMode && cell.getFgColor() === fg &&
-        cell.getBgColorMode() === bgMode && cell.getBgColor() === bg && cellFlags === flags
-      ) {
-        continue;
-      }
-      fgMode = cell.getFgColorMode();
-      fg = cell.getFgColor();
-      bgMode = cell.getBgColorMode();
-      bg = cell.getBgColor();
-      flags = cellFlags;
-      css = cssOf(cell, style);
-    }
-    if (css === runCss) continue;
-    const run = line.translateToString(false, runStart, column);
-    text += run;
-    html += wrap(run, runCss);
-    runStart = column;
-    runCss = css;
-  }
-  const run = line.translateToString(false, runStart, stop);
-  text += run;
-  html += wrap(run, runCss);
-  return { text, html };
-}
-
 function wrap(run: string, css: string): string {
   if (run === "") return "";
   const escaped = escapeHtml(run);
   return css === "" ? escaped : `<span style="${css}">${escaped}</span>`;
+}
+
+/**
+ * Reads rows of one emulator's buffer. Every row of a flood passes through here, so a row costs
+ * one string for its text and, when it has no colours, one escape for its markup; coloured rows
+ * add a string per run of equal style, with the run's style looked up rather than formatted.
+ */
+export class ScreenLineReader {
+  /** Style text by the cell's two attribute words: foreground word, then background word. */
+  private readonly styles = new Map<number, Map<number, string>>();
+  private styleCount = 0;
+
+  /** `cell` is a scratch cell reused for every row (`buffer.getNullCell()`). */
+  constructor(private readonly cell: IBufferCell) {}
+
+  /** Columns `start` up to `end` of a row, without the blanks at its right end. */
+  render(line: IBufferLine, start = 0, end = line.length): RenderedLine {
+    let text = line.translateToString(true, start, end);
+    // Spaces a program wrote at the end of a row are as invisible as cells it never wrote.
+    if (text.charCodeAt(text.length - 1) === SPACE) text = text.replace(TRAILING_SPACES, "");
+    if (text === "") return { text: "", html: "" };
+    let stop: number;
+    if (NARROW_TEXT.test(text)) {
+      stop = start + text.length;
+    } else {
+      stop = this.inkEnd(line, start, end);
+      text = line.translateToString(false, start, stop);
+    }
+    const cell = this.cell;
+    const words = cell as unknown as CellWords;
+    let column = start;
+    for (; column < stop; column++) {
+      line.getCell(column, cell);
+      if (words.fg !== 0 || words.bg !== 0) break;
+    }
+    if (column === stop) return { text, html: escapeHtml(text) };
+    return { text, html: this.styledMarkup(line, start, stop) };
+  }
+
+  /** The column after the last one holding a visible character. */
+  private inkEnd(line: IBufferLine, start: number, end: number): number {
+    const cell = this.cell;
+    let last = Math.min(end, line.length) - 1;
+    for (; last >= start; last--) {
+      line.getCell(last, cell);
+      const code = cell.getCode();
+      if (code !== 0 && code !== SPACE) break;
+    }
+    return last < start ? start : last + 1 + Math.max(0, cell.getWidth() - 1);
+  }
+
+  private styledMarkup(line: IBufferLine, start: number, stop: number): string {
+    const cell = this.cell;
+    const words = cell as unknown as CellWords;
+    let html = "";
+    let runStart = start;
+    let runCss = "";
+    let fg = 0;
+    let bg = 0;
+    for (let column = start; column < stop; column++) {
+      line.getCell(column, cell);
+      if (cell.getWidth() === 0) continue; // the right half of a wide character
+      if (words.fg === fg && words.bg === bg) continue;
+      fg = words.fg;
+      bg = words.bg;
+      const css = this.styleOf(cell, fg, bg);
+      if (css === runCss) continue;
+      html += wrap(line.translateToString(false, runStart, column), runCss);
+      runStart = column;
+      runCss = css;
+    }
+    return html + wrap(line.translateToString(false, runStart, stop), runCss);
+  }
+
+  private styleOf(cell: IBufferCell, fg: number, bg: number): string {
+    let byBackground = this.styles.get(fg);
+    const known = byBackground?.get(bg);
+    if (known !== undefined) return known;
+    if (this.styleCount >= STYLE_CACHE_LIMIT) {
+      this.styles.clear();
+      this.styleCount = 0;
+      byBackground = undefined;
+    }
+    if (!byBackground) {
+      byBackground = new Map();
+      this.styles.set(fg, byBackground);
+    }
+    const css = cssOf(cell);
+    byBackground.set(bg, css);
+    this.styleCount += 1;
+    return css;
+  }
 }

@@ -128,6 +128,28 @@ describe("command boundaries from the shell's marks", () => {
     expect(session.outputs()[0]!.isComplete).toBe(true);
   });
 
+  // Guards the answer to a command waiting for a frame after a quiet moment, and a flood being
+  // rendered once per parsed chunk instead of once per frame.
+  it("shows a running command's first output at once after a quiet moment, and later output once per frame", async () => {
+    session = await openScreenSession();
+    const frames: Array<() => void> = [];
+    session.manager.scheduler.requestFrame = (callback) => void frames.push(callback);
+    const texts = () => session.outputs().map((message) => message.text);
+    await session.manager.sendCommand(session.tab.id, "build");
+    await session.feed("build\r\n" + MARK.outputStart + "step 1\r\n");
+    expect(texts()).toEqual(["step 1"]);
+    expect(frames).toHaveLength(0);
+    await session.feed("step 2\r\n");
+    await session.feed("step 3\r\n");
+    expect(texts()).toEqual(["step 1"]);
+    expect(frames).toHaveLength(1);
+    frames.shift()!();
+    expect(texts()).toEqual(["step 1\nstep 2\nstep 3"]);
+    session.clock.now += 1000;
+    await session.feed("step 4\r\n");
+    expect(texts()).toEqual(["step 1\nstep 2\nstep 3\nstep 4"]);
+  });
+
   it("shows how long a command that ran over a second took", async () => {
     session = await openScreenSession();
     await session.manager.sendCommand(session.tab.id, "sleep 2");

@@ -100,19 +100,34 @@ function endCommand(host: TranscriptHost, tab: Tab, terminal: TabTerminal, statu
   if (tab.queue.length > 0) host.drainQueue(tab.id);
 }
 
-/** After each parsed chunk: final lines join the message now, the live ones at the next frame. */
+/** Output after this long without a render is a quiet moment's first, and shows at once. */
+export const QUIET_MOMENT_MS = 16;
+
+/**
+ * After each parsed chunk: final lines join the message now. The live ones show at once when
+ * nothing was shown for a frame's time, so the answer to a keystroke is not held back, and
+ * otherwise at the next frame, so a flood is rendered once per frame.
+ */
 export function handleParsed(host: TranscriptHost, tab: Tab, terminal: TabTerminal): void {
   if (terminal.phase !== "running" || !terminal.screen.capturing) return;
-  terminal.lastOutputAt = host.scheduler.now();
+  const now = host.scheduler.now();
+  terminal.lastOutputAt = now;
   const final = terminal.screen.takeFinalLines();
   if (final.length > 0) commitLines(host, terminal, final);
   if (terminal.frameRequested) return;
+  if (now - terminal.shownAt >= QUIET_MOMENT_MS) {
+    terminal.shownAt = now;
+    showOutput(host, tab, terminal, terminal.screen.liveLines());
+    return;
+  }
   terminal.frameRequested = true;
   requestFrame(host.scheduler, () => {
     terminal.frameRequested = false;
     if (terminal.phase !== "running" || !terminal.screen.capturing) return;
     const current = host.getTab(tab.id);
-    if (current) showOutput(host, current, terminal, terminal.screen.liveLines());
+    if (!current) return;
+    terminal.shownAt = host.scheduler.now();
+    showOutput(host, current, terminal, terminal.screen.liveLines());
   });
 }
 

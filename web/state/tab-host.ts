@@ -7,8 +7,8 @@ import type { TabTerminal } from "./tab-terminal";
 /** Output gathered for one tab since its last flush. */
 export interface OutputBuffer {
   text: string;
-  /** The pending flush, or null. */
-  timer: unknown;
+  /** A flush waits for the next frame. */
+  flushPending: boolean;
 }
 
 export interface TabHost {

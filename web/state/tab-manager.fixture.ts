@@ -34,7 +34,7 @@ export function createFixture(): TabManagerFixture {
     live.delete(String(args.id));
     return null;
   });
-  bridge.answer("list_terminals", () => [...live].map(([id, cwd]) => ({ id, cwd, shell: "/bin/bash" })));
+  bridge.answer("list_terminals", () => [...live].map(([id, cwd]) => ({ id, cwd, shell: "bash" })));
   bridge.answer("resize_terminal", (args) => {
     if (!live.has(String(args.id))) throw new Error("Terminal not found");
     return null;

@@ -124,6 +124,20 @@ describe("creating tabs", () => {
   });
 
 
+  // Guards the pane's pill saying "shell" (or one shell's name for all) while nothing runs.
+  it("learns each shell's own name from the native side's listing", async () => {
+    const shells = new Map<string, string>();
+    fixture.bridge.answer("list_terminals", () =>
+      [...fixture.live.keys()].map((id) => ({ id, cwd: null, shell: shells.get(id) ?? "bash" })),
+    );
+    const manager = await startWindow(fixture, "main");
+    shells.set("pty-2", "fish");
+    const tab = await manager.createTab();
+    await vi.advanceTimersByTimeAsync(0);
+    expect(manager.tabs.map((each) => each.shellName)).toEqual(["bash", "fish"]);
+    expect(tab!.shellName).toBe("fish");
+  });
+
   it("names a tab after the tabs of both windows and reuses a freed number", async () => {
     const manager = await startWindow(fixture, "main");
     await manager.createTab();

@@ -48,7 +48,7 @@ import {
 } from "./output-pipeline";
 import { OVERFLOW_WINDOW_LABEL, openOverflowWindow } from "./child-windows";
 import { SHELL_RESTARTED_NOTE } from "./exited-terminal";
-import { findLiveTerminals, reattach, type LiveTerminals } from "./live-terminals";
+import { findLiveTerminals, reattach, shellNameOf, type LiveTerminals } from "./live-terminals";
 import {
   clearQueue,
   drainQueue,
@@ -246,9 +246,7 @@ export class TabManager implements AgentStateHost {
     for (const unlisten of this.unlisteners.splice(0)) unlisten();
     if (this._persistTimer !== null) this.scheduler.clearTimeout(this._persistTimer);
     this._persistTimer = null;
-    for (const buffer of this.outputBuffers.values()) {
-      if (buffer.timer !== null) this.scheduler.clearTimeout(buffer.timer);
-    }
+    this.outputBuffers.clear();
     for (const terminal of this.terminals.values()) terminal.screen.dispose();
     this.terminals.clear();
   }
@@ -331,6 +329,7 @@ export class TabManager implements AgentStateHost {
     this.tabs.push(tab);
     // A shell taken back may be in the middle of a program, whose output belongs to the transcript.
     if (!reattached) this.awaitingFirstCommand.add(tab.id);
+    tab.shellName = await shellNameOf(ptyId, live);
     return tab;
   }
 
@@ -362,6 +361,8 @@ export class TabManager implements AgentStateHost {
     this.tabs.push(tab);
     this.activeTabId = tab.id;
     this.awaitingFirstCommand.add(tab.id);
+    // Asked once the tab is listed, so that none of the new shell's output is missed meanwhile.
+    tab.shellName = await shellNameOf(ptyId);
     this.persistSessions();
     this.notifyList();
     this.notifyActiveId();
@@ -522,6 +523,7 @@ export class TabManager implements AgentStateHost {
     tab.state = "idle";
     tab.messages.push(systemMessage(SHELL_RESTARTED_NOTE + tab.cwd, this.scheduler.now()));
     this.awaitingFirstCommand.add(tabId);
+    tab.shellName = await shellNameOf(ptyId);
     this.persistSessions();
     this.notifyMeta(tabId);
     this.notifyContent(tabId);
@@ -590,8 +592,6 @@ export class TabManager implements AgentStateHost {
 
   /** Drops output gathered from the tab's terminal and the echo it was searched for. */
   private forgetOutput(tabId: string): void {
-    const buffer = this.outputBuffers.get(tabId);
-    if (buffer && buffer.timer !== null) this.scheduler.clearTimeout(buffer.timer);
     this.outputBuffers.delete(tabId);
     this.pendingEcho.delete(tabId);
   }

@@ -58,6 +58,8 @@ export interface TabTerminal {
   /** The running command's final lines, held with the message caps applied. */
   committed: TabMessage | null;
   frameRequested: boolean;
+  /** When the live lines were last rendered into the transcript. */
+  shownAt: number;
   lastOutputAt: number;
   /** The program in front is blocked reading the terminal. */
   readingTerminal: boolean;
@@ -80,6 +82,7 @@ export function newTabTerminal(screen: TerminalScreen): TabTerminal {
     message: null,
     committed: null,
     frameRequested: false,
+    shownAt: Number.NEGATIVE_INFINITY,
     lastOutputAt: 0,
     readingTerminal: false,
     fullScreenProgram: null,

@@ -4,7 +4,7 @@
 import { Terminal, type IBufferCell, type IMarker } from "@xterm/xterm";
 import { parseOsc7501, parseOsc777, parseOsc9, plainTitle, type TerminalSignal } from "./agent-signals";
 import { parseCommandMark, pathFromOsc7Payload, type CommandMark } from "./command-marks";
-import { renderScreenLine, type RenderedLine } from "./screen-line-markup";
+import { ScreenLineReader, type RenderedLine } from "./screen-line-markup";
 
 /** The transcript keeps what scrolls away, so the emulator needs little history of its own. */
 export const SCREEN_SCROLLBACK = 500;
@@ -48,6 +48,7 @@ interface Position {
 export class TerminalScreen {
   readonly terminal: Terminal;
   private readonly cell: IBufferCell;
+  private readonly reader: ScreenLineReader;
   /** Top row of the scroll region per buffer: rows only leave the screen for good when it is 0. */
   private regionTop = { normal: 0, alternate: 0 };
   private capture: Position | null = null;
@@ -66,6 +67,7 @@ export class TerminalScreen {
   ) {
     this.terminal = new Terminal({ cols: columns, rows, scrollback: SCREEN_SCROLLBACK, allowProposedApi: true });
     this.cell = this.terminal.buffer.normal.getNullCell();
+    this.reader = new ScreenLineReader(this.terminal.buffer.normal.getNullCell());
     const { parser } = this.terminal;
     parser.registerOscHandler(133, (payload) => {
       const mark = parseCommandMark(payload);
@@ -202,7 +204,7 @@ export class TerminalScreen {
       const line = buffer.getLine(index);
       if (!line) break;
       const column = !this.capture.marker.isDisposed && index === this.capture.marker.line ? this.capture.column : 0;
-      lines.push(renderScreenLine(line, this.cell, column));
+      lines.push(this.reader.render(line, column));
     }
     while (lines.length > 0 && lines[lines.length - 1]!.text === "") lines.pop();
     return lines;
@@ -285,7 +287,7 @@ export class TerminalScreen {
       const line = buffer.getLine(index);
       if (!line) continue;
       const column = index === captureLine && !capture.marker.isDisposed ? capture.column : 0;
-      this.finalLines.push(renderScreenLine(line, this.cell, column));
+      this.finalLines.push(this.reader.render(line, column));
     }
     this.takenUpTo = baseY;
   }

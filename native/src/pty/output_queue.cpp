@@ -2,10 +2,12 @@
 
 namespace pimlet {
 
-void OutputQueue::push(std::string chunk) {
+bool OutputQueue::push(std::string chunk) {
     std::lock_guard guard(mutex_);
+    bool was_empty = chunks_.empty();
     bytes_ += chunk.size();
     chunks_.push_back(std::move(chunk));
+    return was_empty;
 }
 
 bool OutputQueue::has_room() const {

@@ -16,7 +16,8 @@ public:
 
     explicit OutputQueue(size_t capacity = kDefaultCapacity) : capacity_(capacity) {}
 
-    void push(std::string chunk);
+    // Answers whether the queue was empty before this chunk.
+    bool push(std::string chunk);
     [[nodiscard]] bool has_room() const;
 
     // Takes every queued chunk, in arrival order, as one buffer. `was_full` tells the consumer

@@ -34,7 +34,7 @@ std::expected<std::string, std::string> PtyManager::create_in(
     // creation leaves neither a terminal in the registry nor a shell behind.
     std::string id = new_terminal_id();
     terminals_.reserve(terminals_.size() + 1);
-    auto terminal = Terminal::start(cols, rows, plan);
+    auto terminal = Terminal::start(cols, rows, plan, output_arrived_);
     if (!terminal) return std::unexpected(terminal.error());
     terminals_.emplace(id, std::move(*terminal));
     return id;

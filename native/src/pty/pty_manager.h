@@ -93,11 +93,16 @@ public:
 
     [[nodiscard]] size_t size() const { return terminals_.size(); }
 
+    // Raised when any terminal's output arrives into its empty queue; shared with the reader
+    // threads, so it is waited on without the registry's lock.
+    [[nodiscard]] std::shared_ptr<OutputSignal> output_arrived() const { return output_arrived_; }
+
 private:
     void reap_killed();
 
     std::unordered_map<std::string, std::unique_ptr<Terminal>> terminals_;
     std::vector<pid_t> killed_;  // killed shells not reaped yet
+    std::shared_ptr<OutputSignal> output_arrived_ = std::make_shared<OutputSignal>();
 };
 
 }  // namespace pimlet

@@ -38,14 +38,15 @@ constexpr auto kKilledGrace = std::chrono::milliseconds(100);
 
 }  // namespace
 
-std::expected<std::unique_ptr<Terminal>, std::string> Terminal::start(uint16_t cols, uint16_t rows,
-                                                                      const LaunchPlan& plan) {
+std::expected<std::unique_ptr<Terminal>, std::string> Terminal::start(
+    uint16_t cols, uint16_t rows, const LaunchPlan& plan, std::shared_ptr<OutputSignal> arrived) {
     std::string shell_name = program_name_of(plan.program);
     auto spawned = spawn_shell_on_pty(cols, rows, plan);
     if (!spawned) return std::unexpected(spawned.error());
     std::unique_ptr<Terminal> terminal(new Terminal(std::move(spawned->master), spawned->pid,
                                                     std::move(spawned->secondary_path),
                                                     std::move(shell_name)));
+    terminal->arrived_ = std::move(arrived);
     if (!terminal->wake_) {
         int error = errno;
         (void)terminal->hang_up();
@@ -129,7 +130,8 @@ void Terminal::run_io() {
                 ssize_t n = ::read(master_.get(), buffer, sizeof buffer);
                 if (n > 0) {
                     count_read(static_cast<size_t>(n));
-                    output_.push(std::string(buffer, static_cast<size_t>(n)));
+                    bool was_empty = output_.push(std::string(buffer, static_cast<size_t>(n)));
+                    if (was_empty && arrived_) arrived_->raise();
                     continue;
                 }
                 if (n < 0 && (errno == EAGAIN || errno == EINTR)) break;

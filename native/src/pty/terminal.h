@@ -16,6 +16,7 @@
 
 #include "main/support/unique_fd.h"
 #include "pty/output_queue.h"
+#include "pty/output_signal.h"
 #include "pty/shell_launch.h"
 
 namespace pimlet {
@@ -37,8 +38,10 @@ public:
     static constexpr size_t kCreditHighMark = 1024 * 1024;
     static constexpr size_t kCreditLowMark = 256 * 1024;
 
+    // `arrived`, when given, is raised whenever output arrives into an empty queue.
     [[nodiscard]] static std::expected<std::unique_ptr<Terminal>, std::string> start(
-        uint16_t cols, uint16_t rows, const LaunchPlan& plan);
+        uint16_t cols, uint16_t rows, const LaunchPlan& plan,
+        std::shared_ptr<OutputSignal> arrived = nullptr);
 
     ~Terminal();
     Terminal(const Terminal&) = delete;
@@ -111,6 +114,7 @@ private:
     UniqueFd wake_;  // eventfd that interrupts the I/O thread's poll
     // The output: filled by the I/O thread, emptied by the pump.
     OutputQueue output_;
+    std::shared_ptr<OutputSignal> arrived_;
     // Flow control between the reader and the page's acknowledgements.
     mutable std::mutex credit_mutex_;
     size_t unacknowledged_ = 0;

@@ -21,13 +21,18 @@ size_t collect_for(PtyManager& ptys, const std::string& id, std::chrono::millise
     return bytes;
 }
 
-// Collects until the terminal has been quiet for a while: held back, or finished.
+// Collects until the terminal has been quiet for a while: held back, or finished. Short of the
+// high mark only a longer silence counts, since a loaded machine can pause a starting shell or
+// the flooding program itself for more than one round.
 size_t collect_until_quiet(PtyManager& ptys, const std::string& id) {
     size_t total = 0;
+    int quiet_rounds = 0;
     for (int round = 0; round < 200; ++round) {
         size_t got = collect_for(ptys, id, 150ms);
         total += got;
-        if (got == 0) break;
+        quiet_rounds = got == 0 ? quiet_rounds + 1 : 0;
+        if (quiet_rounds > 0 && total >= Terminal::kCreditHighMark) break;
+        if (quiet_rounds >= 10) break;
     }
     return total;
 }

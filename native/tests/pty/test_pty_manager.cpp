@@ -147,6 +147,22 @@ TEST(PtyManager, ReadAllListsOnlyTerminalsWithNewOutput) {
     for (const auto& record : ptys.read_all()) EXPECT_EQ(record.id, busy);
 }
 
+// Guards the answer to a keystroke waiting for the pump's next round: the pump sleeps on this
+// signal, so output that never raised it would reach the page a round late.
+TEST(PtyManager, RaisesTheOutputSignalWhenOutputArrivesAfterAQuietMoment) {
+    ShellHome setup;
+    PtyManager ptys;
+    auto id = create(ptys);
+    read_until(ptys, id, "never", 700ms);
+    std::stop_source stop;
+    auto signal = ptys.output_arrived();
+    (void)signal->wait_until(stop.get_token(), std::chrono::steady_clock::now());
+    EXPECT_FALSE(signal->wait_until(stop.get_token(), std::chrono::steady_clock::now() + 100ms));
+    ASSERT_TRUE(ptys.write(id, "echo HI_$((1+1))\n").has_value());
+    EXPECT_TRUE(signal->wait_until(stop.get_token(), std::chrono::steady_clock::now() + 10s));
+    EXPECT_NE(read_until(ptys, id, "HI_2").find("HI_2"), std::string::npos);
+}
+
 TEST(PtyManager, ReportsTheExitStatusOnceAndForgetsTheTerminal) {
     struct Case {
         const char* how;

@@ -2,15 +2,15 @@
 //  - Enter-to-output latency: from the Enter key on `echo x` in a composer to its output message
 //    being in the page, median of 50;
 //  - a million lines at full speed: from Enter on `seq 1 1000000; echo done` to "done" in the
-//    page, beside the same command read from a bare PTY (`script`) in the same run;
+//    page, beside the same command read from a bare PTY (build/native/pty_floor) in the same run;
 //  - tab switch while `yes` runs in another tab: from a click on a tab item to that tab being
 //    selected and the page painted, median of 20;
 //  - the memory of the app's processes (the app and its WebKit helpers, PSS) while `yes` runs:
 //    at its first minute (or a sixth of a shorter run) and at its end, and how long Ctrl+C takes
-//    to bring the tab back. PIMLET_BENCH_YES_SECONDS sets the run (default 120; the goal's
-//    figure is 600), and the table prints the length actually run.
+//    to bring the tab back. The run is 600 s; PIMLET_BENCH_YES_SECONDS shortens it for a trial,
+//    and the table prints the length actually run.
 // Prints a table; asserts nothing.
-import { spawn } from "node:child_process";
+import { execFile } from "node:child_process";
 import { dirname, join, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
 import { startWorld, waitUntil } from "../harness.js";
@@ -22,7 +22,8 @@ const appBinary = resolve(process.env.PIMLET_BINARY ?? join(repo, "build", "piml
 const LATENCY_RUNS = 50;
 const SWITCHES = 20;
 const FLOOD = "seq 1 1000000; echo done";
-const YES_SECONDS = Number(process.env.PIMLET_BENCH_YES_SECONDS ?? 120);
+const YES_SECONDS = Number(process.env.PIMLET_BENCH_YES_SECONDS ?? 600);
+const ptyFloorBinary = resolve(process.env.PIMLET_PTY_FLOOR_BINARY ?? join(repo, "build", "native", "pty_floor"));
 
 const progress = (text) => process.stderr.write(`bench-workspace: ${text}\n`);
 
@@ -125,20 +126,16 @@ async function floodInPage(app) {
   return performance.now() - started;
 }
 
-/** The same command read from a bare PTY as fast as it comes, until "done". */
+/** The same command read from a bare PTY as fast as it comes, to its end. */
 function floodFromBarePty() {
   return new Promise((resolve, reject) => {
-    const started = performance.now();
-    let tail = "";
-    const child = spawn("script", ["-qfec", FLOOD, "/dev/null"], { stdio: ["ignore", "pipe", "ignore"] });
-    child.stdout.on("data", (chunk) => {
-      tail = (tail + chunk.toString("latin1")).slice(-16);
-      if (/done\r?\n/.test(tail)) {
-        resolve(performance.now() - started);
-        child.kill();
+    execFile(ptyFloorBinary, [FLOOD], (error, stdout) => {
+      if (error) {
+        reject(error);
+        return;
       }
+      resolve(JSON.parse(stdout).seconds * 1000);
     });
-    child.on("error", reject);
   });
 }
 

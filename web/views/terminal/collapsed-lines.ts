@@ -11,14 +11,21 @@ export interface CollapsedLines {
 
 /**
  * The part of a long output shown while it is folded: its first and last lines around a count
- * of the hidden ones; null when the output is shown whole.
+ * of the hidden ones; null when the output is shown whole. Only the shown lines are looked at,
+ * since a streaming output is folded again at every frame.
  */
 export function collapsedLines(markup: string, lineCount: number | undefined, collapsed: boolean | undefined): CollapsedLines | null {
   if (collapsed !== true || lineCount === undefined || lineCount <= FOLD_THRESHOLD_LINES) return null;
-  const lines = markup.split("\n");
+  let headEnd = -1;
+  for (let line = 0; line < HEAD_LINES; line++) {
+    headEnd = markup.indexOf("\n", headEnd + 1);
+    if (headEnd < 0) break;
+  }
+  let tailStart = markup.length;
+  for (let line = 0; line < TAIL_LINES && tailStart > 0; line++) tailStart = markup.lastIndexOf("\n", tailStart - 1);
   return {
-    head: lines.slice(0, HEAD_LINES).join("\n"),
+    head: headEnd < 0 ? markup : markup.slice(0, headEnd),
     hiddenCount: lineCount - HEAD_LINES - TAIL_LINES,
-    tail: lines.slice(-TAIL_LINES).join("\n"),
+    tail: tailStart < 0 ? markup : markup.slice(tailStart + 1),
   };
 }

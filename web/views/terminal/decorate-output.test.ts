@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import type { TabMessage } from "../../state/tab-records";
-import { decorateLine, decorateMarkup, decoratedMarkupOf } from "./decorate-output";
+import { decorateLine, decorateMarkup, decoratedOutputOf } from "./decorate-output";
 
 const wrapped = (className: string, line: string) => `<div class="${className}">${line}</div>`;
 
@@ -46,18 +46,33 @@ function outputMessage(fields: Partial<TabMessage>): TabMessage {
   return { id: "m1", kind: "output", text: "", html: "", timestamp: 0, isComplete: false, ...fields };
 }
 
-describe("decoratedMarkupOf", () => {
+describe("decoratedOutputOf", () => {
   it("falls back to the escaped text when the message has no markup", () => {
-    expect(decoratedMarkupOf(outputMessage({ text: "<b> & ⏺" }))).toBe("&lt;b&gt; &amp; ⏺");
+    expect(decoratedOutputOf(outputMessage({ text: "<b> & ⏺" })).markup).toBe("&lt;b&gt; &amp; ⏺");
   });
 
   it("reuses the markup while the version stays and rebuilds it when the version moves", () => {
     const message = outputMessage({ html: "first", text: "first" });
-    expect(decoratedMarkupOf(message)).toBe("first");
+    expect(decoratedOutputOf(message).markup).toBe("first");
     message.html = "changed without a new version";
-    expect(decoratedMarkupOf(message)).toBe("first");
+    expect(decoratedOutputOf(message).markup).toBe("first");
     message.html += "\n⏺ tool";
     message._cacheVersion = 1;
-    expect(decoratedMarkupOf(message)).toBe(`changed without a new version\n${wrapped("claude-tool-use", "⏺ tool")}`);
+    expect(decoratedOutputOf(message).markup).toBe(`changed without a new version\n${wrapped("claude-tool-use", "⏺ tool")}`);
+  });
+
+  // Guards the folded view against showing other lines than the whole markup would, or
+  // decorating them differently.
+  it("decorates a folded message's shown lines as they stand in the whole markup", () => {
+    const lines = Array.from({ length: 80 }, (_, index) => (index % 7 === 0 ? `⏺ tool ${index}` : `line ${index}`));
+    const message = outputMessage({ html: lines.join("\n"), text: lines.join("\n"), lineCount: 80, collapsed: true });
+    const whole = decorateMarkup(lines.join("\n")).split("\n");
+    expect(decoratedOutputOf(message).folded).toEqual({
+      head: whole.slice(0, 20).join("\n"),
+      hiddenCount: 50,
+      tail: whole.slice(-10).join("\n"),
+    });
+    message.collapsed = false;
+    expect(decoratedOutputOf(message)).toEqual({ markup: whole.join("\n"), folded: null });
   });
 });

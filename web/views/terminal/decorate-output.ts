@@ -2,6 +2,7 @@
 // and its input prompt, so the style sheet can set them off from ordinary output.
 import { escapeHtml } from "../../state/ansi-renderer";
 import type { TabMessage } from "../../state/tab-records";
+import { collapsedLines, type CollapsedLines } from "./collapsed-lines";
 
 const TAG = /<[^>]*>/g;
 
@@ -24,24 +25,39 @@ export function decorateMarkup(markup: string): string {
   return markup.split("\n").map(decorateLine).join("\n");
 }
 
+/** What an output entry shows: its whole markup, or the folded part of it. */
+export interface DecoratedOutput {
+  markup: string;
+  folded: CollapsedLines | null;
+}
+
 interface DecoratedEntry {
   version: number;
-  markup: string;
+  collapsed: boolean | undefined;
+  lineCount: number | undefined;
+  output: DecoratedOutput;
 }
 
 // Held weakly, so an entry goes with its message when the transcript drops it.
 const decoratedByMessage = new WeakMap<TabMessage, DecoratedEntry>();
 
 /**
- * The decorated markup of an output message, rebuilt only when the message's text has grown
- * since the last call: a long transcript is not decorated again on every redraw.
+ * The decorated markup of an output message, rebuilt only when the message has changed since
+ * the last call: a long transcript is not decorated again on every redraw. A folded message
+ * decorates only the lines it shows, so a flood that streams into it costs the same per frame
+ * however long its output has grown.
  */
-export function decoratedMarkupOf(message: TabMessage): string {
+export function decoratedOutputOf(message: TabMessage): DecoratedOutput {
   const version = message._cacheVersion ?? 0;
   const cached = decoratedByMessage.get(message);
-  if (cached && cached.version === version) return cached.markup;
+  if (cached && cached.version === version && cached.collapsed === message.collapsed && cached.lineCount === message.lineCount) {
+    return cached.output;
+  }
   const source = message.html !== "" ? message.html : escapeHtml(message.text);
-  const markup = decorateMarkup(source);
-  decoratedByMessage.set(message, { version, markup });
-  return markup;
+  const folded = collapsedLines(source, message.lineCount, message.collapsed);
+  const output: DecoratedOutput = folded
+    ? { markup: "", folded: { ...folded, head: decorateMarkup(folded.head), tail: decorateMarkup(folded.tail) } }
+    : { markup: decorateMarkup(source), folded: null };
+  decoratedByMessage.set(message, { version, collapsed: message.collapsed, lineCount: message.lineCount, output });
+  return output;
 }

@@ -4,7 +4,7 @@
 // run a script in the page.
 import { act, cleanup, render } from "@testing-library/react";
 import { afterAll, afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { MESSAGE_COMPLETION_MS, OUTPUT_BATCH_MS } from "../../state/output-pipeline";
+import { MESSAGE_COMPLETION_MS } from "../../state/output-pipeline";
 import { closeMainWindow, openMainWindow, type TabManagerFixture } from "../../state/tab-manager.fixture";
 import type { TabManager } from "../../state/tab-manager";
 import type { Tab } from "../../state/tab-records";
@@ -12,6 +12,9 @@ import { StoresProvider } from "../bindings/stores-context";
 import { HOSTILE_OUTPUT } from "./hostile-output.corpus";
 import { TerminalGrid } from "../workspace/terminal-grid";
 import { TerminalView } from "./terminal-view";
+
+/** Output waits for the next animation frame at most this long. */
+const FRAME_MS = 16;
 
 const CANARY = "__pwned";
 const DECORATION_CLASSES = new Set(["claude-tool-use", "claude-result", "claude-spinner", "claude-prompt"]);
@@ -97,7 +100,7 @@ function showTranscript(): HTMLElement {
 async function shellPrints(chunk: string, completeAfter: boolean): Promise<void> {
   await act(async () => {
     manager.handleOutput(tab.ptyId, chunk + "\r\n");
-    await vi.advanceTimersByTimeAsync(OUTPUT_BATCH_MS);
+    await vi.advanceTimersByTimeAsync(FRAME_MS);
     if (completeAfter) await vi.advanceTimersByTimeAsync(MESSAGE_COMPLETION_MS);
   });
 }
@@ -155,7 +158,7 @@ describe("hostile terminal output", () => {
     for (const payload of HOSTILE_OUTPUT.slice(0, 12)) {
       await act(async () => {
         manager.handleOutput(tab.ptyId, `\x1b]7;file://host/tmp/${encodeURIComponent(payload)}\x07`);
-        await vi.advanceTimersByTimeAsync(OUTPUT_BATCH_MS);
+        await vi.advanceTimersByTimeAsync(FRAME_MS);
       });
       expect(tab.cwd).toBe("/tmp/" + payload);
       expect(container.textContent).toContain("/tmp/" + payload);

@@ -1,6 +1,5 @@
 import type { TabMessage } from "../../state/tab-records";
-import { collapsedLines } from "./collapsed-lines";
-import { decoratedMarkupOf } from "./decorate-output";
+import { decoratedOutputOf } from "./decorate-output";
 
 // The markup is the renderer's output (or escaped text) with only our own line blocks added,
 // so it is safe to insert as it is.
@@ -17,8 +16,7 @@ export function outputStatus(message: TabMessage): string {
 }
 
 export function OutputEntry({ message, onExpand }: { message: TabMessage; onExpand: (message: TabMessage) => void }) {
-  const markup = decoratedMarkupOf(message);
-  const folded = collapsedLines(markup, message.lineCount, message.collapsed);
+  const { markup, folded } = decoratedOutputOf(message);
   const status = outputStatus(message);
   return (
     <div className="msg-output fade-in">

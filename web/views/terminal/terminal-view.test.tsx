@@ -1,18 +1,21 @@
 // @vitest-environment jsdom
 import { act, cleanup, fireEvent, render, screen } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { MESSAGE_COMPLETION_MS, OUTPUT_BATCH_MS } from "../../state/output-pipeline";
+import { MESSAGE_COMPLETION_MS } from "../../state/output-pipeline";
 import { closeMainWindow, openMainWindow, type TabManagerFixture } from "../../state/tab-manager.fixture";
 import type { TabManager } from "../../state/tab-manager";
 import type { Tab, TabMessage } from "../../state/tab-records";
 import { StoresProvider } from "../bindings/stores-context";
-import { decoratedMarkupOf } from "./decorate-output";
+import { decoratedOutputOf } from "./decorate-output";
 import { TerminalView } from "./terminal-view";
+
+/** Output waits for the next animation frame at most this long. */
+const FRAME_MS = 16;
 
 // Every output entry that draws asks for its decorated markup, so the calls count its redraws.
 vi.mock("./decorate-output", async (importOriginal) => {
   const original = await importOriginal<typeof import("./decorate-output")>();
-  return { ...original, decoratedMarkupOf: vi.fn(original.decoratedMarkupOf) };
+  return { ...original, decoratedOutputOf: vi.fn(original.decoratedOutputOf) };
 });
 
 let fixture: TabManagerFixture;
@@ -51,7 +54,7 @@ async function sendCommand(text: string): Promise<void> {
 function shellPrints(text: string): void {
   act(() => {
     manager.handleOutput(tab.ptyId, text);
-    vi.advanceTimersByTime(OUTPUT_BATCH_MS);
+    vi.advanceTimersByTime(FRAME_MS);
   });
 }
 
@@ -169,7 +172,7 @@ describe("TerminalView long outputs", () => {
 
 describe("TerminalView redraws", () => {
   it("redraws only the entry of the output that grows", async () => {
-    const decorated = vi.mocked(decoratedMarkupOf);
+    const decorated = vi.mocked(decoratedOutputOf);
     const container = showView();
     await sendCommand("first");
     shellPrints("earlier output\r\n");

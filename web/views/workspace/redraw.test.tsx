@@ -4,12 +4,14 @@
 import { act, screen } from "@testing-library/react";
 import { Profiler, type ComponentType } from "react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { OUTPUT_BATCH_MS } from "../../state/output-pipeline";
 import { useTabList } from "../bindings/use-tabs";
 import { SessionCard } from "./session-card";
 import { TabBar } from "./tab-bar";
 import { TerminalGrid } from "./terminal-grid";
 import { closeWorkspace, openWorkspace, renderInWindow, type WorkspaceUnderTest } from "./workspace.fixture";
+
+/** Output waits for the next animation frame at most this long. */
+const FRAME_MS = 16;
 
 const renders = vi.hoisted(() => {
   const log: string[] = [];
@@ -103,7 +105,7 @@ describe("redraws while a tab streams output", () => {
     for (let line = 1; line <= 5; line++) {
       act(() => {
         manager.handleOutput(tabs[0]!.ptyId, `compiling unit ${line}\r\n`);
-        vi.advanceTimersByTime(OUTPUT_BATCH_MS);
+        vi.advanceTimersByTime(FRAME_MS);
       });
     }
 

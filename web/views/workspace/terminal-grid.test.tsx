@@ -106,7 +106,7 @@ describe("GridPane header and status strip", () => {
   it("shows the directory, the branch when there is one, and the shell's name, or the program in front", async () => {
     const { manager, tabs } = await renderGrid(1);
     const strip = () => panes()[0]!.querySelector(".pane-status")!;
-    expect([...strip().querySelectorAll(".glass-pill")].map((pill) => pill.textContent)).toEqual(["📁~", "shell"]);
+    expect([...strip().querySelectorAll(".glass-pill")].map((pill) => pill.textContent)).toEqual(["📁~", "bash"]);
     act(() => {
       tabs[0]!.cwd = "~/src/pimlet";
       tabs[0]!.branch = "main";

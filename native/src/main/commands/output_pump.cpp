@@ -50,17 +50,27 @@ nlohmann::json exit_payload(const std::string& id, std::optional<uint32_t> code)
 
 void OutputPump::start() {
     if (thread_.joinable()) return;
-    thread_ = std::jthread([this](std::stop_token stop) {
-        for (;;) {
-            {
-                // Sleeps the whole cycle unless a stop is requested meanwhile.
-                std::unique_lock lock(sleep_mutex_);
-                (void)sleep_.wait_for(lock, stop, kCycle, [] { return false; });
-                if (stop.stop_requested()) return;
-            }
-            run_cycle();
+    auto arrived = state_.with_ptys([](PtyManager& ptys) { return ptys.output_arrived(); });
+    std::shared_ptr<OutputSignal> signal = arrived ? *arrived : std::make_shared<OutputSignal>();
+    thread_ = std::jthread([this, signal](std::stop_token stop) { run(std::move(stop), signal); });
+}
+
+void OutputPump::run(std::stop_token stop, const std::shared_ptr<OutputSignal>& arrived) {
+    using Clock = std::chrono::steady_clock;
+    // Until then the last cycle's output is recent: output arriving now is part of a stream,
+    // and waits for the next cycle rather than starting one of its own.
+    Clock::time_point streaming_until{};
+    for (;;) {
+        bool raised = arrived->wait_until(stop, Clock::now() + kCycle);
+        if (stop.stop_requested()) return;
+        if (raised && Clock::now() < streaming_until) {
+            // Sleeps out the cycle unless a stop is requested meanwhile.
+            std::unique_lock lock(sleep_mutex_);
+            (void)sleep_.wait_until(lock, stop, streaming_until, [] { return false; });
+            if (stop.stop_requested()) return;
         }
-    });
+        if (run_cycle()) streaming_until = Clock::now() + kCycle;
+    }
 }
 
 void OutputPump::stop() {
@@ -70,9 +80,9 @@ void OutputPump::stop() {
     thread_ = std::jthread();
 }
 
-void OutputPump::run_cycle() {
+bool OutputPump::run_cycle() {
     auto outputs = state_.with_ptys([](PtyManager& ptys) { return ptys.read_all(); });
-    if (!outputs) return;  // out of memory: the output waits for the next cycle
+    if (!outputs) return false;  // out of memory: the output waits for the next cycle
     auto exits = state_.with_registry([](TerminalRegistry& registry) {
         auto ended = registry.ptys.check_exited();
         for (const ExitRecord& exit : ended) registry.owners.forget(exit.id);
@@ -94,13 +104,15 @@ void OutputPump::run_cycle() {
         }
         emit("pty-output", output_payload(output.id, std::move(output.bytes)));
     }
-    if (!exits) return;
+    bool emitted = !outputs->empty();
+    if (!exits) return emitted;
     for (const ExitRecord& exit : *exits) {
         if (undelivered_remainders.contains(exit.id) && !exit.remaining_output.empty()) {
             emit("pty-output", output_payload(exit.id, exit.remaining_output));
         }
         emit("pty-exit", exit_payload(exit.id, exit.code));
     }
+    return emitted;
 }
 
 void OutputPump::emit(std::string_view event, const nlohmann::json& payload) {

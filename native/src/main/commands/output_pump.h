@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <memory>
 #include <mutex>
 #include <thread>
 
@@ -13,6 +14,8 @@ namespace pimlet {
 // Every cycle: collects all terminals' output and the shells that ended, then emits one
 // "pty-output" per terminal with output and one "pty-exit" per ended shell, each terminal's
 // output ahead of its exit. The lock is never held while emitting nor across the sleep.
+// Cycles come every kCycle; output that arrives after a cycle without any runs one at once, so
+// the answer to a keystroke is not held back, while a flood still gets one cycle per kCycle.
 class OutputPump {
   public:
     static constexpr std::chrono::milliseconds kCycle{16};
@@ -28,11 +31,13 @@ class OutputPump {
     void stop();
 
     // One cycle without the sleep; the thread's loop and the tests call it. Must not run on two
-    // threads at once: events of one terminal could then be emitted out of order.
-    void run_cycle();
+    // threads at once: events of one terminal could then be emitted out of order. Answers
+    // whether it emitted any output.
+    bool run_cycle();
 
   private:
     void emit(std::string_view event, const nlohmann::json& payload);
+    void run(std::stop_token stop, const std::shared_ptr<OutputSignal>& arrived);
 
     AppState& state_;
     EventSink& sink_;
