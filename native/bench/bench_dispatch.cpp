@@ -7,14 +7,10 @@
 
 #include "main/commands/argument_decoding.h"
 #include "main/commands/dispatcher.h"
+#include "quiet_services.h"
 
 namespace pimlet {
 namespace {
-
-class SilentBadge final : public DockBadge {
-  public:
-    void set_count(uint32_t count) override { benchmark::DoNotOptimize(count); }
-};
 
 std::string reply_text(const CommandResult& result) {
     nlohmann::ordered_json reply = nlohmann::ordered_json::object();
@@ -43,7 +39,8 @@ BENCHMARK(BM_DecodeArguments_WriteTerminal);
 void BM_Dispatch_WriteTerminalToUnknownId(benchmark::State& state) {
     AppState app;
     SilentBadge badge;
-    Dispatcher dispatcher({app, badge});
+    SilentNotifier notifier;
+    Dispatcher dispatcher({app, badge, notifier});
     for (auto _ : state) {
         std::string reply = reply_text(dispatcher.dispatch("write_terminal", write_arguments()));
         benchmark::DoNotOptimize(reply);
@@ -54,7 +51,8 @@ BENCHMARK(BM_Dispatch_WriteTerminalToUnknownId);
 void BM_Dispatch_SetDockBadge(benchmark::State& state) {
     AppState app;
     SilentBadge badge;
-    Dispatcher dispatcher({app, badge});
+    SilentNotifier notifier;
+    Dispatcher dispatcher({app, badge, notifier});
     const nlohmann::json args = {{"count", 3}};
     for (auto _ : state) {
         std::string reply = reply_text(dispatcher.dispatch("set_dock_badge", args));
@@ -67,7 +65,8 @@ BENCHMARK(BM_Dispatch_SetDockBadge);
 void BM_Dispatch_FromMessageText(benchmark::State& state) {
     AppState app;
     SilentBadge badge;
-    Dispatcher dispatcher({app, badge});
+    SilentNotifier notifier;
+    Dispatcher dispatcher({app, badge, notifier});
     const std::string message =
         R"({"cmd":"resize_terminal","args":{"id":"9b2f6a4e-2c1d-4e8b-9a7f-3d5c6b7a8e9f","cols":120,"rows":40}})";
     for (auto _ : state) {

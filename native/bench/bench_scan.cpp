@@ -11,16 +11,12 @@
 #include <thread>
 
 #include "main/commands/dispatcher.h"
+#include "quiet_services.h"
 
 namespace pimlet {
 namespace {
 
 constexpr int kTerminals = 12;
-
-class SilentBadge final : public DockBadge {
-  public:
-    void set_count(uint32_t) override {}
-};
 
 // Twelve bash terminals in a temporary HOME, each running `sleep`.
 class TwelveBusyTerminals {
@@ -55,7 +51,8 @@ class TwelveBusyTerminals {
 
     AppState state;
     SilentBadge badge;
-    Dispatcher dispatcher{{state, badge}};
+    SilentNotifier notifier;
+    Dispatcher dispatcher{{state, badge, notifier}};
 
   private:
     std::filesystem::path home_;

@@ -53,7 +53,7 @@ async function waitForDriver(url, driver) {
 }
 
 // One test's world: display, driver, home folder. `launch` starts the app (again) in it.
-// `options.dbusAddress` gives the app a session bus (the launcher badge needs one);
+// `options.dbusAddress` gives the app a session bus (the launcher badge and notifications need one);
 // `options.pathPrefix` puts a folder of stand-in programs ahead of the PATH the app inherits.
 export async function startWorld(options = {}) {
   const home = mkdtempSync(join(tmpdir(), "pimlet-e2e-"));

@@ -122,3 +122,22 @@ export function statFile(path: string): Promise<FileMetadata> {
 export async function openUrl(url: string): Promise<void> {
   await invoke("open_url", { url });
 }
+
+/** A desktop notification about one tab; a click on it comes back as "notification-clicked". */
+export interface TabNotice {
+  /** The label of the window that holds the tab. */
+  window: string;
+  tab: string;
+  title: string;
+  /** Shown as plain text, cut by the native side to a line of about 200 characters. */
+  body: string;
+}
+
+/** Shows the notice in place of the tab's earlier one; fails when the desktop offers no way to. */
+export async function showNotification(notice: TabNotice): Promise<void> {
+  await invoke("show_notification", { window: notice.window, tab: notice.tab, title: notice.title, body: notice.body });
+}
+
+export async function withdrawNotification(tab: string): Promise<void> {
+  await invoke("withdraw_notification", { tab });
+}

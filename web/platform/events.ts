@@ -1,5 +1,5 @@
-// Named events: the native ones ("pty-output", "pty-exit", "menu-event") and those windows send
-// one another through the app shell's bus.
+// Named events: the native ones ("pty-output", "pty-exit", "menu-event", "notification-clicked")
+// and those windows send one another through the app shell's bus.
 import { invoke, listen } from "./bridge";
 
 export interface PtyOutputPayload {
@@ -31,6 +31,22 @@ export interface OpenTabPayload {
   cwd: string | null;
 }
 
+/** A tab of one terminal window, named by that window's label and the tab's id. */
+export interface TabAddress {
+  window: string;
+  tab: string;
+}
+
+/** What a terminal window tells the other one about its tabs, for moving between windows. */
+export interface WindowTabsPayload {
+  source: "main" | "overflow";
+  /** The window's tabs in order, each with whether its state needs attention. */
+  tabs: Array<{ id: string; attention: boolean }>;
+  activeTabId: string | null;
+  /** Whether the window has the keyboard focus. */
+  focused: boolean;
+}
+
 /** Payload type of every event of the program, by name. */
 export interface PimletEventMap {
   "pty-output": PtyOutputPayload;
@@ -39,7 +55,12 @@ export interface PimletEventMap {
   "menu-event": string;
   /** Sent to the main window alone, once it has called `markWindowReady`. */
   "open-tab": OpenTabPayload;
+  /** The user clicked a desktop notification about that tab. */
+  "notification-clicked": TabAddress;
   "pimlet:tab-count": TabCountPayload;
+  /** The window holding that tab comes to the front showing it. */
+  "pimlet:show-tab": TabAddress;
+  "pimlet:window-tabs": WindowTabsPayload;
   "pimlet:create-tab": CreateTabPayload;
   "pimlet:overflow-close": null;
   "library-changed": null;

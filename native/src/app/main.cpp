@@ -128,7 +128,6 @@ int main(int argc, char** argv) {
 
     pimlet::AppState state;
     pimlet::shell::LauncherBadge badge("com.tollen.pimlet.desktop");
-    const pimlet::Dispatcher dispatcher(pimlet::CommandContext{state, badge});
     std::unique_ptr<pimlet::CommandRunner> runner;
     pimlet::RunningServices services;
 
@@ -139,6 +138,7 @@ int main(int argc, char** argv) {
             runner->submit(std::move(name), std::move(args), std::move(reply), page);
         },
         [&runner](pimlet::shell::Application::PageId page) { runner->page_gone(page); });
+    const pimlet::Dispatcher dispatcher(pimlet::CommandContext{state, badge, app.notifier()});
     runner = std::make_unique<pimlet::CommandRunner>(dispatcher);
     auto reclaimer = std::make_unique<pimlet::UnclaimedTerminalCloser>(state);
 

@@ -25,6 +25,8 @@ std::expected<void, std::string> Application::install_menu(std::vector<Submenu> 
 
 EventSink& Application::events() { return impl_->host; }
 
+DesktopNotifier& Application::notifier() { return impl_->host.notifications(); }
+
 void Application::serve_requests(int listening_fd, RequestHandler handler) {
     impl_->host.serve_requests(listening_fd, std::move(handler));
 }

@@ -13,6 +13,7 @@
 #include <nlohmann/json.hpp>
 
 #include "main/commands/event_sink.h"
+#include "main/services/desktop_notifier.h"
 #include "shell/bridge_message.h"
 #include "shell/menu_table.h"
 
@@ -68,6 +69,10 @@ public:
 
     // Broadcasts to every window's page; callable from any thread.
     [[nodiscard]] EventSink& events();
+
+    // Desktop notifications; callable from any thread once run() has started the application
+    // (a page calls only after that).
+    [[nodiscard]] DesktopNotifier& notifier();
 
     // Answers requests arriving on a listening unix socket (not owned; it must outlive the
     // run) on the main thread, one line each way.

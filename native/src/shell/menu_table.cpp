@@ -70,6 +70,7 @@ std::vector<Submenu> application_menu(const std::string& app_name) {
                        separator(),
                        custom("Next Terminal", "next_tab", "<Shift><Control>bracketright"),
                        custom("Previous Terminal", "prev_tab", "<Shift><Control>bracketleft"),
+                       custom("Next Tab Needing Attention", "next_attention", "<Shift><Control>j"),
                        separator(),
                    }};
     for (int n = 1; n <= 9; ++n) {

@@ -99,6 +99,8 @@ void ShellHost::on_activate(GApplication*, gpointer self) {
 void ShellHost::start_up() {
     g_set_application_name(config_.identity.name.c_str());
     set_default_icons();
+    // Activation follows registration, so the application's bus connection is known by now.
+    notifications_.attach(G_APPLICATION(gtk_app_.get()), *this);
     if (!config_.developer_tools && !config_.automation) {
         // The remote inspector opens whenever these are set; a release build never offers it.
         g_unsetenv("WEBKIT_INSPECTOR_SERVER");

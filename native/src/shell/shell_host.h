@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "shell/app_origin.h"
+#include "shell/desktop_notifications.h"
 #include "shell/disk_writer.h"
 #include "shell/application.h"
 #include "shell/gobject_ptr.h"
@@ -63,6 +64,7 @@ public:
     [[nodiscard]] GtkApplication* gtk_application() const { return gtk_app_.get(); }
     [[nodiscard]] const std::vector<Submenu>& menu() const { return menu_; }
     [[nodiscard]] MainThreadQueue& main_queue() { return queue_; }
+    [[nodiscard]] DesktopNotifications& notifications() { return notifications_; }
 
 private:
     static void on_activate(GApplication*, gpointer self);
@@ -112,6 +114,7 @@ private:
     MainThreadQueue queue_;
     std::mutex events_mutex_;
     std::string pending_events_;  // scripts waiting for the main thread, in emission order
+    DesktopNotifications notifications_{queue_};
 
     // Last, so it goes first: its answers are posted to the main queue above.
     DiskWriter disk_writer_;

@@ -4,12 +4,14 @@
 #include <condition_variable>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "main/commands/event_sink.h"
+#include "main/services/desktop_notifier.h"
 #include "main/services/dock_badge.h"
 
 namespace pimlet::testing {
@@ -35,6 +37,42 @@ class RecordingBadge final : public DockBadge {
   private:
     std::mutex mutex_;
     std::vector<uint32_t> counts_;
+};
+
+// Desktop notifications live in the app shell (GNotification); here they are recorded. Without a
+// bus it refuses as the shell does.
+class RecordingNotifier final : public DesktopNotifier {
+  public:
+    std::expected<void, std::string> show(const DesktopNotice& notice) override {
+        std::lock_guard guard(mutex_);
+        if (refusal_) return std::unexpected(*refusal_);
+        shown_.push_back(notice);
+        return {};
+    }
+    std::expected<void, std::string> withdraw(const std::string& tab) override {
+        std::lock_guard guard(mutex_);
+        if (refusal_) return std::unexpected(*refusal_);
+        withdrawn_.push_back(tab);
+        return {};
+    }
+    void refuse_with(std::string error) {
+        std::lock_guard guard(mutex_);
+        refusal_ = std::move(error);
+    }
+    std::vector<DesktopNotice> shown() {
+        std::lock_guard guard(mutex_);
+        return shown_;
+    }
+    std::vector<std::string> withdrawn() {
+        std::lock_guard guard(mutex_);
+        return withdrawn_;
+    }
+
+  private:
+    std::mutex mutex_;
+    std::optional<std::string> refusal_;
+    std::vector<DesktopNotice> shown_;
+    std::vector<std::string> withdrawn_;
 };
 
 struct RecordedEvent {

@@ -18,6 +18,7 @@ using testing::Gate;
 using testing::keep_trying;
 using testing::kPatience;
 using testing::RecordingBadge;
+using testing::RecordingNotifier;
 using testing::ShellHome;
 
 // A badge whose every update waits until the test opens the gate: a service that takes as long
@@ -58,7 +59,8 @@ class PendingReply {
 TEST(CommandRunner, AnswersAnUnknownNameAtOnceOnTheCallingThread) {
     AppState state;
     RecordingBadge badge;
-    Dispatcher dispatcher({state, badge});
+    RecordingNotifier notifier;
+    Dispatcher dispatcher({state, badge, notifier});
     CommandRunner runner(dispatcher);
     std::optional<CommandResult> answer;
     std::thread::id answered_on;
@@ -75,7 +77,8 @@ TEST(CommandRunner, AnswersAnUnknownNameAtOnceOnTheCallingThread) {
 TEST(CommandRunner, RunsKnownCommandsOnAWorkerAndRepliesOnce) {
     AppState state;
     RecordingBadge badge;
-    Dispatcher dispatcher({state, badge});
+    RecordingNotifier notifier;
+    Dispatcher dispatcher({state, badge, notifier});
     CommandRunner runner(dispatcher);
     PendingReply closed, badge_set, rejected;
     runner.submit("close_terminal", {{"id", "nobody"}}, closed.reply());
@@ -101,7 +104,8 @@ TEST(CommandRunner, TerminalCommandsGoAheadWhileEveryServiceWorkerIsBusy) {
     ShellHome setup;
     AppState state;
     GatedBadge badge;
-    Dispatcher dispatcher({state, badge});
+    RecordingNotifier notifier;
+    Dispatcher dispatcher({state, badge, notifier});
     CommandRunner runner(dispatcher);
 
     std::vector<std::unique_ptr<PendingReply>> services;
@@ -138,7 +142,8 @@ TEST(CommandRunner, TerminalCommandsRunInTheOrderTheyWereSubmitted) {
     ShellHome setup;
     AppState state;
     RecordingBadge badge;
-    Dispatcher dispatcher({state, badge});
+    RecordingNotifier notifier;
+    Dispatcher dispatcher({state, badge, notifier});
     CommandRunner runner(dispatcher);
 
     auto created = dispatcher.dispatch("create_terminal", json::object());
@@ -185,7 +190,8 @@ TEST(CommandRunner, TerminalCommandsRunInTheOrderTheyWereSubmitted) {
 TEST(CommandRunner, FinishesEverySubmittedCommandBeforeItIsDestroyed) {
     AppState state;
     RecordingBadge badge;
-    Dispatcher dispatcher({state, badge});
+    RecordingNotifier notifier;
+    Dispatcher dispatcher({state, badge, notifier});
     std::atomic<int> replies = 0;
     {
         CommandRunner runner(dispatcher);
@@ -201,7 +207,8 @@ TEST(CommandRunner, FinishesEverySubmittedCommandBeforeItIsDestroyed) {
 TEST(CommandRunner, AReplyThatThrowsDoesNotStopTheWorker) {
     AppState state;
     RecordingBadge badge;
-    Dispatcher dispatcher({state, badge});
+    RecordingNotifier notifier;
+    Dispatcher dispatcher({state, badge, notifier});
     CommandRunner runner(dispatcher);
     runner.submit("close_terminal", {{"id", "x"}},
                   [](CommandResult) { throw std::runtime_error("window gone"); });

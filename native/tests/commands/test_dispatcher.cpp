@@ -64,7 +64,8 @@ class DispatcherTest : public ::testing::Test {
     ShellHome setup;
     AppState state;
     RecordingBadge badge;
-    Dispatcher dispatcher{CommandContext{state, badge}};
+    testing::RecordingNotifier notifier;
+    Dispatcher dispatcher{CommandContext{state, badge, notifier}};
 };
 
 TEST_F(DispatcherTest, AnUnknownCommandFailsAndChangesNothing) {
@@ -213,6 +214,84 @@ TEST_F(DispatcherTest, SetDockBadgeHandsTheCountToTheBadgeAndAnswersNull) {
         EXPECT_EQ(*result, ordered_json(nullptr));
     }
     EXPECT_EQ(badge.counts(), (std::vector<uint32_t>{3, 0, 4294967295u}));
+}
+
+TEST_F(DispatcherTest, ShowNotificationHandsTheNoticeOnWithItsTextMadePlain) {
+    const std::string tab = "9b2f6a4e-2c1d-4e8b-9a7f-3d5c6b7a8e9f";
+    auto result = call("show_notification", {{"window", "overflow"},
+                                              {"tab", tab},
+                                              {"title", "build\n<b>box</b>"},
+                                              {"body", "Continue? [y/N] \x1b]9;<i>x</i>\x07"}});
+    ASSERT_TRUE(result.has_value()) << result.error();
+    EXPECT_EQ(*result, ordered_json(nullptr));
+    const auto shown = notifier.shown();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].window, "overflow");
+    EXPECT_EQ(shown[0].tab, tab);
+    EXPECT_EQ(shown[0].title, "build \u2039b\u203Abox\u2039/b\u203A");
+    EXPECT_EQ(shown[0].body, "Continue? [y/N] ]9;\u2039i\u203Ax\u2039/i\u203A");
+
+    auto withdrawn = call("withdraw_notification", {{"tab", tab}});
+    ASSERT_TRUE(withdrawn.has_value()) << withdrawn.error();
+    EXPECT_EQ(notifier.withdrawn(), (std::vector<std::string>{tab}));
+}
+
+// Guards against a malformed call reaching the desktop: every one is answered with an error
+// that names the argument, and nothing is shown or withdrawn.
+TEST_F(DispatcherTest, NotificationCommandsRefuseBadArgumentsBeforeTheNotifierSeesThem) {
+    const json good = {{"window", "main"}, {"tab", "t1"}, {"title", "T"}, {"body", "B"}};
+    struct Rejected {
+        std::string command;
+        json args;
+        std::string error;
+    };
+    auto with = [&](const char* key, json value) {
+        json args = good;
+        args[key] = std::move(value);
+        return args;
+    };
+    auto without = [&](const char* key) {
+        json args = good;
+        args.erase(key);
+        return args;
+    };
+    const Rejected cases[] = {
+        {"show_notification", without("window"),
+         "missing required key `window` for command `show_notification`"},
+        {"show_notification", without("body"),
+         "missing required key `body` for command `show_notification`"},
+        {"show_notification", with("title", nullptr),
+         "invalid args `title` for command `show_notification`: expected a string"},
+        {"show_notification", with("tab", 7),
+         "invalid args `tab` for command `show_notification`: expected a string"},
+        {"show_notification", with("tab", ""),
+         "invalid args `tab` for command `show_notification`: expected a tab id"},
+        {"show_notification", with("window", "main window"),
+         "invalid args `window` for command `show_notification`: expected a window label"},
+        {"withdraw_notification", json::object(),
+         "missing required key `tab` for command `withdraw_notification`"},
+        {"withdraw_notification", {{"tab", "x/y"}},
+         "invalid args `tab` for command `withdraw_notification`: expected a tab id"},
+    };
+    for (const auto& c : cases) {
+        auto result = call(c.command, c.args);
+        ASSERT_FALSE(result.has_value()) << c.args.dump();
+        EXPECT_TRUE(result.error().starts_with(c.error)) << result.error();
+    }
+    EXPECT_TRUE(notifier.shown().empty());
+    EXPECT_TRUE(notifier.withdrawn().empty());
+}
+
+TEST_F(DispatcherTest, NotificationCommandsAnswerTheNotifiersRefusalAsTheirError) {
+    notifier.refuse_with("desktop notifications need a session bus, and there is none");
+    for (const auto& [command, args] :
+         {std::pair<std::string, json>{"show_notification",
+                                       {{"window", "main"}, {"tab", "t1"}, {"title", "T"}, {"body", ""}}},
+          std::pair<std::string, json>{"withdraw_notification", {{"tab", "t1"}}}}) {
+        auto result = call(command, args);
+        ASSERT_FALSE(result.has_value()) << command;
+        EXPECT_EQ(result.error(), "desktop notifications need a session bus, and there is none");
+    }
 }
 
 TEST_F(DispatcherTest, StatFileAnswersItsRecordWithKeysInOrderOrTheSystemError) {

@@ -89,7 +89,8 @@ class ReclaimTest : public ::testing::Test {
     ShellHome setup;
     AppState state;
     RecordingBadge badge;
-    Dispatcher dispatcher{CommandContext{state, badge}};
+    testing::RecordingNotifier notifier;
+    Dispatcher dispatcher{CommandContext{state, badge, notifier}};
 };
 
 // Guards against the shells of a crashed page living on until quit: the reloaded page restores

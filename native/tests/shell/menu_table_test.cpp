@@ -36,6 +36,7 @@ TEST(ApplicationMenu, CustomItemsCarryTheirIdsAndControlAccelerators) {
         {"View", "Toggle Sidebar", "toggle_sidebar", "<Control>b"},
         {"Window", "Next Terminal", "next_tab", "<Shift><Control>bracketright"},
         {"Window", "Previous Terminal", "prev_tab", "<Shift><Control>bracketleft"},
+        {"Window", "Next Tab Needing Attention", "next_attention", "<Shift><Control>j"},
     };
     for (int n = 1; n <= 9; ++n) {
         const auto digit = std::to_string(n);

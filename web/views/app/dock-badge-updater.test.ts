@@ -44,6 +44,29 @@ describe("dock badge updater", () => {
     stop();
   });
 
+  it.each([
+    ["waiting", 1],
+    ["waitingForPermission", 1],
+    ["error", 1],
+    ["done", 1],
+    ["working", 0],
+    ["thinking", 0],
+    ["toolRunning", 0],
+    ["idle", 0],
+  ] as const)("counts a background tab in %s as %i", async (state, count) => {
+    const opened = await openMainWindow((f) => f.bridge.answer("set_dock_badge", () => null));
+    fixture = opened.fixture;
+    const { manager } = opened;
+    const background = (await manager.createTab())!;
+    manager.selectTab(opened.tab.id);
+    const stop = startDockBadgeUpdater(manager);
+    background.state = state;
+    manager.notifyMeta(background.id);
+    vi.advanceTimersByTime(2000);
+    expect(fixture.bridge.callsOf("set_dock_badge")).toEqual([{ count }]);
+    stop();
+  });
+
   it("keeps scheduling after a failed call", async () => {
     const opened = await openMainWindow((f) =>
       f.bridge.answer("set_dock_badge", () => {

@@ -1,5 +1,6 @@
-import { useEffect, useState } from "react";
+import { useEffect, useRef, useState } from "react";
 import { listenEvent } from "../../platform/events";
+import { startAttentionCenter, type AttentionCenter } from "../../state/attention-center";
 import { openSettings } from "../../state/child-windows";
 import { useStores } from "../bindings/stores-context";
 import { CommandPalette } from "../palette/command-palette";
@@ -11,6 +12,7 @@ import { startDockBadgeUpdater } from "./dock-badge-updater";
 import { startOpeningLaunchTabs } from "./launch-tabs";
 import { runMenuAction, toggleSidebarClass } from "./menu-actions";
 import { pageShortcutFor } from "./page-shortcuts";
+import { documentFocus } from "./window-activity";
 import { closeOnRequest } from "./window-close";
 
 /** The workspace window: tab bar, sidebar, terminal grid, palette and search bar. */
@@ -18,6 +20,7 @@ export function MainView() {
   const { tabManager, commandLibrary, themeStore } = useStores();
   const [paletteOpen, setPaletteOpen] = useState(false);
   const [searchOpen, setSearchOpen] = useState(false);
+  const attention = useRef<AttentionCenter | null>(null);
 
   useEffect(() => {
     // Started beside the tab manager (below); each store draws what it has as soon as it has it.
@@ -33,10 +36,13 @@ export function MainView() {
     // Tabs asked for by later launches wait until the saved ones are back.
     const stopLaunchTabs = startOpeningLaunchTabs(tabManager, tabManager.init("main"));
     const stopClose = closeOnRequest(tabManager);
+    const center = startAttentionCenter(tabManager, documentFocus());
+    attention.current = center;
     const stopMenu = listenEvent("menu-event", (id) =>
       runMenuAction(tabManager, id, {
         toggleSidebar: toggleSidebarClass,
         openSettings: () => void openSettings(),
+        showNextTabNeedingAttention: () => center.showNextTabNeedingAttention(),
       }),
     );
     const onKeyDown = (event: KeyboardEvent) => {
@@ -54,6 +60,7 @@ export function MainView() {
       stopMenu();
       window.removeEventListener("keydown", onKeyDown);
       stopBadge();
+      center.stop();
     };
   }, [tabManager]);
 
@@ -67,7 +74,13 @@ export function MainView() {
           <TerminalGrid />
         </div>
       </div>
-      {paletteOpen && <CommandPalette onClose={() => setPaletteOpen(false)} onToggleSidebar={toggleSidebarClass} />}
+      {paletteOpen && (
+        <CommandPalette
+          onClose={() => setPaletteOpen(false)}
+          onToggleSidebar={toggleSidebarClass}
+          onNextTabNeedingAttention={() => attention.current?.showNextTabNeedingAttention()}
+        />
+      )}
     </div>
   );
 }

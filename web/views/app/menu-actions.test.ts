@@ -19,7 +19,12 @@ async function windowWithTabs(count: number): Promise<TabManager> {
 
 function handlers(): MenuHandlers & { calls: string[] } {
   const calls: string[] = [];
-  return { calls, toggleSidebar: () => calls.push("sidebar"), openSettings: () => calls.push("settings") };
+  return {
+    calls,
+    toggleSidebar: () => calls.push("sidebar"),
+    openSettings: () => calls.push("settings"),
+    showNextTabNeedingAttention: () => calls.push("next attention"),
+  };
 }
 
 describe("menu actions", () => {
@@ -78,11 +83,12 @@ describe("menu actions", () => {
     await vi.waitFor(() => expect(manager.tabs.map((tab) => tab.id)).not.toContain(closing));
   });
 
-  it("hands the sidebar and preferences items to the window", async () => {
+  it("hands the sidebar, preferences and next-attention items to the window", async () => {
     const manager = await windowWithTabs(1);
     const window = handlers();
     runMenuAction(manager, "toggle_sidebar", window);
     runMenuAction(manager, "prefs", window);
-    expect(window.calls).toEqual(["sidebar", "settings"]);
+    runMenuAction(manager, "next_attention", window);
+    expect(window.calls).toEqual(["sidebar", "settings", "next attention"]);
   });
 });

@@ -5,6 +5,7 @@ import { closeTabFromView, createTabFromView } from "../bindings/tab-actions";
 export interface MenuHandlers {
   toggleSidebar(): void;
   openSettings(): void;
+  showNextTabNeedingAttention(): void;
 }
 
 function selectRelative(manager: TabManager, step: 1 | -1): void {
@@ -38,6 +39,9 @@ export function runMenuAction(manager: TabManager, id: string, handlers: MenuHan
       return;
     case "prefs":
       handlers.openSettings();
+      return;
+    case "next_attention":
+      handlers.showNextTabNeedingAttention();
       return;
   }
   if (id.startsWith("tab_")) {

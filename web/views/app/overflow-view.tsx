@@ -2,6 +2,8 @@ import { useEffect } from "react";
 import { useStores } from "../bindings/stores-context";
 import { TabBar } from "../workspace/tab-bar";
 import { TerminalGrid } from "../workspace/terminal-grid";
+import { startAttentionCenter } from "../../state/attention-center";
+import { documentFocus } from "./window-activity";
 import { closeOnRequest } from "./window-close";
 
 /** The second terminal window: tabs and their grid, nothing else. */
@@ -12,6 +14,12 @@ export function OverflowView() {
     // Drawn in the user's theme like the main window, not in the style sheet's default.
     void themeStore.init();
   }, [tabManager, themeStore]);
+  // After the tab manager has taken its window's role. Only the main window answers the menu;
+  // this one notifies about its own tabs and answers the main window's requests to show one.
+  useEffect(() => {
+    const center = startAttentionCenter(tabManager, documentFocus());
+    return () => center.stop();
+  }, [tabManager]);
   useEffect(() => closeOnRequest(tabManager), [tabManager]);
   return (
     <div className="app app-overflow">

@@ -1,3 +1,5 @@
+import type { WindowFocus } from "../../state/attention-center";
+
 /**
  * Marks the document root with whether its window is the one the user is in: focused and shown.
  * The style sheet pauses endless decorative motion while it is not, which a window in the
@@ -17,5 +19,20 @@ export function trackWindowActivity(win: Window = window): () => void {
     win.removeEventListener("focus", update);
     win.removeEventListener("blur", update);
     doc.removeEventListener("visibilitychange", update);
+  };
+}
+
+/** Whether this page's window has the keyboard focus, for the state modules that ask. */
+export function documentFocus(win: Window = window): WindowFocus {
+  return {
+    isFocused: () => win.document.hasFocus(),
+    subscribe(listener) {
+      win.addEventListener("focus", listener);
+      win.addEventListener("blur", listener);
+      return () => {
+        win.removeEventListener("focus", listener);
+        win.removeEventListener("blur", listener);
+      };
+    },
   };
 }

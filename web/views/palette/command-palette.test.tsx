@@ -28,15 +28,20 @@ async function openPalette() {
   const commandLibrary = new CommandLibrary();
   const onClose = vi.fn();
   const onToggleSidebar = vi.fn();
+  const onNextTabNeedingAttention = vi.fn();
   render(
     <StoresProvider stores={{ tabManager: opened.manager, processMonitor, commandLibrary }}>
-      <CommandPalette onClose={onClose} onToggleSidebar={onToggleSidebar} />
+      <CommandPalette
+        onClose={onClose}
+        onToggleSidebar={onToggleSidebar}
+        onNextTabNeedingAttention={onNextTabNeedingAttention}
+      />
     </StoresProvider>,
   );
   await act(async () => {
     await vi.advanceTimersByTimeAsync(0);
   });
-  return { ...opened, onClose, onToggleSidebar, input: screen.getByPlaceholderText("Search commands, tabs, processes...") };
+  return { ...opened, onClose, onToggleSidebar, onNextTabNeedingAttention, input: screen.getByPlaceholderText("Search commands, tabs, processes...") };
 }
 
 const selectedLabel = () => document.querySelector(".cmd-palette-item.selected .cmd-palette-item-label")?.textContent;
@@ -95,5 +100,14 @@ describe("command palette", () => {
     fireEvent.keyDown(input, { key: "Enter" });
     expect(onClose).toHaveBeenCalledTimes(3);
     expect(onToggleSidebar).toHaveBeenCalledTimes(1);
+  });
+
+  it("moves to the next tab needing attention from its entry, found by its key", async () => {
+    const { input, onClose, onNextTabNeedingAttention } = await openPalette();
+    fireEvent.change(input, { target: { value: "shift+j" } });
+    expect(selectedLabel()).toBe("Next Tab Needing Attention");
+    fireEvent.keyDown(input, { key: "Enter" });
+    expect(onNextTabNeedingAttention).toHaveBeenCalledTimes(1);
+    expect(onClose).toHaveBeenCalledTimes(1);
   });
 });

@@ -15,9 +15,10 @@ import {
 export interface CommandPaletteProps {
   onClose(): void;
   onToggleSidebar(): void;
+  onNextTabNeedingAttention(): void;
 }
 
-export function CommandPalette({ onClose, onToggleSidebar }: CommandPaletteProps) {
+export function CommandPalette({ onClose, onToggleSidebar, onNextTabNeedingAttention }: CommandPaletteProps) {
   const manager = useTabManager();
   const runCommand = useRunCommand();
   const tabs = useTabList();
@@ -39,6 +40,9 @@ export function CommandPalette({ onClose, onToggleSidebar }: CommandPaletteProps
         break;
       case "toggle-sidebar":
         onToggleSidebar();
+        break;
+      case "next-attention":
+        onNextTabNeedingAttention();
         break;
       case "select-tab":
         manager.selectTab(action.tabId);

@@ -19,6 +19,7 @@ describe("palette entries", () => {
     expect(entries.map((entry) => [entry.id, entry.label, entry.hint])).toEqual([
       ["new-tab", "New Terminal", "Ctrl+T"],
       ["toggle-sidebar", "Toggle Sidebar", "Ctrl+B"],
+      ["next-attention", "Next Tab Needing Attention", "Ctrl+Shift+J"],
       ["tab-a", "🦊 Docs", "~/work/pimlet-docs"],
       ["tab-b", "🦊 Server", "~/work/api"],
       ["proc-48213", "Stop node :3000 :5173", "PID 48213"],

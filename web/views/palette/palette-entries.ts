@@ -8,6 +8,7 @@ export type PaletteCategory = "Actions" | "Tabs" | "Processes" | "Commands";
 export type PaletteAction =
   | { kind: "new-tab" }
   | { kind: "toggle-sidebar" }
+  | { kind: "next-attention" }
   | { kind: "select-tab"; tabId: string }
   | { kind: "stop-process"; pid: number }
   | { kind: "send-command"; text: string };
@@ -28,6 +29,13 @@ export function buildPaletteEntries(
   const entries: PaletteEntry[] = [
     { category: "Actions", id: "new-tab", label: "New Terminal", hint: "Ctrl+T", action: { kind: "new-tab" } },
     { category: "Actions", id: "toggle-sidebar", label: "Toggle Sidebar", hint: "Ctrl+B", action: { kind: "toggle-sidebar" } },
+    {
+      category: "Actions",
+      id: "next-attention",
+      label: "Next Tab Needing Attention",
+      hint: "Ctrl+Shift+J",
+      action: { kind: "next-attention" },
+    },
   ];
   for (const tab of tabs) {
     entries.push({

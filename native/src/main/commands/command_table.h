@@ -43,10 +43,14 @@ inline constexpr std::array read_shell_history{ArgumentSpec{"query", string},
 inline constexpr std::array kill_process{ArgumentSpec{"pid", u32}, ArgumentSpec{"force", boolean}};
 inline constexpr std::array set_dock_badge{ArgumentSpec{"count", u32}};
 inline constexpr std::array open_url{ArgumentSpec{"url", string}};
+inline constexpr std::array show_notification{
+    ArgumentSpec{"window", string}, ArgumentSpec{"tab", string}, ArgumentSpec{"title", string},
+    ArgumentSpec{"body", string}};
+inline constexpr std::array withdraw_notification{ArgumentSpec{"tab", string}};
 }  // namespace command_arguments
 
 // The commands of the bridge. The dispatcher pairs each with its handler, in this order.
-inline constexpr std::array<CommandSpec, 15> kCommands{{
+inline constexpr std::array<CommandSpec, 17> kCommands{{
     {"create_terminal", CommandLane::terminal, command_arguments::none},
     {"create_terminal_in", CommandLane::terminal, command_arguments::create_terminal_in},
     {"write_terminal", CommandLane::terminal, command_arguments::write_terminal},
@@ -62,6 +66,8 @@ inline constexpr std::array<CommandSpec, 15> kCommands{{
     {"get_foreground_process", CommandLane::service, command_arguments::terminal_id},
     {"ack_output", CommandLane::terminal, command_arguments::ack_output},
     {"list_terminals", CommandLane::terminal, command_arguments::none},
+    {"show_notification", CommandLane::service, command_arguments::show_notification},
+    {"withdraw_notification", CommandLane::service, command_arguments::withdraw_notification},
 }};
 
 // The command of that exact name, or null.

@@ -182,6 +182,26 @@ CommandResult ack_output(const CommandContext& context, const Arguments& args) {
     }));
 }
 
+CommandResult show_notification(const CommandContext& context, const Arguments& args) {
+    auto notice = make_desktop_notice("show_notification", args.string("window"),
+                                      args.string("tab"), args.string("title"),
+                                      args.string("body"));
+    if (!notice) return std::unexpected(std::move(notice.error()));
+    auto shown = context.notifier.show(*notice);
+    if (!shown) return std::unexpected(std::move(shown.error()));
+    return null_result();
+}
+
+CommandResult withdraw_notification(const CommandContext& context, const Arguments& args) {
+    const std::string& tab = args.string("tab");
+    if (auto checked = check_notice_tab("withdraw_notification", tab); !checked) {
+        return std::unexpected(std::move(checked.error()));
+    }
+    auto withdrawn = context.notifier.withdraw(tab);
+    if (!withdrawn) return std::unexpected(std::move(withdrawn.error()));
+    return null_result();
+}
+
 // In the order of kCommands, which holds each command's name, queue and arguments.
 constexpr std::array<Route, kCommands.size()> kRoutes{{
     {"create_terminal", &create_terminal},
@@ -199,6 +219,8 @@ constexpr std::array<Route, kCommands.size()> kRoutes{{
     {"get_foreground_process", &get_foreground_process},
     {"ack_output", &ack_output},
     {"list_terminals", &list_terminals},
+    {"show_notification", &show_notification},
+    {"withdraw_notification", &withdraw_notification},
 }};
 
 constexpr bool routes_follow_command_table() {

@@ -9,6 +9,7 @@
 #include "main/commands/app_state.h"
 #include "main/commands/command_table.h"
 #include "main/commands/terminal_ownership.h"
+#include "main/services/desktop_notifier.h"
 #include "main/services/dock_badge.h"
 
 namespace pimlet {
@@ -19,6 +20,7 @@ using CommandResult = std::expected<nlohmann::ordered_json, std::string>;
 struct CommandContext {
     AppState& state;
     DockBadge& badge;
+    DesktopNotifier& notifier;
 };
 
 // Runs the bridge's commands: decodes a call's arguments against the command table, then runs the
