@@ -44,6 +44,18 @@ describe("output read from the emulator's screen", () => {
     expect(output!.isComplete).toBe(true);
   }, 30_000);
 
+  // Guards against losing the menu an agent draws under the input box it parks its cursor in.
+  it("shows the rows a running program drew below its cursor", async () => {
+    session = await openScreenSession();
+    await session.manager.sendCommand(session.tab.id, "agent");
+    await session.feed(
+      "agent\r\n" + MARK.outputStart + "Do you trust this folder?\r\n> \r\n❯ 1. Yes\r\n  2. No\r\nEnter to confirm" + "\x1b[3A\r\x1b[2C",
+    );
+    expect(session.outputs().map((message) => message.text)).toEqual([
+      "Do you trust this folder?\n>\n❯ 1. Yes\n  2. No\nEnter to confirm",
+    ]);
+  });
+
   it("keeps output lines that end as prompts do", async () => {
     session = await openScreenSession();
     await session.run("cat notes.md", "## Heading #\r\nC# \r\n100%\r\nroot$\r\n");

@@ -191,16 +191,20 @@ export class TerminalScreen {
     return lines;
   }
 
-  /** The captured lines still on the screen, up to the cursor, without blank lines at the end. */
+  /**
+   * The captured lines still on the screen, without blank lines at the end. Rows below the
+   * cursor count: a program that parks its cursor in an input box (a menu drawn under it, key
+   * hints at the foot) shows them, so they are output.
+   */
   liveLines(): RenderedLine[] {
     if (!this.capture) return [];
     const buffer = this.terminal.buffer.normal;
-    const cursorLine = buffer.baseY + buffer.cursorY;
+    const lastLine = buffer.baseY + this.terminal.rows - 1;
     const startLine = this.capture.marker.isDisposed
       ? this.takenUpTo
       : Math.max(this.capture.marker.line, this.takenUpTo);
     const lines: RenderedLine[] = [];
-    for (let index = startLine; index <= cursorLine; index++) {
+    for (let index = startLine; index <= lastLine; index++) {
       const line = buffer.getLine(index);
       if (!line) break;
       const column = !this.capture.marker.isDisposed && index === this.capture.marker.line ? this.capture.column : 0;
