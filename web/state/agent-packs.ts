@@ -70,6 +70,18 @@ const MENU_CURSOR = /^[❯›>▶●]\s*\d+\.\s+\S/;
 const MENU_QUESTION = /\?(?:\s|$)|:$/;
 const BRAILLE_SPINNER = /^[\u2801-\u28ff]/;
 
+/** An approval menu: numbered choices under a question, the cursor on one of them. */
+function numberedMenu(tool: readonly LineSearch[], extra: Partial<ScreenRule> = {}): ScreenRule {
+  return {
+    state: "waitingForPermission",
+    region: { kind: "bottom", lines: 30 },
+    pattern: MENU_CURSOR,
+    message: MENU_QUESTION,
+    tool,
+    ...extra,
+  };
+}
+
 const CLAUDE_TOOLS: readonly LineSearch[] = [
   { pattern: /^⏺\s*([A-Z][\w]*)\(/ },
   { pattern: /^Bash command\b/, name: "Bash" },
@@ -88,13 +100,7 @@ const claude: AgentPack = {
   // The title spins braille dots while a turn runs and shows "✳" when it rests.
   titleRules: [{ pattern: BRAILLE_SPINNER, state: "working" }],
   rules: [
-    {
-      state: "waitingForPermission",
-      region: { kind: "bottom", lines: 30 },
-      pattern: MENU_CURSOR,
-      message: MENU_QUESTION,
-      tool: CLAUDE_TOOLS,
-    },
+    numberedMenu(CLAUDE_TOOLS),
     // Its selection lists without numbers: "❯ Yes" over the other choices and a key hint.
     {
       state: "waitingForPermission",
@@ -140,13 +146,7 @@ const codex: AgentPack = {
   // The title spins braille dots while a turn runs.
   titleRules: [{ pattern: BRAILLE_SPINNER, state: "working" }],
   rules: [
-    {
-      state: "waitingForPermission",
-      region: { kind: "bottom", lines: 30 },
-      pattern: MENU_CURSOR,
-      message: MENU_QUESTION,
-      tool: [{ pattern: /^\$\s+([\w./-]+)/ }],
-    },
+    numberedMenu([{ pattern: /^\$\s+([\w./-]+)/ }]),
     { state: "toolRunning", region: { kind: "bottom", lines: 20 }, pattern: /^[•◦]\s+Running\s+([\w./-]+)/, below: /esc to interrupt/ },
     { state: "thinking", region: { kind: "bottom", lines: 12 }, pattern: /^[•◦]\s+Thinking\b.*esc to interrupt/ },
     { state: "working", region: { kind: "bottom", lines: 12 }, pattern: /^[•◦]\s+.*\((?:\d+[hms][^)]*)?esc to interrupt\)/ },
@@ -181,15 +181,8 @@ const gemini: AgentPack = {
     { pattern: /^[✦⏲]/, state: "working" },
   ],
   rules: [
-    {
-      state: "waitingForPermission",
-      region: { kind: "bottom", lines: 30 },
-      pattern: MENU_CURSOR,
-      // A dialog it has left stays on the screen above what came after it.
-      notBelow: /^╭/,
-      message: MENU_QUESTION,
-      tool: [{ pattern: new RegExp(`^\\?\\s+(${GEMINI_TOOL})\\b`) }],
-    },
+    // A dialog it has left stays on the screen above what came after it.
+    numberedMenu([{ pattern: new RegExp(`^\\?\\s+(${GEMINI_TOOL})\\b`) }], { notBelow: /^╭/ }),
     // A field to type into, such as the API key at sign-in.
     { state: "waiting", region: { kind: "bottom", lines: 4 }, pattern: /^\(Press Enter to submit\b/ },
     { state: "thinking", region: { kind: "bottom", lines: 12 }, pattern: /^[\u2801-\u28ff]\s+Thinking\b.*\(esc to cancel/ },

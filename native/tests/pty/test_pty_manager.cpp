@@ -147,16 +147,24 @@ TEST(PtyManager, ReadAllListsOnlyTerminalsWithNewOutput) {
     for (const auto& record : ptys.read_all()) EXPECT_EQ(record.id, busy);
 }
 
+// The manager's output signal once the shell's start-up output has been taken and the signal
+// lowered, so that only what a test does next raises it.
+std::shared_ptr<OutputSignal> quiet_output_signal(PtyManager& ptys, const std::string& id,
+                                                  std::stop_token stop) {
+    read_until(ptys, id, "never", 700ms);
+    auto signal = ptys.output_arrived();
+    (void)signal->wait_until(stop, std::chrono::steady_clock::now());
+    return signal;
+}
+
 // Guards the answer to a keystroke waiting for the pump's next round: the pump sleeps on this
 // signal, so output that never raised it would reach the page a round late.
 TEST(PtyManager, RaisesTheOutputSignalWhenOutputArrivesAfterAQuietMoment) {
     ShellHome setup;
     PtyManager ptys;
     auto id = create(ptys);
-    read_until(ptys, id, "never", 700ms);
     std::stop_source stop;
-    auto signal = ptys.output_arrived();
-    (void)signal->wait_until(stop.get_token(), std::chrono::steady_clock::now());
+    auto signal = quiet_output_signal(ptys, id, stop.get_token());
     EXPECT_FALSE(signal->wait_until(stop.get_token(), std::chrono::steady_clock::now() + 100ms));
     ASSERT_TRUE(ptys.write(id, "echo HI_$((1+1))\n").has_value());
     EXPECT_TRUE(signal->wait_until(stop.get_token(), std::chrono::steady_clock::now() + 10s));
@@ -169,10 +177,8 @@ TEST(PtyManager, RaisesTheOutputSignalWhenAShellEnds) {
     ShellHome setup;
     PtyManager ptys;
     auto id = create(ptys);
-    read_until(ptys, id, "never", 700ms);
     std::stop_source stop;
-    auto signal = ptys.output_arrived();
-    (void)signal->wait_until(stop.get_token(), std::chrono::steady_clock::now());
+    auto signal = quiet_output_signal(ptys, id, stop.get_token());
     ASSERT_TRUE(ptys.write(id, "exit 3\n").has_value());
     // After each raise the shell is looked for as the pump does: the last raise, at the end of
     // the reading, can come a moment before the shell can be reaped.
