@@ -40,6 +40,15 @@ export interface ScreenText {
   undimmed?(row: number): string;
 }
 
+/** The emulator's write queue; not part of its typed interface, so each use is optional. */
+interface WriteBuffer {
+  handleUserInput?(): void;
+}
+
+function writeBufferOf(terminal: Terminal): WriteBuffer | undefined {
+  return (terminal as unknown as { _core?: { _writeBuffer?: WriteBuffer } })._core?._writeBuffer;
+}
+
 interface Position {
   marker: IMarker;
   column: number;
@@ -59,6 +68,7 @@ export class TerminalScreen {
   private lastBaseY = 0;
   private lastViewportY = 0;
   private activeType: "normal" | "alternate" = "normal";
+  private unparsedWrites = 0;
 
   constructor(
     private readonly listener: ScreenListener,
@@ -119,8 +129,19 @@ export class TerminalScreen {
     });
   }
 
+  /**
+   * The first chunk after the emulator has caught up is parsed at once, within this call, as the
+   * emulator does for a chunk that follows a keystroke: the answer to a command shows without
+   * waiting for a timer turn behind the page's rendering. Chunks that arrive while it is still
+   * busy queue behind the rest as usual, and a long one still yields after the emulator's slice.
+   */
   write(data: string, parsed: () => void): void {
-    this.terminal.write(data, parsed);
+    if (this.unparsedWrites === 0) writeBufferOf(this.terminal)?.handleUserInput?.();
+    this.unparsedWrites += 1;
+    this.terminal.write(data, () => {
+      this.unparsedWrites -= 1;
+      parsed();
+    });
   }
 
   /** Answers whether the size changed. */

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <unordered_map>
 
+#include "main/commands/cycle_pacer.h"
 #include "main/support/utf8.h"
 
 namespace pimlet {
@@ -57,9 +58,7 @@ void OutputPump::start() {
 
 void OutputPump::run(std::stop_token stop, const std::shared_ptr<OutputSignal>& arrived) {
     using Clock = std::chrono::steady_clock;
-    // Until then the last cycle's output is recent: output arriving now is part of a stream,
-    // and waits for the next cycle rather than starting one of its own.
-    Clock::time_point streaming_until{};
+    CyclePacer pacer;
     Clock::time_point last_output = Clock::now();
     for (;;) {
         // Once terminals have been quiet a while, only a raised signal (or the rare look for
@@ -69,15 +68,17 @@ void OutputPump::run(std::stop_token stop, const std::shared_ptr<OutputSignal>& 
         const auto wait = now - last_output < kLinger ? kCycle : kIdleLook;
         bool raised = arrived->wait_until(stop, now + wait);
         if (stop.stop_requested()) return;
-        if (raised && Clock::now() < streaming_until) {
-            // Sleeps out the cycle unless a stop is requested meanwhile.
+        const auto next = pacer.next_cycle(Clock::now());
+        if (raised && Clock::now() < next) {
+            // Sleeps out the pause unless a stop is requested meanwhile.
             std::unique_lock lock(sleep_mutex_);
-            (void)sleep_.wait_until(lock, stop, streaming_until, [] { return false; });
+            (void)sleep_.wait_until(lock, stop, next, [] { return false; });
             if (stop.stop_requested()) return;
         }
-        if (run_cycle()) {
+        const std::size_t emitted = run_cycle();
+        if (emitted > 0) {
             last_output = Clock::now();
-            streaming_until = last_output + kCycle;
+            pacer.ran(last_output, emitted);
         }
     }
 }
@@ -89,9 +90,9 @@ void OutputPump::stop() {
     thread_ = std::jthread();
 }
 
-bool OutputPump::run_cycle() {
+std::size_t OutputPump::run_cycle() {
     auto outputs = state_.with_ptys([](PtyManager& ptys) { return ptys.read_all(); });
-    if (!outputs) return false;  // out of memory: the output waits for the next cycle
+    if (!outputs) return 0;  // out of memory: the output waits for the next cycle
     auto exits = state_.with_registry([](TerminalRegistry& registry) {
         auto ended = registry.ptys.check_exited();
         for (const ExitRecord& exit : ended) registry.owners.forget(exit.id);
@@ -105,15 +106,16 @@ bool OutputPump::run_cycle() {
     if (exits) {
         for (const ExitRecord& exit : *exits) undelivered_remainders.emplace(exit.id, &exit);
     }
+    std::size_t emitted = 0;
     for (OutputRecord& output : *outputs) {
         auto found = undelivered_remainders.find(output.id);
         if (found != undelivered_remainders.end()) {
             output.bytes += found->second->remaining_output;
             undelivered_remainders.erase(found);
         }
+        emitted += output.bytes.size();
         emit("pty-output", output_payload(output.id, std::move(output.bytes)));
     }
-    bool emitted = !outputs->empty();
     if (!exits) return emitted;
     for (const ExitRecord& exit : *exits) {
         if (undelivered_remainders.contains(exit.id) && !exit.remaining_output.empty()) {

@@ -14,12 +14,12 @@ namespace pimlet {
 // Every cycle: collects all terminals' output and the shells that ended, then emits one
 // "pty-output" per terminal with output and one "pty-exit" per ended shell, each terminal's
 // output ahead of its exit. The lock is never held while emitting nor across the sleep.
-// Cycles come every kCycle while terminals print; output that arrives after a cycle without any
-// runs one at once, so the answer to a keystroke is not held back, while a flood still gets one
-// cycle per kCycle. Once nothing has come for kLinger the pump sleeps until output arrives.
+// Output runs a cycle as soon as it arrives, so the answer to a keystroke is not held back, while
+// a flood gets one cycle per kCycle (CyclePacer). Once nothing has come for kLinger the pump
+// sleeps until output arrives.
 class OutputPump {
   public:
-    static constexpr std::chrono::milliseconds kCycle{16};
+    static constexpr std::chrono::milliseconds kCycle{16};  // while output is still coming
     static constexpr std::chrono::milliseconds kLinger{500};
     // Asleep, the pump still looks this often: a shell that ends while a job it left behind
     // holds the terminal open ends no reading, so nothing raises the signal for it.
@@ -37,8 +37,8 @@ class OutputPump {
 
     // One cycle without the sleep; the thread's loop and the tests call it. Must not run on two
     // threads at once: events of one terminal could then be emitted out of order. Answers
-    // whether it emitted any output.
-    bool run_cycle();
+    // how many bytes of output it emitted.
+    std::size_t run_cycle();
 
   private:
     void emit(std::string_view event, const nlohmann::json& payload);
