@@ -162,6 +162,29 @@ describe("command boundaries from the shell's marks", () => {
     expect(texts()).toEqual(["step 1\nstep 2\nstep 3\nstep 4"]);
   });
 
+  it("redraws a flood the emulator is behind on only every quarter second, and shows all of it at the end", async () => {
+    session = await openScreenSession();
+    const frames: Array<() => void> = [];
+    session.manager.scheduler.requestFrame = (callback) => void frames.push(callback);
+    const texts = () => session.outputs().map((message) => message.text);
+    await session.manager.sendCommand(session.tab.id, "flood");
+    await session.feed("flood\r\n" + MARK.outputStart + "line 1\r\n");
+    expect(texts()).toEqual(["line 1"]);
+    let behind = true;
+    Object.defineProperty(session.manager.getScreen(session.tab.id)!, "catchingUp", { get: () => behind });
+    session.clock.now += 100;
+    await session.feed("line 2\r\n");
+    frames.shift()!();
+    expect(texts()).toEqual(["line 1"]);
+    session.clock.now += 200;
+    await session.feed("line 3\r\n");
+    frames.shift()!();
+    expect(texts()).toEqual(["line 1\nline 2\nline 3"]);
+    behind = false;
+    await session.feed("line 4\r\n" + prompt(0));
+    expect(texts()).toEqual(["line 1\nline 2\nline 3\nline 4"]);
+  });
+
   it("shows how long a command that ran over a second took", async () => {
     session = await openScreenSession();
     await session.manager.sendCommand(session.tab.id, "sleep 2");

@@ -102,11 +102,15 @@ function endCommand(host: TranscriptHost, tab: Tab, terminal: TabTerminal, statu
 
 /** Output after this long without a render is a quiet moment's first, and shows at once. */
 export const QUIET_MOMENT_MS = 16;
+/** While the emulator is behind a flood, the transcript is redrawn this often, not every frame. */
+export const FLOOD_REFRESH_MS = 250;
 
 /**
  * After each parsed chunk: final lines join the message now. The live ones show at once when
  * nothing was shown for a frame's time, so the answer to a keystroke is not held back, and
- * otherwise at the next frame, so a flood is rendered once per frame.
+ * otherwise at the next frame, so a stream is rendered once per frame. While the emulator still
+ * has output waiting, a flood, the transcript is redrawn only every FLOOD_REFRESH_MS: nobody
+ * reads a flood line by line, and each redraw costs the page a frame it would rather parse in.
  */
 export function handleParsed(host: TranscriptHost, tab: Tab, terminal: TabTerminal): void {
   if (terminal.phase !== "running" || !terminal.screen.capturing) return;
@@ -115,7 +119,7 @@ export function handleParsed(host: TranscriptHost, tab: Tab, terminal: TabTermin
   const final = terminal.screen.takeFinalLines();
   if (final.length > 0) commitLines(host, terminal, final);
   if (terminal.frameRequested) return;
-  if (now - terminal.shownAt >= QUIET_MOMENT_MS) {
+  if (now - terminal.shownAt >= QUIET_MOMENT_MS && !terminal.screen.catchingUp) {
     terminal.shownAt = now;
     showOutput(host, tab, terminal, terminal.screen.liveLines());
     return;
@@ -126,7 +130,10 @@ export function handleParsed(host: TranscriptHost, tab: Tab, terminal: TabTermin
     if (terminal.phase !== "running" || !terminal.screen.capturing) return;
     const current = host.getTab(tab.id);
     if (!current) return;
-    terminal.shownAt = host.scheduler.now();
+    const frameAt = host.scheduler.now();
+    // The chunks still waiting each end in another call here, which asks again.
+    if (terminal.screen.catchingUp && frameAt - terminal.shownAt < FLOOD_REFRESH_MS) return;
+    terminal.shownAt = frameAt;
     showOutput(host, current, terminal, terminal.screen.liveLines());
   });
 }

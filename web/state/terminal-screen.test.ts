@@ -32,4 +32,26 @@ describe("TerminalScreen.write", () => {
     expect(screen.screenText().lines.slice(0, 2)).toEqual(["first", "second"]);
     screen.dispose();
   });
+
+  it("takes a chunk larger than a parse slice in whole and in order, with one callback, and is behind until then", async () => {
+    const screen = quietScreen();
+    screen.startCapture();
+    const count = 40_000;
+    const chunk = Array.from({ length: count }, (_, index) => `${index + 1}\r\n`).join("");
+    expect(chunk.length).toBeGreaterThan(200 * 1024);
+    let callbacks = 0;
+    const parsed = new Promise<void>((done) =>
+      screen.write(chunk, () => {
+        callbacks += 1;
+        done();
+      }),
+    );
+    expect(screen.catchingUp).toBe(true);
+    await parsed;
+    expect(callbacks).toBe(1);
+    expect(screen.catchingUp).toBe(false);
+    const lines = [...screen.takeFinalLines(), ...screen.liveLines()].map((line) => line.text).filter((text) => text !== "");
+    expect(lines).toEqual(Array.from({ length: count }, (_, index) => String(index + 1)));
+    screen.dispose();
+  });
 });

@@ -10,6 +10,8 @@ import { ScreenLineReader, type RenderedLine } from "./screen-line-markup";
 export const SCREEN_SCROLLBACK = 500;
 export const DEFAULT_COLUMNS = 80;
 export const DEFAULT_ROWS = 24;
+/** About what the emulator parses in one of its time slices in the page. */
+const WRITE_SLICE = 64 * 1024;
 
 export interface ScreenListener {
   /** The emulator's answers to a program's queries, and keys typed into the opened terminal. */
@@ -133,15 +135,25 @@ export class TerminalScreen {
    * The first chunk after the emulator has caught up is parsed at once, within this call, as the
    * emulator does for a chunk that follows a keystroke: the answer to a command shows without
    * waiting for a timer turn behind the page's rendering. Chunks that arrive while it is still
-   * busy queue behind the rest as usual, and a long one still yields after the emulator's slice.
+   * busy queue behind the rest as usual. A flood's large chunk goes in slices, between which the
+   * emulator yields to the page, so a click or a tab switch is not held for the whole chunk.
    */
   write(data: string, parsed: () => void): void {
     if (this.unparsedWrites === 0) writeBufferOf(this.terminal)?.handleUserInput?.();
     this.unparsedWrites += 1;
-    this.terminal.write(data, () => {
+    let start = 0;
+    for (; data.length - start > WRITE_SLICE; start += WRITE_SLICE) {
+      this.terminal.write(data.slice(start, start + WRITE_SLICE));
+    }
+    this.terminal.write(start === 0 ? data : data.slice(start), () => {
       this.unparsedWrites -= 1;
       parsed();
     });
+  }
+
+  /** Output written is still waiting for the emulator: it is behind a flood. */
+  get catchingUp(): boolean {
+    return this.unparsedWrites > 0;
   }
 
   /** Answers whether the size changed. */
