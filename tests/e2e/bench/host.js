@@ -90,6 +90,9 @@ function installCounter(app, id, finished) {
        const { event, payload } = e.detail;
        if (event !== "pty-output" || payload.id !== id || counter.done) return;
        counter.chars += payload.data.length;
+       // The app's terminals stop reading once a megabyte is unacknowledged; the tab manager
+       // acknowledges what it parses, and this listener stands in for it.
+       if (payload.bytes > 0) window.webkit.messageHandlers.pimlet.postMessage({ cmd: "ack_output", args: { id, bytes: payload.bytes } });
        counter.tail = (counter.tail + payload.data.slice(-1024)).slice(-1024);
        if (${finished}) { counter.t1 = performance.now(); counter.done = true; }
      });`,
