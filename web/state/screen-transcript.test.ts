@@ -176,6 +176,7 @@ describe("command boundaries from the shell's marks", () => {
     await session.feed("line 2\r\n");
     frames.shift()!();
     expect(texts()).toEqual(["line 1"]);
+    expect(session.manager.flood.active).toBe(true);
     session.clock.now += 200;
     await session.feed("line 3\r\n");
     frames.shift()!();

@@ -57,6 +57,7 @@ import {
   reorderQueue,
   updateQueuedPrompt,
 } from "./prompt-queue";
+import { FloodWatch } from "./flood-watch";
 import { systemScheduler, type Scheduler, type TimerHandle } from "./scheduler";
 import {
   byOrder,
@@ -126,11 +127,13 @@ export class TabManager implements AgentStateHost {
   colorRotation = 0;
 
   readonly scheduler: Scheduler;
+  readonly flood: FloodWatch;
   private readonly openOverflow: () => Promise<void>;
   private readonly unlisteners: Array<() => void> = [];
 
   constructor(options: TabManagerOptions = {}) {
     this.scheduler = options.scheduler ?? systemScheduler;
+    this.flood = new FloodWatch(this.scheduler);
     this.openOverflow = options.openOverflowWindow ?? openOverflowWindow;
   }
 
@@ -244,6 +247,7 @@ export class TabManager implements AgentStateHost {
   /** Stops hearing events; for tests and teardown. */
   dispose(): void {
     for (const unlisten of this.unlisteners.splice(0)) unlisten();
+    this.flood.dispose();
     if (this._persistTimer !== null) this.scheduler.clearTimeout(this._persistTimer);
     this._persistTimer = null;
     this.outputBuffers.clear();

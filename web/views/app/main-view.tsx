@@ -12,6 +12,7 @@ import { startDockBadgeUpdater } from "./dock-badge-updater";
 import { startOpeningLaunchTabs } from "./launch-tabs";
 import { runMenuAction, toggleSidebarClass } from "./menu-actions";
 import { pageShortcutFor } from "./page-shortcuts";
+import { holdMotionDuringFloods } from "./flood-motion";
 import { documentFocus } from "./window-activity";
 import { closeOnRequest } from "./window-close";
 
@@ -31,6 +32,7 @@ export function MainView() {
   // Whatever page the sidebar shows, a command saved in an editor window must be here before
   // this window next writes the library, or that write would drop it.
   useEffect(() => commandLibrary.followLibraryChanges(), [commandLibrary]);
+  useEffect(() => holdMotionDuringFloods(tabManager.flood), [tabManager]);
 
   useEffect(() => {
     // Tabs asked for by later launches wait until the saved ones are back.

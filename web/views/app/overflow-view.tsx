@@ -3,6 +3,7 @@ import { useStores } from "../bindings/stores-context";
 import { TabBar } from "../workspace/tab-bar";
 import { TerminalGrid } from "../workspace/terminal-grid";
 import { startAttentionCenter } from "../../state/attention-center";
+import { holdMotionDuringFloods } from "./flood-motion";
 import { documentFocus } from "./window-activity";
 import { closeOnRequest } from "./window-close";
 
@@ -21,6 +22,7 @@ export function OverflowView() {
     return () => center.stop();
   }, [tabManager]);
   useEffect(() => closeOnRequest(tabManager), [tabManager]);
+  useEffect(() => holdMotionDuringFloods(tabManager.flood), [tabManager]);
   return (
     <div className="app app-overflow">
       <TabBar />
