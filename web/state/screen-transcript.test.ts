@@ -10,6 +10,13 @@ function lines(count: number, make: (index: number) => string): string {
   return Array.from({ length: count }, (_, index) => make(index + 1)).join("");
 }
 
+/** Frames wait until the test runs them; `texts` reads the output messages. */
+function holdFrames(held: ScreenSession): { frames: Array<() => void>; texts: () => string[] } {
+  const frames: Array<() => void> = [];
+  held.manager.scheduler.requestFrame = (callback) => void frames.push(callback);
+  return { frames, texts: () => held.outputs().map((message) => message.text) };
+}
+
 describe("output read from the emulator's screen", () => {
   // Guards against the frames of a redrawn line piling up in the transcript.
   it.each([
@@ -144,9 +151,7 @@ describe("command boundaries from the shell's marks", () => {
   // rendered once per parsed chunk instead of once per frame.
   it("shows a running command's first output at once after a quiet moment, and later output once per frame", async () => {
     session = await openScreenSession();
-    const frames: Array<() => void> = [];
-    session.manager.scheduler.requestFrame = (callback) => void frames.push(callback);
-    const texts = () => session.outputs().map((message) => message.text);
+    const { frames, texts } = holdFrames(session);
     await session.manager.sendCommand(session.tab.id, "build");
     await session.feed("build\r\n" + MARK.outputStart + "step 1\r\n");
     expect(texts()).toEqual(["step 1"]);
@@ -164,9 +169,7 @@ describe("command boundaries from the shell's marks", () => {
 
   it("redraws a flood the emulator is behind on only every quarter second, and shows all of it at the end", async () => {
     session = await openScreenSession();
-    const frames: Array<() => void> = [];
-    session.manager.scheduler.requestFrame = (callback) => void frames.push(callback);
-    const texts = () => session.outputs().map((message) => message.text);
+    const { frames, texts } = holdFrames(session);
     await session.manager.sendCommand(session.tab.id, "flood");
     await session.feed("flood\r\n" + MARK.outputStart + "line 1\r\n");
     expect(texts()).toEqual(["line 1"]);

@@ -16,7 +16,7 @@ export const SHOWN_DURATION_MS = 1000;
 export interface TranscriptHost {
   readonly scheduler: Scheduler;
   /** Told when an emulator is found behind its output. */
-  readonly flood?: FloodWatch;
+  readonly flood: FloodWatch;
   /** Tabs whose output is ignored until their first command, so the shell's banner stays out. */
   readonly awaitingFirstCommand: Set<string>;
   getTab(id: string): Tab | undefined;
@@ -121,7 +121,7 @@ export function handleParsed(host: TranscriptHost, tab: Tab, terminal: TabTermin
   terminal.lastOutputAt = now;
   const final = terminal.screen.takeFinalLines();
   if (final.length > 0) commitLines(host, terminal, final);
-  if (terminal.screen.catchingUp) host.flood?.noteBehind();
+  if (terminal.screen.catchingUp) host.flood.noteBehind();
   if (terminal.frameRequested) return;
   if (now - terminal.shownAt >= QUIET_MOMENT_MS && !terminal.screen.catchingUp) {
     terminal.shownAt = now;

@@ -4,7 +4,6 @@
 #include <cstring>
 #include <unordered_map>
 
-#include "main/commands/cycle_pacer.h"
 #include "main/support/utf8.h"
 
 namespace pimlet {

@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "main/commands/app_state.h"
+#include "main/commands/cycle_pacer.h"
 #include "main/commands/event_sink.h"
 
 namespace pimlet {
@@ -19,7 +20,7 @@ namespace pimlet {
 // sleeps until output arrives.
 class OutputPump {
   public:
-    static constexpr std::chrono::milliseconds kCycle{16};  // while output is still coming
+    static constexpr auto kCycle = CyclePacer::kCycle;  // while output is still coming
     static constexpr std::chrono::milliseconds kLinger{500};
     // Asleep, the pump still looks this often: a shell that ends while a job it left behind
     // holds the terminal open ends no reading, so nothing raises the signal for it.
