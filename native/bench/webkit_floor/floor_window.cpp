@@ -99,8 +99,10 @@ void FloorWindow::push_more() {
         std::string text = event_text_;
         const std::string serial = std::to_string(++sent_) + " ";
         text.replace(0, std::min(serial.size(), text.size()), serial, 0, text.size());
-        const std::string script = shell::event_dispatch_script(
-            "pty-output", {{"id", "floor"}, {"data", std::move(text)}});
+        const std::string script =
+            "window.dispatchEvent(new CustomEvent(\"pimlet-event\",{detail:" +
+            shell::event_detail_json("pty-output", {{"id", "floor"}, {"data", std::move(text)}}) +
+            "}));";
         webkit_web_view_evaluate_javascript(view_, script.data(),
                                             static_cast<gssize>(script.size()), nullptr, nullptr,
                                             nullptr, on_evaluated, this);

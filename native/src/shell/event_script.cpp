@@ -116,21 +116,20 @@ std::string json_for_script(const nlohmann::json& value) {
     return out;
 }
 
-std::string event_dispatch_script(std::string_view event, const nlohmann::json& payload) {
-    // Written straight into the script rather than through a {event, payload} object, so a
+std::string event_detail_json(std::string_view event, const nlohmann::json& payload) {
+    // Written straight into the text rather than through a {event, payload} object, so a
     // terminal's megabytes of output are not copied into another JSON value first.
-    std::string script =
-        "window.dispatchEvent(new CustomEvent(\"pimlet-event\",{detail:{\"event\":";
+    std::string detail = "{\"event\":";
     if (payload.is_object() && payload.contains("data") && payload["data"].is_string()) {
         const auto& data = payload["data"].get_ref<const std::string&>();
         // Room for the escapes of line ends, one in every few dozen characters.
-        script.reserve(script.size() + data.size() + data.size() / 16 + 256);
+        detail.reserve(detail.size() + data.size() + data.size() / 16 + 256);
     }
-    append_json(script, std::string(event));
-    script += ",\"payload\":";
-    append_json(script, payload);
-    script += "}}));";
-    return script;
+    append_json(detail, std::string(event));
+    detail += ",\"payload\":";
+    append_json(detail, payload);
+    detail += '}';
+    return detail;
 }
 
 }  // namespace pimlet::shell

@@ -348,29 +348,32 @@ void ShellHost::window_destroyed(const std::string& label, const WindowGeometry&
 }
 
 void ShellHost::emit(std::string_view event, const nlohmann::json& payload) {
-    auto script = event_dispatch_script(event, payload);
+    auto detail = event_detail_json(event, payload);
     bool wake = false;
     {
         std::lock_guard guard(events_mutex_);
         wake = pending_events_.empty();
         if (wake) {
-            pending_events_ = std::move(script);
+            pending_events_ = std::move(detail);
         } else {
-            pending_events_ += script;
+            pending_events_ += ',';
+            pending_events_ += detail;
         }
     }
     if (wake) queue_.post([this] { flush_events(); });
 }
 
 void ShellHost::flush_events() {
-    std::string scripts;
+    std::string details;
     {
         std::lock_guard guard(events_mutex_);
-        scripts.swap(pending_events_);
+        details.swap(pending_events_);
     }
-    if (scripts.empty()) return;
+    if (details.empty()) return;
+    details.insert(details.begin(), '[');
+    details += ']';
     for (auto& [label, window] : windows_) {
-        if (window->shows_app_page()) window->run_script(scripts);
+        if (window->shows_app_page()) window->dispatch_events(details);
     }
 }
 

@@ -134,7 +134,24 @@ void WebWindow::run_script(std::string_view script) {
 }
 
 void WebWindow::send_event(std::string_view event, const nlohmann::json& payload) {
-    if (shows_app_page()) run_script(event_dispatch_script(event, payload));
+    if (shows_app_page()) dispatch_events("[" + event_detail_json(event, payload) + "]");
+}
+
+void WebWindow::dispatch_events(const std::string& details) {
+    // The events go as an argument of one unchanging function: the page's script engine parses
+    // plain JSON instead of compiling a new script around every batch of terminal output.
+    static constexpr std::string_view kBody =
+        "for (const detail of JSON.parse(details)) "
+        "window.dispatchEvent(new CustomEvent(\"pimlet-event\", {detail}));";
+    GVariantDict dict;
+    g_variant_dict_init(&dict, nullptr);
+    g_variant_dict_insert_value(&dict, "details", g_variant_new_string(details.c_str()));
+    // WebKit reads the arguments without taking the floating reference: ours to drop.
+    GVariant* arguments = g_variant_ref_sink(g_variant_dict_end(&dict));
+    webkit_web_view_call_async_javascript_function(view_, kBody.data(),
+                                                   static_cast<gssize>(kBody.size()), arguments,
+                                                   nullptr, nullptr, nullptr, nullptr, nullptr);
+    g_variant_unref(arguments);
 }
 
 void WebWindow::send_when_ready(std::string event, nlohmann::json payload) {

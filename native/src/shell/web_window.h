@@ -44,6 +44,8 @@ public:
     void add_menu_bar(const std::vector<Submenu>& menu);
     void run_script(std::string_view script);
     void send_event(std::string_view event, const nlohmann::json& payload);
+    // Raises one "pimlet-event" per element of `details`, a JSON array of {event, payload}.
+    void dispatch_events(const std::string& details);
     // For events the page must not miss while it is still starting: they wait until the page
     // says it listens (mark_ready), then go in order. A reload makes the page start again.
     void send_when_ready(std::string event, nlohmann::json payload);

@@ -5,18 +5,6 @@
 namespace pimlet::shell {
 namespace {
 
-constexpr std::string_view kPrefix =
-    "window.dispatchEvent(new CustomEvent(\"pimlet-event\",{detail:";
-constexpr std::string_view kSuffix = "}));";
-
-// The detail object inside the script, read back as JSON.
-nlohmann::json detail_of(const std::string& script) {
-    EXPECT_TRUE(script.starts_with(kPrefix)) << script;
-    EXPECT_TRUE(script.ends_with(kSuffix)) << script;
-    return nlohmann::json::parse(
-        script.substr(kPrefix.size(), script.size() - kPrefix.size() - kSuffix.size()));
-}
-
 TEST(EventScript, CarriesTheEventNameAndPayloadUnchanged) {
     const std::vector<nlohmann::json> payloads = {
         {{"id", "0b8f"}, {"data", "hi\r\n"}},
@@ -28,7 +16,7 @@ TEST(EventScript, CarriesTheEventNameAndPayloadUnchanged) {
         {{"data", "emoji 🐚 and ünïcödé"}},
     };
     for (const auto& payload : payloads) {
-        const auto detail = detail_of(event_dispatch_script("pty-output", payload));
+        const auto detail = nlohmann::json::parse(event_detail_json("pty-output", payload));
         EXPECT_EQ(detail["event"], "pty-output");
         EXPECT_EQ(detail["payload"], payload);
     }
@@ -38,11 +26,11 @@ TEST(EventScript, LineAndParagraphSeparatorsAreEscapedForTheScriptParser) {
     // Other characters starting with the same byte (the euro sign is E2 82 AC) stay as they are.
     for (const std::string text :
          {"a\u2028b\u2029c", "\u2028\u2029\u2028", "\u20ac\u2028\u20ac\u2029\u20ac"}) {
-        const auto script = event_dispatch_script("pty-output", {{"data", text}});
+        const auto script = json_for_script({{"data", text}});
         EXPECT_EQ(script.find("\u2028"), std::string::npos) << text;
         EXPECT_EQ(script.find("\u2029"), std::string::npos) << text;
         EXPECT_NE(script.find("\\u2028"), std::string::npos) << text;
-        EXPECT_EQ(detail_of(script)["payload"]["data"], text);
+        EXPECT_EQ(nlohmann::json::parse(script)["data"], text);
     }
 }
 
@@ -61,15 +49,9 @@ TEST(EventScript, JsonTextIsWhatTheJsonLibraryWritesForEveryAsciiCharacter) {
         EXPECT_EQ(json_for_script(value), value.dump()) << value.dump();
 }
 
-TEST(EventScript, RawNewlinesNeverReachTheScript) {
-    const auto script = event_dispatch_script("pty-output", {{"data", "one\ntwo\rthree"}});
-    EXPECT_EQ(script.find('\n'), std::string::npos);
-    EXPECT_EQ(script.find('\r'), std::string::npos);
-}
-
 TEST(EventScript, InvalidUtf8BecomesReplacementCharacters) {
-    const auto script = event_dispatch_script("pty-output", {{"data", std::string("ok\xff\xfe")}});
-    EXPECT_EQ(detail_of(script)["payload"]["data"], "ok\uFFFD\uFFFD");
+    const auto detail = event_detail_json("pty-output", {{"data", std::string("ok\xff\xfe")}});
+    EXPECT_EQ(nlohmann::json::parse(detail)["payload"]["data"], "ok\uFFFD\uFFFD");
 }
 
 }  // namespace
