@@ -21,6 +21,7 @@
 #include "main/commands/terminal_reclaim.h"
 #include "main/commands/dispatcher.h"
 #include "main/support/data_directory.h"
+#include "main/support/web_engine_environment.h"
 #include "shell/application.h"
 #include "shell/launcher_badge.h"
 #include "shell/log_writer.h"
@@ -86,6 +87,7 @@ int hand_over(pimlet::RunningInstance& running, const pimlet::LaunchRequest& req
 }  // namespace
 
 int main(int argc, char** argv) {
+    pimlet::set_web_engine_environment();
     const std::vector<std::string_view> arguments(argv + 1, argv + argc);
     const auto options = pimlet::parse_command_line(arguments);
     if (!options) {

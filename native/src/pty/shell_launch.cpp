@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "main/support/utf8.h"
+#include "main/support/web_engine_environment.h"
 
 extern char** environ;
 
@@ -132,6 +133,7 @@ std::vector<std::string> shell_environment(const std::vector<std::string>& inher
     std::vector<std::string> environment;
     environment.reserve(inherited.size() + overrides.size());
     for (const auto& entry : inherited) {
+        if (names_web_engine_setting(entry)) continue;
         bool overridden = false;
         for (const auto& [name, value] : overrides) {
             if (entry.size() > name.size() && entry.compare(0, name.size(), name) == 0 &&

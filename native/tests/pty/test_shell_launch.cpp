@@ -78,11 +78,14 @@ TEST(ChooseWorkingDirectory, ExpandsTildeAndFallsBackToHome) {
     EXPECT_EQ(choose_working_directory(std::nullopt, homeless), "/");
 }
 
-TEST(ShellEnvironment, SetsTheTerminalVariablesLastAndReplacesInheritedOnes) {
+TEST(ShellEnvironment, SetsTheTerminalVariablesLastReplacesInheritedOnesAndLeavesOutTheWebEngines) {
     LaunchFacts facts = facts_with({"/usr/bin/fish"}, {});
-    auto env = shell_environment({"PATH=/bin", "TERM=dumb", "SHELL=/x", "TERMINAL=keep"}, facts);
+    auto env = shell_environment({"PATH=/bin", "TERM=dumb", "SHELL=/x", "TERMINAL=keep",
+                                  "JSC_useGenerationalGC=0", "JSC_useGenerationalGCX=1"},
+                                 facts);
     const std::vector<std::string> expected = {
-        "PATH=/bin",          "TERMINAL=keep",     "SHELL=/usr/bin/fish",        "TERM=xterm-256color",
+        "PATH=/bin",          "TERMINAL=keep",     "JSC_useGenerationalGCX=1",
+        "SHELL=/usr/bin/fish", "TERM=xterm-256color",
         "COLORTERM=truecolor", "LANG=en_US.UTF-8", "TERM_PROGRAM=pimlet",
         "TERM_PROGRAM_VERSION=" PIMLET_VERSION,
     };

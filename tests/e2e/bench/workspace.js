@@ -6,9 +6,10 @@
 //  - tab switch while `yes` runs in another tab: from a click on a tab item to that tab being
 //    selected and the page painted, median of 20;
 //  - the memory of the app's processes (the app and its WebKit helpers, PSS) while `yes` runs:
-//    at its first minute (or a sixth of a shorter run) and at its end, and how long Ctrl+C takes
-//    to bring the tab back. The run is 600 s; PIMLET_BENCH_YES_SECONDS shortens it for a trial,
-//    and the table prints the length actually run.
+//    at its first minute (or a sixth of a shorter run) and at its end, each the median of five
+//    readings over 8 s, and how long Ctrl+C takes to bring the tab back. The run is 600 s;
+//    PIMLET_BENCH_YES_SECONDS shortens it for a trial, and the table prints the length actually
+//    run.
 // Prints a table; asserts nothing.
 import { execFile } from "node:child_process";
 import { dirname, join, resolve } from "node:path";
@@ -41,6 +42,24 @@ const percentile = (values, p) => [...values].sort((a, b) => a - b)[Math.min(val
 function appMemoryKb() {
   const processes = programProcesses(appBinary);
   return { pss: memoryKb(processes).total, processes: processes.length };
+}
+
+const MEMORY_READINGS = 5;
+const MEMORY_READING_GAP_MS = 2000;
+
+/**
+ * The median of a few readings 2 s apart. During a flood the page's script heap fills with
+ * garbage and is collected several times a second, so one reading lands anywhere in that cycle
+ * (100 MiB apart); the median is the level the app holds.
+ */
+async function steadyMemoryKb() {
+  const readings = [];
+  for (let reading = 0; reading < MEMORY_READINGS; reading++) {
+    if (reading > 0) await new Promise((r) => setTimeout(r, MEMORY_READING_GAP_MS));
+    readings.push(appMemoryKb());
+  }
+  readings.sort((a, b) => a.pss - b.pss);
+  return readings[readings.length >> 1];
 }
 
 // --- measurements in the page ---------------------------------------------------------------
@@ -160,9 +179,9 @@ async function whileYesRuns(app) {
   const early = Math.min(60, YES_SECONDS / 6) * 1000;
   const sleepUntil = (at) => new Promise((r) => setTimeout(r, Math.max(0, started + at - Date.now())));
   await sleepUntil(early);
-  const first = appMemoryKb();
+  const first = await steadyMemoryKb();
   await sleepUntil(YES_SECONDS * 1000);
-  const last = appMemoryKb();
+  const last = await steadyMemoryKb();
   const ranMs = Date.now() - started;
   await clickTab(app, 1);
   const stopAt = performance.now();
