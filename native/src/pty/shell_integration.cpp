@@ -7,6 +7,8 @@
 #include <sstream>
 #include <vector>
 
+#include "main/support/environment_entry.h"
+
 namespace pimlet {
 namespace {
 
@@ -23,8 +25,7 @@ std::string_view program_name(std::string_view program) {
 std::optional<std::string> take_variable(std::vector<std::string>& environment,
                                          std::string_view name) {
     for (auto it = environment.begin(); it != environment.end(); ++it) {
-        if (it->size() > name.size() && it->compare(0, name.size(), name) == 0 &&
-            (*it)[name.size()] == '=') {
+        if (entry_sets(*it, name)) {
             std::string value = it->substr(name.size() + 1);
             environment.erase(it);
             return value;

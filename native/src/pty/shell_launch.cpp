@@ -6,10 +6,12 @@
 
 #include <locale.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <utility>
 
+#include "main/support/environment_entry.h"
 #include "main/support/utf8.h"
 #include "main/support/web_engine_environment.h"
 
@@ -133,16 +135,9 @@ std::vector<std::string> shell_environment(const std::vector<std::string>& inher
     std::vector<std::string> environment;
     environment.reserve(inherited.size() + overrides.size());
     for (const auto& entry : inherited) {
-        if (names_web_engine_setting(entry)) continue;
-        bool overridden = false;
-        for (const auto& [name, value] : overrides) {
-            if (entry.size() > name.size() && entry.compare(0, name.size(), name) == 0 &&
-                entry[name.size()] == '=') {
-                overridden = true;
-                break;
-            }
-        }
-        if (!overridden) environment.push_back(entry);
+        const bool overridden = std::ranges::any_of(
+            overrides, [&entry](const auto& override) { return entry_sets(entry, override.first); });
+        if (!overridden && !names_web_engine_setting(entry)) environment.push_back(entry);
     }
     for (const auto& [name, value] : overrides) environment.push_back(name + "=" + value);
     return environment;

@@ -348,17 +348,13 @@ void ShellHost::window_destroyed(const std::string& label, const WindowGeometry&
 }
 
 void ShellHost::emit(std::string_view event, const nlohmann::json& payload) {
-    auto detail = event_detail_json(event, payload);
+    const auto detail = event_detail_json(event, payload);
     bool wake = false;
     {
         std::lock_guard guard(events_mutex_);
         wake = pending_events_.empty();
-        if (wake) {
-            pending_events_ = std::move(detail);
-        } else {
-            pending_events_ += ',';
-            pending_events_ += detail;
-        }
+        pending_events_ += wake ? '[' : ',';
+        pending_events_ += detail;
     }
     if (wake) queue_.post([this] { flush_events(); });
 }
@@ -370,7 +366,6 @@ void ShellHost::flush_events() {
         details.swap(pending_events_);
     }
     if (details.empty()) return;
-    details.insert(details.begin(), '[');
     details += ']';
     for (auto& [label, window] : windows_) {
         if (window->shows_app_page()) window->dispatch_events(details);

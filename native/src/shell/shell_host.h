@@ -113,7 +113,7 @@ private:
 
     MainThreadQueue queue_;
     std::mutex events_mutex_;
-    std::string pending_events_;  // scripts waiting for the main thread, in emission order
+    std::string pending_events_;  // a JSON array of events, unclosed, for the main thread
     DesktopNotifications notifications_{queue_};
 
     // Last, so it goes first: its answers are posted to the main queue above.

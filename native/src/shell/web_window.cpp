@@ -128,11 +128,6 @@ void WebWindow::add_menu_bar(const std::vector<Submenu>& menu) {
     gtk_widget_show_all(bar);
 }
 
-void WebWindow::run_script(std::string_view script) {
-    webkit_web_view_evaluate_javascript(view_, script.data(), static_cast<gssize>(script.size()),
-                                        nullptr, nullptr, nullptr, nullptr, nullptr);
-}
-
 void WebWindow::send_event(std::string_view event, const nlohmann::json& payload) {
     if (shows_app_page()) dispatch_events("[" + event_detail_json(event, payload) + "]");
 }

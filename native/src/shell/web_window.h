@@ -42,7 +42,6 @@ public:
     [[nodiscard]] Application::PageId page_id() const { return page_; }
 
     void add_menu_bar(const std::vector<Submenu>& menu);
-    void run_script(std::string_view script);
     void send_event(std::string_view event, const nlohmann::json& payload);
     // Raises one "pimlet-event" per element of `details`, a JSON array of {event, payload}.
     void dispatch_events(const std::string& details);

@@ -58,8 +58,7 @@ async function steadyMemoryKb() {
     if (reading > 0) await new Promise((r) => setTimeout(r, MEMORY_READING_GAP_MS));
     readings.push(appMemoryKb());
   }
-  readings.sort((a, b) => a.pss - b.pss);
-  return readings[readings.length >> 1];
+  return { pss: median(readings.map((reading) => reading.pss)), processes: readings.at(-1).processes };
 }
 
 // --- measurements in the page ---------------------------------------------------------------

@@ -1,7 +1,10 @@
 #include "main/support/web_engine_environment.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
+
+#include "main/support/environment_entry.h"
 
 namespace pimlet {
 
@@ -12,13 +15,9 @@ void set_web_engine_environment() {
 }
 
 bool names_web_engine_setting(std::string_view entry) {
-    for (const auto& setting : kWebEngineEnvironment) {
-        if (entry.size() > setting.name.size() && entry.starts_with(setting.name) &&
-            entry[setting.name.size()] == '=') {
-            return true;
-        }
-    }
-    return false;
+    return std::ranges::any_of(kWebEngineEnvironment, [entry](const EnvironmentSetting& setting) {
+        return entry_sets(entry, setting.name);
+    });
 }
 
 }  // namespace pimlet
