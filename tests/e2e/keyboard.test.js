@@ -62,3 +62,41 @@ test("a session card moves its tab with Alt and an arrow: the strip and the pane
   assert.equal(await focusedCard(), "Terminal 1");
   assert.equal(await said(), "Moved Terminal 1 to position 1 of 3");
 });
+
+test("the composer's field grows with its lines up to its limit, scrolls beyond it, and is one line again once sent", async (t) => {
+  const { app } = await openWorkspace(t);
+  const selector = `${pane(1)} .send-input`;
+  const input = await app.driver.findElement(By.css(selector));
+  const field = () =>
+    app.driver.executeScript(
+      `const field = document.querySelector(arguments[0]);
+       const style = getComputedStyle(field);
+       return { height: field.getBoundingClientRect().height, hidden: field.scrollHeight - field.clientHeight, max: parseFloat(style.maxHeight) };`,
+      selector,
+    );
+  const newLine = () => app.driver.actions().keyDown(Key.SHIFT).sendKeys(Key.ENTER).keyUp(Key.SHIFT).perform();
+  await input.sendKeys("echo one");
+  const oneLine = await field();
+
+  await newLine();
+  await input.sendKeys("echo two");
+  await newLine();
+  await input.sendKeys("echo three");
+  await waitUntil(async () => (await field()).height > oneLine.height, "the field to grow", 5000);
+  const threeLines = await field();
+  assert.equal(threeLines.hidden, 0, "three lines show whole");
+  assert.ok(threeLines.height < threeLines.max, `three lines stay under the limit (${threeLines.height} px)`);
+
+  for (let line = 0; line < 8; line++) {
+    await newLine();
+    await input.sendKeys(`echo more ${line}`);
+  }
+  await waitUntil(async () => (await field()).height === threeLines.max, "the field to reach its limit", 5000);
+  assert.ok((await field()).hidden > 0, "beyond the limit the field scrolls");
+
+  await input.sendKeys(Key.ENTER);
+  await waitForText(app, `${pane(1)} .msg-output`, "more 7", 10000);
+  await waitUntil(async () => (await field()).height === oneLine.height, "the field to be one line again", 5000);
+  await input.sendKeys("e");
+  assert.equal((await field()).height, oneLine.height, "the first key leaves the height as it was");
+});

@@ -1,4 +1,4 @@
-import { useMemo, useState, type KeyboardEvent } from "react";
+import { useMemo, useRef, useState, type KeyboardEvent } from "react";
 import { isBusy } from "../../state/tab-records";
 import { AttachmentChips } from "../attach/attachment-chips";
 import { useLibrary } from "../bindings/use-library";
@@ -13,6 +13,7 @@ import { interruptTab, sendOrQueue } from "./send-or-queue";
 import { tabDropHandlers } from "./tab-drop-handlers";
 import { useAttachShortcut } from "./use-attach-shortcut";
 import { useFileDrop } from "./use-file-drop";
+import { useFittedHeight } from "./use-fitted-height";
 
 /** Where the user types to a tab: the send bar with its chips, attachments and drop target. */
 export function Composer({ tabId, compact }: { tabId: string; compact: boolean }) {
@@ -24,6 +25,8 @@ export function Composer({ tabId, compact }: { tabId: string; compact: boolean }
   const pinned = useMemo(() => library.pinnedCommands(), [library, commands]);
 
   const [draft, setDraft] = useState("");
+  const fieldRef = useRef<HTMLTextAreaElement>(null);
+  useFittedHeight(fieldRef, draft);
   const [pickerOpen, setPickerOpen] = useState(false);
   const [dropHovering, setDropHovering] = useState(false);
 
@@ -98,6 +101,7 @@ export function Composer({ tabId, compact }: { tabId: string; compact: boolean }
           onPickerOpenChange={setPickerOpen}
         />
         <textarea
+          ref={fieldRef}
           className="send-input"
           rows={1}
           placeholder={composerPlaceholder(tab)}
