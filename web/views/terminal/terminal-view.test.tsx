@@ -50,10 +50,13 @@ async function sendCommand(text: string): Promise<void> {
   });
 }
 
-/** Output from the shell, flushed into the transcript as one batch. */
+/** Output from the shell, flushed into the transcript as one batch, and the frame after it that follows it. */
 function shellPrints(text: string): void {
   act(() => {
     manager.handleOutput(tab.ptyId, text);
+    vi.advanceTimersByTime(FRAME_MS);
+  });
+  act(() => {
     vi.advanceTimersByTime(FRAME_MS);
   });
 }

@@ -30,17 +30,34 @@ export function useFollowOutput(
   // must not stop the following, so the distance is also judged as it was before it arrived.
   const previousScrollHeight = useRef<number | null>(null);
 
+  // Measured at the next frame, where the page lays itself out anyway, and not in the effect:
+  // a measure there lays the page out at once, before the shell's answer to the command just
+  // sent can be taken in.
+  const latestKey = useRef(contentKey);
+  const frame = useRef<number | null>(null);
   useEffect(() => {
-    const element = scrollRef.current;
-    if (!element) return;
-    if (followedKey.current !== contentKey) {
-      followedKey.current = contentKey;
-      const before = previousScrollHeight.current ?? element.scrollHeight;
-      const distance = Math.min(distanceFromBottom(element), distanceFromBottom(element, before));
-      if (distance < FOLLOW_DISTANCE_PX) scrollIntoViewSmoothly(endRef.current);
-    }
-    previousScrollHeight.current = element.scrollHeight;
+    latestKey.current = contentKey;
+    if (frame.current !== null) return;
+    frame.current = requestAnimationFrame(() => {
+      frame.current = null;
+      const element = scrollRef.current;
+      if (!element) return;
+      if (followedKey.current !== latestKey.current) {
+        followedKey.current = latestKey.current;
+        const before = previousScrollHeight.current ?? element.scrollHeight;
+        const distance = Math.min(distanceFromBottom(element), distanceFromBottom(element, before));
+        if (distance < FOLLOW_DISTANCE_PX) scrollIntoViewSmoothly(endRef.current);
+      }
+      previousScrollHeight.current = element.scrollHeight;
+    });
   });
+  useEffect(
+    () => () => {
+      if (frame.current !== null) cancelAnimationFrame(frame.current);
+      frame.current = null;
+    },
+    [],
+  );
 
   const onScroll = useCallback(() => {
     const element = scrollRef.current;
