@@ -58,6 +58,7 @@ import {
   updateQueuedPrompt,
 } from "./prompt-queue";
 import { FloodWatch } from "./flood-watch";
+import { InputFirst } from "./input-first";
 import { systemScheduler, type Scheduler, type TimerHandle } from "./scheduler";
 import {
   byOrder,
@@ -70,7 +71,7 @@ import { ensureVersion, saveNow, sessionsStore } from "./stores";
 import { endAtExit, handleAlternateScreen, handleMark, handleParsed } from "./screen-transcript";
 import { isBusy, systemMessage, type Tab } from "./tab-records";
 import { hasMarks, newTabTerminal, type TabTerminal } from "./tab-terminal";
-import { TerminalScreen } from "./terminal-screen";
+import { DEFAULT_COLUMNS, DEFAULT_ROWS, TerminalScreen } from "./terminal-screen";
 import { abbreviateHome } from "./working-directory";
 import { captureAttachment } from "./terminal-capture";
 
@@ -128,12 +129,15 @@ export class TabManager implements AgentStateHost {
 
   readonly scheduler: Scheduler;
   readonly flood: FloodWatch;
+  /** Holds output the emulators are behind on while the user's input is answered. */
+  readonly inputFirst: InputFirst;
   private readonly openOverflow: () => Promise<void>;
   private readonly unlisteners: Array<() => void> = [];
 
   constructor(options: TabManagerOptions = {}) {
     this.scheduler = options.scheduler ?? systemScheduler;
     this.flood = new FloodWatch(this.scheduler);
+    this.inputFirst = new InputFirst(this.scheduler);
     this.openOverflow = options.openOverflowWindow ?? openOverflowWindow;
   }
 
@@ -651,7 +655,7 @@ export class TabManager implements AgentStateHost {
         if (active) terminal.fullScreenProgram = current.program ?? lastCommandName(current);
         handleAlternateScreen(this, current, terminal, active);
       },
-    });
+    }, DEFAULT_COLUMNS, DEFAULT_ROWS, this.inputFirst);
     this.terminals.set(tabId, newTabTerminal(screen));
   }
 

@@ -1,9 +1,29 @@
 import { describe, expect, it } from "vitest";
-import { TerminalScreen } from "./terminal-screen";
+import { DEFAULT_COLUMNS, DEFAULT_ROWS, TerminalScreen, type InputGate } from "./terminal-screen";
 
-function quietScreen(): TerminalScreen {
-  return new TerminalScreen({ reply: () => {}, mark: () => {}, workingDirectory: () => {}, alternateScreen: () => {} });
+function quietScreen(gate?: InputGate): TerminalScreen {
+  const listener = { reply: () => {}, mark: () => {}, workingDirectory: () => {}, alternateScreen: () => {} };
+  return new TerminalScreen(listener, DEFAULT_COLUMNS, DEFAULT_ROWS, gate);
 }
+
+/** A gate held until the test lets it go. */
+function heldGate(): InputGate & { release(): void } {
+  const waiting: (() => void)[] = [];
+  const gate = {
+    holding: true,
+    whenReleased: (resume: () => void) => (gate.holding ? waiting.push(resume) : resume()),
+    release: () => {
+      gate.holding = false;
+      for (const resume of waiting.splice(0)) resume();
+    },
+  };
+  return gate;
+}
+
+const numbered = (from: number, to: number) =>
+  Array.from({ length: to - from + 1 }, (_, index) => `${from + index}\r\n`).join("");
+const takenLines = (screen: TerminalScreen) =>
+  [...screen.takeFinalLines(), ...screen.liveLines()].map((line) => line.text).filter((text) => text !== "");
 
 describe("TerminalScreen.write", () => {
   it("parses a chunk that finds the emulator caught up before write returns", () => {
@@ -52,6 +72,30 @@ describe("TerminalScreen.write", () => {
     expect(screen.catchingUp).toBe(false);
     const lines = [...screen.takeFinalLines(), ...screen.liveLines()].map((line) => line.text).filter((text) => text !== "");
     expect(lines).toEqual(Array.from({ length: count }, (_, index) => String(index + 1)));
+    screen.dispose();
+  });
+
+  it("holds output it is behind on while the user's input goes first, but never a quiet moment's first chunk", async () => {
+    const gate = heldGate();
+    const screen = quietScreen(gate);
+    screen.startCapture();
+    const parsed: string[] = [];
+    screen.write("answer\r\n", () => parsed.push("answer"));
+    expect(parsed).toEqual(["answer"]);
+
+    // A flood's first slice goes at once; the rest, and what comes behind it, wait for the input.
+    const flood = numbered(1, 40_000);
+    screen.write(flood, () => parsed.push("flood"));
+    screen.write("after\r\n", () => parsed.push("after"));
+    await new Promise((resume) => setTimeout(resume, 50));
+    expect(parsed).toEqual(["answer"]);
+    expect(screen.catchingUp).toBe(true);
+
+    const done = new Promise<void>((resume) => screen.write("", resume));
+    gate.release();
+    await done;
+    expect(parsed).toEqual(["answer", "flood", "after"]);
+    expect(takenLines(screen)).toEqual(["answer", ...numbered(1, 40_000).split("\r\n").slice(0, -1), "after"]);
     screen.dispose();
   });
 });

@@ -51,6 +51,12 @@ function writeBufferOf(terminal: Terminal): WriteBuffer | undefined {
   return (terminal as unknown as { _core?: { _writeBuffer?: WriteBuffer } })._core?._writeBuffer;
 }
 
+/** Whether output that is behind should wait for the user's input to be answered. */
+export interface InputGate {
+  readonly holding: boolean;
+  whenReleased(resume: () => void): void;
+}
+
 interface Position {
   marker: IMarker;
   column: number;
@@ -71,11 +77,17 @@ export class TerminalScreen {
   private lastViewportY = 0;
   private activeType: "normal" | "alternate" = "normal";
   private unparsedWrites = 0;
+  /** Output not yet handed to the emulator, in order; `urgent` is a quiet moment's first. */
+  private readonly waiting: { text: string; urgent: boolean; parsed?: () => void }[] = [];
+  /** The emulator holds a piece it has not parsed yet. */
+  private inEmulator = false;
+  private resumeAsked = false;
 
   constructor(
     private readonly listener: ScreenListener,
     columns = DEFAULT_COLUMNS,
     rows = DEFAULT_ROWS,
+    private readonly inputFirst?: InputGate,
   ) {
     this.terminal = new Terminal({ cols: columns, rows, scrollback: SCREEN_SCROLLBACK, allowProposedApi: true });
     this.cell = this.terminal.buffer.normal.getNullCell();
@@ -137,17 +149,49 @@ export class TerminalScreen {
    * waiting for a timer turn behind the page's rendering. Chunks that arrive while it is still
    * busy queue behind the rest as usual. A flood's large chunk goes in slices, between which the
    * emulator yields to the page, so a click or a tab switch is not held for the whole chunk.
+   * The emulator is handed one piece at a time, so output that is behind can wait while the
+   * user's input goes first.
    */
   write(data: string, parsed: () => void): void {
-    if (this.unparsedWrites === 0) writeBufferOf(this.terminal)?.handleUserInput?.();
+    const caughtUp = this.unparsedWrites === 0;
     this.unparsedWrites += 1;
     let start = 0;
     for (; data.length - start > WRITE_SLICE; start += WRITE_SLICE) {
-      this.terminal.write(data.slice(start, start + WRITE_SLICE));
+      this.waiting.push({ text: data.slice(start, start + WRITE_SLICE), urgent: caughtUp && start === 0 });
     }
-    this.terminal.write(start === 0 ? data : data.slice(start), () => {
-      this.unparsedWrites -= 1;
-      parsed();
+    this.waiting.push({
+      text: start === 0 ? data : data.slice(start),
+      urgent: caughtUp && start === 0,
+      parsed: () => {
+        this.unparsedWrites -= 1;
+        parsed();
+      },
+    });
+    this.feed();
+  }
+
+  private feed(): void {
+    if (this.inEmulator || this.waiting.length === 0) return;
+    const next = this.waiting[0]!;
+    if (!next.urgent && this.inputFirst?.holding) {
+      if (!this.resumeAsked) {
+        this.resumeAsked = true;
+        this.inputFirst.whenReleased(() => {
+          this.resumeAsked = false;
+          this.feed();
+        });
+      }
+      return;
+    }
+    this.waiting.shift();
+    this.inEmulator = true;
+    if (next.urgent) writeBufferOf(this.terminal)?.handleUserInput?.();
+    // Handed on from within the emulator's callback, the next piece is parsed in the same time
+    // slice when there is time left in it.
+    this.terminal.write(next.text, () => {
+      this.inEmulator = false;
+      next.parsed?.();
+      this.feed();
     });
   }
 

@@ -33,6 +33,7 @@ export function MainView() {
   // this window next writes the library, or that write would drop it.
   useEffect(() => commandLibrary.followLibraryChanges(), [commandLibrary]);
   useEffect(() => holdMotionDuringFloods(tabManager.flood), [tabManager]);
+  useEffect(() => tabManager.inputFirst.watch(window), [tabManager]);
 
   useEffect(() => {
     // Tabs asked for by later launches wait until the saved ones are back.

@@ -23,6 +23,7 @@ export function OverflowView() {
   }, [tabManager]);
   useEffect(() => closeOnRequest(tabManager), [tabManager]);
   useEffect(() => holdMotionDuringFloods(tabManager.flood), [tabManager]);
+  useEffect(() => tabManager.inputFirst.watch(window), [tabManager]);
   return (
     <div className="app app-overflow">
       <TabBar />
