@@ -43,6 +43,24 @@ describe("TabBar layout", () => {
     );
   });
 
+  it("selects a tab on the press of the primary button, but not on a press of its close mark or another button", async () => {
+    const { manager, tabs } = await renderBar(3);
+    act(() => {
+      fireEvent.mouseDown(items()[0]!, { button: 2 });
+    });
+    expect(manager.activeTabId).toBe(tabs[2]!.id);
+    fireEvent.mouseEnter(items()[1]!);
+    act(() => {
+      fireEvent.mouseDown(items()[1]!.querySelector(".tab-close")!, { button: 0 });
+    });
+    expect(manager.activeTabId).toBe(tabs[2]!.id);
+    act(() => {
+      fireEvent.mouseDown(items()[0]!.querySelector(".tab-name")!, { button: 0 });
+    });
+    expect(manager.activeTabId).toBe(tabs[0]!.id);
+    expect(items()[0]!.classList.contains("active")).toBe(true);
+  });
+
   it("selects a tab when its item is clicked", async () => {
     const { manager, tabs } = await renderBar(2);
     act(() => {

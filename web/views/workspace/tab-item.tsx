@@ -43,7 +43,14 @@ export const TabItem = memo(function TabItem({ tabId, active, canClose }: TabIte
       aria-keyshortcuts={canClose ? "Delete" : undefined}
       className={active ? "tab-item active" : "tab-item"}
       style={active ? { background: `color-mix(in srgb, ${adjust(tab.color)} var(--tint-3), transparent)` } : undefined}
-      onClick={() => manager.selectTab(tabId)}
+      // Selected on the press, as browsers select their tabs: the switch does not wait for the
+      // button to come up. The click still selects for the keyboard's Enter and Space.
+      onMouseDown={(event) => {
+        if (event.button === 0 && !active && !(event.target as Element).closest(".tab-close")) manager.selectTab(tabId);
+      }}
+      onClick={() => {
+        if (!active) manager.selectTab(tabId);
+      }}
       onKeyDown={onKeyDown}
       onMouseEnter={() => setHovered(true)}
       onMouseLeave={() => setHovered(false)}
