@@ -4,6 +4,7 @@
 import { Terminal, type IBufferCell, type IMarker } from "@xterm/xterm";
 import { parseOsc7501, parseOsc777, parseOsc9, plainTitle, type TerminalSignal } from "./agent-signals";
 import { parseCommandMark, pathFromOsc7Payload, type CommandMark } from "./command-marks";
+import { isPlainRun, plainRows, startOfLastLines } from "./plain-run";
 import { ScreenLineReader, type RenderedLine } from "./screen-line-markup";
 
 /** The transcript keeps what scrolls away, so the emulator needs little history of its own. */
@@ -12,6 +13,11 @@ export const DEFAULT_COLUMNS = 80;
 export const DEFAULT_ROWS = 24;
 /** About what the emulator parses in one of its time slices in the page. */
 const WRITE_SLICE = 64 * 1024;
+/** Fewer plain lines than this, in bytes, are parsed as they come: skipping them would not pay. */
+const PLAIN_RUN_MIN_SKIP = 8 * 1024;
+const SPACE = 0x20;
+/** Clears the screen and the scrollback, the cursor at the top. */
+const CLEAR_ALL = "\x1b[H\x1b[2J\x1b[3J";
 
 export interface ScreenListener {
   /** The emulator's answers to a program's queries, and keys typed into the opened terminal. */
@@ -51,6 +57,42 @@ function writeBufferOf(terminal: Terminal): WriteBuffer | undefined {
   return (terminal as unknown as { _core?: { _writeBuffer?: WriteBuffer } })._core?._writeBuffer;
 }
 
+/** The emulator's state beyond its typed interface; each part may be missing in another version. */
+interface EmulatorCore {
+  _inputHandler?: { _curAttrData?: { fg?: number; bg?: number }; _parser?: { currentState?: number } };
+  _charsetService?: { charset?: unknown; glevel?: number };
+  _bufferService?: { buffer?: { scrollTop?: number; scrollBottom?: number } };
+}
+
+/**
+ * Whether the emulator is between escape sequences, in the default colours and character set,
+ * with its scroll region the whole screen: then plain text is written as it reads.
+ */
+function writesPlainly(terminal: Terminal): boolean {
+  const core = (terminal as unknown as { _core?: EmulatorCore })._core;
+  const attributes = core?._inputHandler?._curAttrData;
+  const buffer = core?._bufferService?.buffer;
+  return (
+    attributes?.fg === 0 &&
+    attributes.bg === 0 &&
+    core?._inputHandler?._parser?.currentState === 0 &&
+    core._charsetService !== undefined &&
+    core._charsetService.charset === undefined &&
+    core._charsetService.glevel === 0 &&
+    buffer?.scrollTop === 0 &&
+    buffer.scrollBottom === terminal.rows - 1
+  );
+}
+
+interface Piece {
+  text: string;
+  /** A quiet moment's first output: parsed at once, and never held for input. */
+  urgent: boolean;
+  parsed?: () => void;
+  /** The lines of a plain run after its first: the emulator may skip most of them. */
+  plainRest?: boolean;
+}
+
 /** Whether output that is behind should wait for the user's input to be answered. */
 export interface InputGate {
   readonly holding: boolean;
@@ -77,8 +119,10 @@ export class TerminalScreen {
   private lastViewportY = 0;
   private activeType: "normal" | "alternate" = "normal";
   private unparsedWrites = 0;
-  /** Output not yet handed to the emulator, in order; `urgent` is a quiet moment's first. */
-  private readonly waiting: { text: string; urgent: boolean; parsed?: () => void }[] = [];
+  /** Output not yet handed to the emulator, in order. */
+  private readonly waiting: Piece[] = [];
+  /** The emulator is clearing itself after skipped lines: its scrolling takes nothing. */
+  private clearing = false;
   /** The emulator holds a piece it has not parsed yet. */
   private inEmulator = false;
   private resumeAsked = false;
@@ -88,6 +132,7 @@ export class TerminalScreen {
     columns = DEFAULT_COLUMNS,
     rows = DEFAULT_ROWS,
     private readonly inputFirst?: InputGate,
+    private readonly skipsPlainRuns = true,
   ) {
     this.terminal = new Terminal({ cols: columns, rows, scrollback: SCREEN_SCROLLBACK, allowProposedApi: true });
     this.cell = this.terminal.buffer.normal.getNullCell();
@@ -172,7 +217,7 @@ export class TerminalScreen {
 
   private feed(): void {
     if (this.inEmulator || this.waiting.length === 0) return;
-    const next = this.waiting[0]!;
+    let next = this.waiting[0]!;
     if (!next.urgent && this.inputFirst?.holding) {
       if (!this.resumeAsked) {
         this.resumeAsked = true;
@@ -184,6 +229,17 @@ export class TerminalScreen {
       return;
     }
     this.waiting.shift();
+    if (next.plainRest) {
+      if (this.skipPlainLines(next)) return;
+    } else if (next.plainRest === undefined && this.skipsPlainRuns) {
+      // The first line ends the row the cursor is on: what the lines after it do is known once
+      // the emulator has taken it.
+      const rest = this.plainRunAfterFirstLine(next.text);
+      if (rest > 0) {
+        this.waiting.unshift({ text: next.text.slice(rest), urgent: false, parsed: next.parsed, plainRest: true });
+        next = { text: next.text.slice(0, rest), urgent: next.urgent };
+      }
+    }
     this.inEmulator = true;
     if (next.urgent) writeBufferOf(this.terminal)?.handleUserInput?.();
     // Handed on from within the emulator's callback, the next piece is parsed in the same time
@@ -193,6 +249,84 @@ export class TerminalScreen {
       next.parsed?.();
       this.feed();
     });
+  }
+
+  /**
+   * Lines of a plain run that find the screen in its plainest state (default colours, nothing
+   * below the cursor, the whole screen scrolling) would all scroll away unchanged but the last
+   * screenful. Those lines, and the rows above the cursor they would push off first, become
+   * final lines here; the emulator is cleared and parses only the last screenful. The screen and
+   * the transcript end as the emulator alone would leave them; the emulator's scrollback, which
+   * the transcript stands in for, holds only what scrolled after the skip.
+   * Answers false, having done nothing, when the run is too short or the screen not plain.
+   */
+  private skipPlainLines(piece: Piece): boolean {
+    const kept = startOfLastLines(piece.text, this.keptLines());
+    if (kept <= 0 || !this.screenIsPlain()) {
+      this.waiting.unshift({ ...piece, plainRest: false });
+      this.feed();
+      return true;
+    }
+    const buffer = this.terminal.buffer.normal;
+    if (this.capture) {
+      this.takeRowsAbove(buffer.baseY + buffer.cursorY);
+      for (const row of plainRows(piece.text.slice(0, kept), this.terminal.cols)) this.finalLines.push(row);
+    }
+    this.clearing = true;
+    this.inEmulator = true;
+    this.terminal.write(CLEAR_ALL, () => {
+      this.clearing = false;
+      const cleared = this.terminal.buffer.normal;
+      this.takenUpTo = cleared.baseY;
+      this.lastBaseY = cleared.baseY;
+      this.lastViewportY = cleared.viewportY;
+      if (this.capture) {
+        this.capture.marker.dispose();
+        this.capture = this.positionHere();
+      }
+      this.inEmulator = false;
+      this.waiting.unshift({ text: piece.text.slice(kept), urgent: false, parsed: piece.parsed });
+      this.feed();
+    });
+    return true;
+  }
+
+  /** The lines a skip leaves to the emulator: one for each row of the screen. */
+  private keptLines(): number {
+    return this.terminal.rows;
+  }
+
+  /**
+   * Where the text goes on after its first line when the lines from there to the last ones the
+   * emulator keeps are plain and enough to skip; 0 when they are not. The first line and the
+   * kept lines may hold anything: the emulator parses them.
+   */
+  private plainRunAfterFirstLine(text: string): number {
+    if (text.length < PLAIN_RUN_MIN_SKIP) return 0;
+    const rest = text.indexOf("\r\n") + 2;
+    const kept = startOfLastLines(text, this.keptLines());
+    if (rest < 2 || kept - rest < PLAIN_RUN_MIN_SKIP) return 0;
+    return isPlainRun(text.slice(rest, kept)) ? rest : 0;
+  }
+
+  private screenIsPlain(): boolean {
+    const active = this.terminal.buffer.active;
+    const modes = this.terminal.modes;
+    if (active.type !== "normal" || active.cursorX !== 0 || active.viewportY !== active.baseY) return false;
+    if (modes.insertMode || !modes.wraparoundMode || modes.originMode || !writesPlainly(this.terminal)) return false;
+    // Lines written over rows that hold something would leave its ends behind.
+    const cell = this.cell;
+    const words = cell as unknown as { fg: number; bg: number };
+    for (let row = active.cursorY; row < this.terminal.rows; row++) {
+      const line = active.getLine(active.baseY + row);
+      if (!line) return false;
+      for (let column = 0; column < line.length; column++) {
+        line.getCell(column, cell);
+        const code = cell.getCode();
+        if ((code !== 0 && code !== SPACE) || words.fg !== 0 || words.bg !== 0) return false;
+      }
+    }
+    return true;
   }
 
   /** Output written is still waiting for the emulator: it is behind a flood. */
@@ -355,21 +489,27 @@ export class TerminalScreen {
       buffer.length === this.terminal.rows + SCREEN_SCROLLBACK;
     this.lastBaseY = baseY;
     this.lastViewportY = viewportY;
-    if (switched || type !== "normal") return;
+    if (switched || type !== "normal" || this.clearing) return;
     if (trimmed) this.takenUpTo -= 1;
     if (this.takenUpTo > baseY) this.takenUpTo = baseY;
+    this.takeRowsAbove(baseY);
+  }
+
+  /** Hands over the captured rows not yet taken, up to the given row of the normal buffer. */
+  private takeRowsAbove(end: number): void {
     const capture = this.capture;
     if (!capture || this.regionTop.normal !== 0) {
-      this.takenUpTo = baseY;
+      this.takenUpTo = end;
       return;
     }
+    const buffer = this.terminal.buffer.normal;
     const captureLine = capture.marker.isDisposed ? 0 : capture.marker.line;
-    for (let index = Math.max(this.takenUpTo, captureLine); index < baseY; index++) {
+    for (let index = Math.max(this.takenUpTo, captureLine); index < end; index++) {
       const line = buffer.getLine(index);
       if (!line) continue;
       const column = index === captureLine && !capture.marker.isDisposed ? capture.column : 0;
       this.finalLines.push(this.reader.render(line, column));
     }
-    this.takenUpTo = baseY;
+    this.takenUpTo = end;
   }
 }
