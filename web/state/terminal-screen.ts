@@ -230,7 +230,8 @@ export class TerminalScreen {
     }
     this.waiting.shift();
     if (next.plainRest) {
-      if (this.skipPlainLines(next)) return;
+      this.skipPlainLines(next);
+      return;
     } else if (next.plainRest === undefined && this.skipsPlainRuns) {
       // The first line ends the row the cursor is on: what the lines after it do is known once
       // the emulator has taken it.
@@ -257,15 +258,15 @@ export class TerminalScreen {
    * screenful. Those lines, and the rows above the cursor they would push off first, become
    * final lines here; the emulator is cleared and parses only the last screenful. The screen and
    * the transcript end as the emulator alone would leave them; the emulator's scrollback, which
-   * the transcript stands in for, holds only what scrolled after the skip.
-   * Answers false, having done nothing, when the run is too short or the screen not plain.
+   * the transcript stands in for, holds only what scrolled after the skip. A run too short, or
+   * a screen that is not plain, has the emulator parse the lines as they are.
    */
-  private skipPlainLines(piece: Piece): boolean {
+  private skipPlainLines(piece: Piece): void {
     const kept = startOfLastLines(piece.text, this.keptLines());
     if (kept <= 0 || !this.screenIsPlain()) {
       this.waiting.unshift({ ...piece, plainRest: false });
       this.feed();
-      return true;
+      return;
     }
     const buffer = this.terminal.buffer.normal;
     if (this.capture) {
@@ -288,7 +289,6 @@ export class TerminalScreen {
       this.waiting.unshift({ text: piece.text.slice(kept), urgent: false, parsed: piece.parsed });
       this.feed();
     });
-    return true;
   }
 
   /** The lines a skip leaves to the emulator: one for each row of the screen. */
