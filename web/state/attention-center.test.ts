@@ -1,6 +1,6 @@
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { startAttentionCenter, type AttentionCenter, type WindowFocus } from "./attention-center";
-import { closeMainWindow, openMainWindow, type TabManagerFixture } from "./tab-manager.fixture";
+import { closeMainWindow, createFixture, openMainWindow, startWindow, type TabManagerFixture } from "./tab-manager.fixture";
 import type { TabManager } from "./tab-manager";
 
 let fixture: TabManagerFixture | null = null;
@@ -94,6 +94,28 @@ describe("attention center", () => {
       (call) => call.cmd === "shell.events.emit" && call.args.event === "pimlet:show-tab",
     );
     expect(shows.map((call) => call.args.payload)).toEqual([{ window: "overflow", tab: "o2" }]);
+  });
+
+  it("walks on from this window's tab when the key comes here, though the other window's last word still claims the focus", async () => {
+    vi.useFakeTimers();
+    fixture = createFixture();
+    fixture.bridge.answer("show_notification", () => null);
+    fixture.bridge.answer("withdraw_notification", () => null);
+    const manager = await startWindow(fixture, "overflow");
+    ask(manager, 1);
+    center = startAttentionCenter(manager, new FakeFocus());
+    fixture.bridge.emit("pimlet:window-tabs", {
+      source: "main",
+      tabs: [{ id: "m1", attention: false }, { id: "m2", attention: true }],
+      activeTabId: "m2",
+      focused: true,
+    });
+    fixture.bridge.calls.length = 0;
+    center.showNextTabNeedingAttention();
+    const shows = fixture.bridge.calls.filter(
+      (call) => call.cmd === "shell.events.emit" && call.args.event === "pimlet:show-tab",
+    );
+    expect(shows.map((call) => call.args.payload)).toEqual([{ window: "main", tab: "m2" }]);
   });
 
   it("tells the other window about its tabs when they change and answers a window that has just opened", async () => {

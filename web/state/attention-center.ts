@@ -74,7 +74,10 @@ export function startAttentionCenter(source: AttentionSource, focus: WindowFocus
   return {
     showNextTabNeedingAttention() {
       const own = ownTabs();
-      const windows = otherWindow === null ? [own] : [own, otherWindow];
+      // The key or the palette was used here. While this window has the focus, the other
+      // window's last word that it has the focus is stale: its blur may still be on its way.
+      const other = otherWindow !== null && own.focused ? { ...otherWindow, focused: false } : otherWindow;
+      const windows = other === null ? [own] : [own, other];
       windows.sort((a, b) => (a.source === b.source ? 0 : a.source === "main" ? -1 : 1));
       const next = nextTabNeedingAttention(windows);
       if (next === null) return;
