@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import { isPlainRun } from "./plain-run";
-import { DEFAULT_COLUMNS, DEFAULT_ROWS, TerminalScreen } from "./terminal-screen";
+import { TerminalScreen } from "./terminal-screen";
 
 describe("isPlainRun", () => {
   it.each([
@@ -30,7 +30,7 @@ describe("a long run of plain lines", () => {
   /** Feeds the writes in order, capturing from `captureAfter` writes on; answers all it shows. */
   async function run(skips: boolean, writes: string[], captureAfter: number) {
     const listener = { reply: () => {}, mark: () => {}, workingDirectory: () => {}, alternateScreen: () => {} };
-    const screen = new TerminalScreen(listener, DEFAULT_COLUMNS, DEFAULT_ROWS, undefined, skips);
+    const screen = new TerminalScreen(listener, { skipsPlainRuns: skips });
     // A skip ends in the emulator clearing its screen and scrollback.
     let clears = 0;
     const write = screen.terminal.write.bind(screen.terminal);

@@ -2,18 +2,17 @@
 // a log or a long listing floods a terminal with. Written to a screen in its plainest state its
 // effect is known in advance, so most of it can reach the transcript without the emulator.
 import { escapeHtml } from "./ansi-renderer";
-import type { RenderedLine } from "./screen-line-markup";
+import { TRAILING_SPACES, type RenderedLine } from "./screen-line-markup";
 
 const CR = 0x0d;
 const LF = 0x0a;
-const TRAILING_SPACES = / +$/;
 
-/** Whether the text holds printable ASCII and CR LF pairs, and nothing else. */
-export function isPlainRun(text: string): boolean {
-  for (let index = 0; index < text.length; index++) {
+/** Whether the text, from `start` up to `end`, holds printable ASCII and CR LF pairs, and nothing else. */
+export function isPlainRun(text: string, start = 0, end = text.length): boolean {
+  for (let index = start; index < end; index++) {
     const code = text.charCodeAt(index);
     if (code >= 0x20 && code <= 0x7e) continue;
-    if (code === CR && text.charCodeAt(index + 1) === LF) {
+    if (code === CR && index + 1 < end && text.charCodeAt(index + 1) === LF) {
       index += 1;
       continue;
     }
@@ -33,13 +32,18 @@ export function startOfLastLines(text: string, count: number): number {
 }
 
 /**
- * The screen rows the complete lines of a plain run fill, as the emulator's rows read: a line
- * longer than the screen is wide wraps onto further rows, and blanks at a row's end are dropped.
+ * The screen rows the complete lines of a plain run before `stop` fill, as the emulator's rows
+ * read: a line longer than the screen is wide wraps onto further rows, and blanks at a row's end
+ * are dropped.
  */
-export function plainRows(text: string, columns: number): RenderedLine[] {
+export function plainRows(text: string, columns: number, stop = text.length): RenderedLine[] {
   const rows: RenderedLine[] = [];
   let start = 0;
-  for (let end = text.indexOf("\r\n"); end >= 0; start = end + 2, end = text.indexOf("\r\n", start)) {
+  for (
+    let end = text.indexOf("\r\n");
+    end >= 0 && end < stop;
+    start = end + 2, end = text.indexOf("\r\n", start)
+  ) {
     if (end === start) {
       rows.push({ text: "", html: "" });
       continue;

@@ -18,14 +18,15 @@ const DEFAULT_BACKGROUND = "var(--bg)";
  * fills in. Comparing them finds where a run of equal style ends in one step per cell, where the
  * public getters take six calls; a row of default cells has both at 0.
  */
-interface CellWords {
+/** A cell's two attribute words, which the emulator keeps as plain fields. */
+export interface CellWords {
   fg: number;
   bg: number;
 }
 
 /** Rows printable ASCII only: one column per character, so the text's length gives its columns. */
 const NARROW_TEXT = /^[\x20-\x7e]*$/;
-const TRAILING_SPACES = / +$/;
+export const TRAILING_SPACES = / +$/;
 const SPACE = 32;
 /** True-colour output can name millions of styles; the cache starts over past this many. */
 const STYLE_CACHE_LIMIT = 4096;

@@ -71,7 +71,7 @@ import { ensureVersion, saveNow, sessionsStore } from "./stores";
 import { endAtExit, handleAlternateScreen, handleMark, handleParsed } from "./screen-transcript";
 import { isBusy, systemMessage, type Tab } from "./tab-records";
 import { hasMarks, newTabTerminal, type TabTerminal } from "./tab-terminal";
-import { DEFAULT_COLUMNS, DEFAULT_ROWS, TerminalScreen } from "./terminal-screen";
+import { TerminalScreen } from "./terminal-screen";
 import { abbreviateHome } from "./working-directory";
 import { captureAttachment } from "./terminal-capture";
 
@@ -655,7 +655,7 @@ export class TabManager implements AgentStateHost {
         if (active) terminal.fullScreenProgram = current.program ?? lastCommandName(current);
         handleAlternateScreen(this, current, terminal, active);
       },
-    }, DEFAULT_COLUMNS, DEFAULT_ROWS, this.inputFirst);
+    }, { inputFirst: this.inputFirst });
     this.terminals.set(tabId, newTabTerminal(screen));
   }
 

@@ -1,9 +1,9 @@
 import { describe, expect, it } from "vitest";
-import { DEFAULT_COLUMNS, DEFAULT_ROWS, TerminalScreen, type InputGate } from "./terminal-screen";
+import { TerminalScreen, type InputGate } from "./terminal-screen";
 
 function quietScreen(gate?: InputGate): TerminalScreen {
   const listener = { reply: () => {}, mark: () => {}, workingDirectory: () => {}, alternateScreen: () => {} };
-  return new TerminalScreen(listener, DEFAULT_COLUMNS, DEFAULT_ROWS, gate);
+  return new TerminalScreen(listener, { inputFirst: gate });
 }
 
 /** A gate held until the test lets it go. */

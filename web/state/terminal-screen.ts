@@ -5,7 +5,7 @@ import { Terminal, type IBufferCell, type IMarker } from "@xterm/xterm";
 import { parseOsc7501, parseOsc777, parseOsc9, plainTitle, type TerminalSignal } from "./agent-signals";
 import { parseCommandMark, pathFromOsc7Payload, type CommandMark } from "./command-marks";
 import { isPlainRun, plainRows, startOfLastLines } from "./plain-run";
-import { ScreenLineReader, type RenderedLine } from "./screen-line-markup";
+import { ScreenLineReader, type CellWords, type RenderedLine } from "./screen-line-markup";
 
 /** The transcript keeps what scrolls away, so the emulator needs little history of its own. */
 export const SCREEN_SCROLLBACK = 500;
@@ -89,7 +89,10 @@ interface Piece {
   /** A quiet moment's first output: parsed at once, and never held for input. */
   urgent: boolean;
   parsed?: () => void;
-  /** The lines of a plain run after its first: the emulator may skip most of them. */
+  /**
+   * Unset until the piece is looked at. True: the lines of a plain run after its first, most of
+   * which the emulator may skip. False: such lines that could not be skipped, parsed as they are.
+   */
   plainRest?: boolean;
 }
 
@@ -97,6 +100,15 @@ interface Piece {
 export interface InputGate {
   readonly holding: boolean;
   whenReleased(resume: () => void): void;
+}
+
+export interface ScreenOptions {
+  columns?: number;
+  rows?: number;
+  /** Holds output the emulator is behind on while the user's input is answered. */
+  inputFirst?: InputGate;
+  /** Whether long plain runs may skip the emulator; the tests compare with and without. */
+  skipsPlainRuns?: boolean;
 }
 
 interface Position {
@@ -127,13 +139,15 @@ export class TerminalScreen {
   private inEmulator = false;
   private resumeAsked = false;
 
+  private readonly inputFirst: InputGate | undefined;
+  private readonly skipsPlainRuns: boolean;
+
   constructor(
     private readonly listener: ScreenListener,
-    columns = DEFAULT_COLUMNS,
-    rows = DEFAULT_ROWS,
-    private readonly inputFirst?: InputGate,
-    private readonly skipsPlainRuns = true,
+    { columns = DEFAULT_COLUMNS, rows = DEFAULT_ROWS, inputFirst, skipsPlainRuns = true }: ScreenOptions = {},
   ) {
+    this.inputFirst = inputFirst;
+    this.skipsPlainRuns = skipsPlainRuns;
     this.terminal = new Terminal({ cols: columns, rows, scrollback: SCREEN_SCROLLBACK, allowProposedApi: true });
     this.cell = this.terminal.buffer.normal.getNullCell();
     this.reader = new ScreenLineReader(this.terminal.buffer.normal.getNullCell());
@@ -232,7 +246,8 @@ export class TerminalScreen {
     if (next.plainRest) {
       this.skipPlainLines(next);
       return;
-    } else if (next.plainRest === undefined && this.skipsPlainRuns) {
+    }
+    if (next.plainRest === undefined && this.skipsPlainRuns) {
       // The first line ends the row the cursor is on: what the lines after it do is known once
       // the emulator has taken it.
       const rest = this.plainRunAfterFirstLine(next.text);
@@ -271,7 +286,7 @@ export class TerminalScreen {
     const buffer = this.terminal.buffer.normal;
     if (this.capture) {
       this.takeRowsAbove(buffer.baseY + buffer.cursorY);
-      for (const row of plainRows(piece.text.slice(0, kept), this.terminal.cols)) this.finalLines.push(row);
+      for (const row of plainRows(piece.text, this.terminal.cols, kept)) this.finalLines.push(row);
     }
     this.clearing = true;
     this.inEmulator = true;
@@ -306,7 +321,7 @@ export class TerminalScreen {
     const rest = text.indexOf("\r\n") + 2;
     const kept = startOfLastLines(text, this.keptLines());
     if (rest < 2 || kept - rest < PLAIN_RUN_MIN_SKIP) return 0;
-    return isPlainRun(text.slice(rest, kept)) ? rest : 0;
+    return isPlainRun(text, rest, kept) ? rest : 0;
   }
 
   private screenIsPlain(): boolean {
@@ -316,7 +331,7 @@ export class TerminalScreen {
     if (modes.insertMode || !modes.wraparoundMode || modes.originMode || !writesPlainly(this.terminal)) return false;
     // Lines written over rows that hold something would leave its ends behind.
     const cell = this.cell;
-    const words = cell as unknown as { fg: number; bg: number };
+    const words = cell as unknown as CellWords;
     for (let row = active.cursorY; row < this.terminal.rows; row++) {
       const line = active.getLine(active.baseY + row);
       if (!line) return false;
