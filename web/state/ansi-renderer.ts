@@ -58,14 +58,14 @@ function buildPalette(): readonly string[] {
 export const ANSI_PALETTE: readonly string[] = buildPalette();
 
 export function escapeHtml(text: string): string {
-  return escapeRange(text, 0, text.length);
+  return escapeHtmlRange(text, 0, text.length);
 }
 
 /** Shorter ranges, such as the single coloured letters of a listing, are read code by code. */
 const SHORT_RANGE = 16;
 
 /** `text` from `start` to `end`, escaped. */
-function escapeRange(text: string, start: number, end: number): string {
+export function escapeHtmlRange(text: string, start: number, end: number): string {
   return end - start < SHORT_RANGE ? escapeByCodes(text, start, end) : escapeBySearch(text.slice(start, end));
 }
 
@@ -328,7 +328,7 @@ class MarkupBuilder {
   addText(text: string, start: number, end: number): void {
     if (start >= end) return;
     if (!this.stretchStarted) this.startStretch();
-    this.markup += escapeRange(text, start, end);
+    this.markup += escapeHtmlRange(text, start, end);
   }
 
   /** Applies the SGR sequence whose parameters lie between `start` and `end`. */

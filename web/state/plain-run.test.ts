@@ -1,15 +1,25 @@
 import { describe, expect, it } from "vitest";
-import { isPlainRun } from "./plain-run";
+import { plainRows } from "./plain-run";
 import { TerminalScreen } from "./terminal-screen";
 
-describe("isPlainRun", () => {
+describe("what a plain run may hold", () => {
+  const isPlainRun = (text: string) => plainRows(text, 80, text.length, () => "") !== null;
+
   it.each([
     ["lines ended by CR LF", "1\r\n2\r\nthree and more\r\n", true],
     ["a partial last line", "1\r\n2", true],
     ["a line feed alone", "1\n2\r\n", false],
     ["a carriage return alone", "50%\r100%\r\n", false],
     ["a carriage return at the end", "1\r\n2\r", false],
-    ["an escape sequence", "\x1b[31mred\x1b[0m\r\n", false],
+    ["colour changes that end in the default colours", "\x1b[1;31mred\x1b[22;38;5;200;48;2;1;2;3mmore\x1b[m\r\n", true],
+    ["colours left on at the end", "\x1b[31mred\r\n", false],
+    ["colours reset by an empty last parameter", "\x1b[31mred\x1b[1;m\r\n", true],
+    ["an underline", "\x1b[4mlink\x1b[0m\r\n", false],
+    ["a 256-colour change without its index", "\x1b[38;5m\x1b[0m\r\n", false],
+    ["a true colour out of range", "\x1b[38;2;1;2;300mx\x1b[0m\r\n", false],
+    ["sub-parameters", "\x1b[38:5:1mx\x1b[0m\r\n", false],
+    ["a cursor movement", "up\x1b[2Aover\r\n", false],
+    ["a colour change cut off at the end", "x\r\n\x1b[3", false],
     ["a tab", "a\tb\r\n", false],
     ["text beyond ASCII", "café\r\n", false],
     ["a bell", "ding\x07\r\n", false],
@@ -22,10 +32,20 @@ describe("isPlainRun", () => {
 // alone leaves: the transcript's lines, the screen and the cursor. (The emulator's own scrollback
 // is not compared: after a skip it holds only what scrolled since.)
 describe("a long run of plain lines", () => {
+  const ESC = "\x1b";
   const numbered = (from: number, to: number, prefix = "") =>
     Array.from({ length: to - from + 1 }, (_, index) => `${prefix}${from + index}\r\n`).join("");
   const long = (count: number, width: number) =>
     Array.from({ length: count }, (_, index) => `${index}:`.padEnd(width, "x") + "\r\n").join("");
+
+  /** A listing in which every field has its colours, including true colour and inverse. */
+  const coloured = (count: number, width = 0) =>
+    Array.from({ length: count }, (_, index) => {
+      const name = `${ESC}[1;38;5;${index % 256}mfile-${index}${ESC}[0m`;
+      const fields = `${ESC}[1;34md${ESC}[33mr${ESC}[31mw${ESC}[0m ${ESC}[2;3m${index % 9}${ESC}[22;23m ${ESC}[38;2;${index % 256};9;200mann${ESC}[31m!${ESC}[39m`;
+      const marked = `${ESC}[7m${ESC}[42m rev ${ESC}[27m${ESC}[9mgone${ESC}[29m${ESC}[49m ${ESC}[93;104mbright${ESC}[0m`;
+      return `${fields} ${marked} ${name}${"-".repeat(width)}${ESC}[41m   ${ESC}[0m\r\n`;
+    }).join("");
 
   /** Feeds the writes in order, capturing from `captureAfter` writes on; answers all it shows. */
   async function run(skips: boolean, writes: string[], captureAfter: number) {
@@ -49,7 +69,13 @@ describe("a long run of plain lines", () => {
     const rows: string[] = [];
     for (let index = buffer.baseY; index < buffer.length; index++) {
       const line = buffer.getLine(index)!;
-      rows.push(`${line.isWrapped ? "+" : " "}${line.translateToString(true)}`);
+      const cell = buffer.getNullCell();
+      const styles: string[] = [];
+      for (let column = 0; column < line.length; column++) {
+        const words = line.getCell(column, cell) as unknown as { fg: number; bg: number };
+        if (words.fg !== 0 || words.bg !== 0) styles.push(`${column}:${words.fg}/${words.bg}`);
+      }
+      rows.push(`${line.isWrapped ? "+" : " "}${line.translateToString(true)} ${styles.join(" ")}`);
     }
     const shown = { transcript, rows, cursor: [buffer.cursorX, buffer.cursorY], skipped: clears > 0 };
     screen.dispose();
@@ -66,6 +92,10 @@ describe("a long run of plain lines", () => {
     ["with blanks at line ends", ["x\r\n", numbered(1, 20000, "   ").replaceAll("\r\n", "   \r\n")], 1, true],
     ["over rows that hold text below the cursor", [numbered(1, 30) + "\x1b[10;1H", numbered(1, 20000)], 1, true],
     ["without a capture", [numbered(1, 20000), numbered(1, 100)], 5, true],
+    ["of coloured lines, some wider than the screen", ["$ ls\r\n", coloured(3000) + coloured(2000, 60)], 1, true],
+    ["of colours carried from line to line", ["x\r\n", numbered(1, 8000).replaceAll("0\r\n", `0\r\n${ESC}[32m`).replaceAll("5\r\n", `5${ESC}[0m\r\n`)], 1, true],
+    ["of coloured lines left in colour at the end of the run", ["x\r\n", coloured(200) + `${ESC}[35m` + numbered(1, 30)], 1, false],
+    ["of coloured lines with an underline among them", ["x\r\n", coloured(100) + `${ESC}[4mu${ESC}[0m\r\n` + coloured(100)], 1, false],
     ["after colours left on", ["\x1b[31mred from here\r\n", numbered(1, 20000)], 0, false],
     ["inside a scroll region", ["\x1b[5;20r\x1b[20;1H", numbered(1, 20000)], 1, false],
     ["after an escape sequence cut in two", ["x\r\n\x1b[3", "1mred\r\n" + numbered(1, 20000)], 1, false],

@@ -1,24 +1,43 @@
-// Output that is nothing but lines of printable ASCII, each ended by CR LF: what `seq`, `yes`,
-// a log or a long listing floods a terminal with. Written to a screen in its plainest state its
-// effect is known in advance, so most of it can reach the transcript without the emulator.
-import { escapeHtml } from "./ansi-renderer";
-import { TRAILING_SPACES, type RenderedLine } from "./screen-line-markup";
+// Output that is nothing but lines of printable ASCII and colour changes, each line ended by
+// CR LF: what `seq`, `yes`, a log or a coloured listing floods a terminal with. Written to a
+// screen in its plainest state its effect is known in advance, so most of it can reach the
+// transcript without the emulator.
+import { escapeHtml, escapeHtmlRange } from "./ansi-renderer";
+import { applyColorChange, MAX_SGR_PARAMETERS, type CellWords } from "./cell-attribute-words";
+import type { RenderedLine } from "./screen-line-markup";
 
 const CR = 0x0d;
 const LF = 0x0a;
+const ESC = 0x1b;
+const SPACE = 0x20;
+const TILDE = 0x7e;
+const ESCAPE = "\x1b";
+const OPEN_BRACKET = 0x5b;
+const SGR_FINAL = "m";
+/** A colour change, once the run is known to hold no other escape sequence. */
+const COLOR_CHANGES = /\x1b\[[0-9;]*m/g;
 
-/** Whether the text, from `start` up to `end`, holds printable ASCII and CR LF pairs, and nothing else. */
-export function isPlainRun(text: string, start = 0, end = text.length): boolean {
-  for (let index = start; index < end; index++) {
-    const code = text.charCodeAt(index);
-    if (code >= 0x20 && code <= 0x7e) continue;
-    if (code === CR && index + 1 < end && text.charCodeAt(index + 1) === LF) {
-      index += 1;
-      continue;
-    }
-    return false;
-  }
-  return true;
+/** Anything but printable ASCII. Its last index is only read right after a search. */
+const SPECIAL = /[^\x20-\x7e]/g;
+
+/** The index of the first character from `start` that is not printable ASCII; `stop` if none is before it. */
+function nextSpecial(text: string, start: number, stop: number): number {
+  SPECIAL.lastIndex = start;
+  return SPECIAL.test(text) ? Math.min(SPECIAL.lastIndex - 1, stop) : stop;
+}
+
+/** Style text of cells with the given attribute words. */
+export type StyleOf = (fg: number, bg: number) => string;
+
+/**
+ * Where the colour change starting with the ESC at `at` ends (the index after its final `m`),
+ * once applied to `words`; -1 when what starts there is no colour change we can follow.
+ */
+function colorChangeEnd(text: string, at: number, end: number, words: CellWords, scratch: Int32Array): number {
+  if (at + 1 >= end || text.charCodeAt(at + 1) !== OPEN_BRACKET) return -1;
+  const final = text.indexOf(SGR_FINAL, at + 2);
+  if (final < 0 || final >= end) return -1;
+  return applyColorChange(words, text, at + 2, final, scratch) ? final + 1 : -1;
 }
 
 /**
@@ -31,27 +50,172 @@ export function startOfLastLines(text: string, count: number): number {
   return cut < 0 ? -1 : cut + 2;
 }
 
+const BLANK: RenderedLine = { text: "", html: "" };
+
+function plainRow(text: string, start: number, end: number): RenderedLine {
+  let stop = end;
+  while (stop > start && text.charCodeAt(stop - 1) === SPACE) stop--;
+  if (stop === start) return BLANK;
+  const row = text.slice(start, stop);
+  return { text: row, html: escapeHtml(row) };
+}
+
+const CLOSE_SPAN = "</span>";
+
 /**
- * The screen rows the complete lines of a plain run before `stop` fill, as the emulator's rows
- * read: a line longer than the screen is wide wraps onto further rows, and blanks at a row's end
- * are dropped.
+ * Builds a row's markup from its stretches, a run of equal style in one span. A flood's rows
+ * are many and their stretches short, so the parts are gathered and joined once per row, and
+ * each style's opening tag is made once.
  */
-export function plainRows(text: string, columns: number, stop = text.length): RenderedLine[] {
-  const rows: RenderedLine[] = [];
-  let start = 0;
-  for (
-    let end = text.indexOf("\r\n");
-    end >= 0 && end < stop;
-    start = end + 2, end = text.indexOf("\r\n", start)
-  ) {
-    if (end === start) {
-      rows.push({ text: "", html: "" });
-      continue;
+class RowMarkup {
+  private readonly parts: string[] = [];
+  private runCss = "";
+  private readonly openings = new Map<string, string>();
+
+  constructor(private readonly styleOf: StyleOf) {}
+
+  add(output: string, from: number, to: number, fg: number, bg: number): void {
+    const css = this.styleOf(fg, bg);
+    if (css !== this.runCss) {
+      if (this.runCss !== "") this.parts.push(CLOSE_SPAN);
+      if (css !== "") this.parts.push(this.opening(css));
+      this.runCss = css;
     }
-    for (let row = start; row < end; row += columns) {
-      const line = text.slice(row, Math.min(row + columns, end)).replace(TRAILING_SPACES, "");
-      rows.push(line === "" ? { text: "", html: "" } : { text: line, html: escapeHtml(line) });
-    }
+    this.parts.push(escapeHtmlRange(output, from, to));
   }
-  return rows;
+
+  take(): string {
+    if (this.runCss !== "") this.parts.push(CLOSE_SPAN);
+    const html = this.parts.length === 1 ? this.parts[0]! : this.parts.join("");
+    this.parts.length = 0;
+    this.runCss = "";
+    return html;
+  }
+
+  private opening(css: string): string {
+    let tag = this.openings.get(css);
+    if (tag === undefined) {
+      tag = `<span style="${css}">`;
+      this.openings.set(css, tag);
+    }
+    return tag;
+  }
+}
+
+/** A plain run's coloured lines, read again for the markup of a row when it is asked for. */
+class ColoredLines {
+  private readonly words: CellWords = { fg: 0, bg: 0 };
+  private readonly scratch = new Int32Array(MAX_SGR_PARAMETERS);
+  private readonly markup: RowMarkup;
+
+  constructor(
+    private readonly output: string,
+    styleOf: StyleOf,
+  ) {
+    this.markup = new RowMarkup(styleOf);
+  }
+
+  /**
+   * The markup of columns `first` up to `stop` of the line `output[start, end)`, whose cells
+   * start with the attribute words `fg` and `bg`.
+   */
+  rowMarkup(start: number, end: number, fg: number, bg: number, first: number, stop: number): string {
+    const { output, words, markup } = this;
+    words.fg = fg;
+    words.bg = bg;
+    let column = 0;
+    let from = start;
+    while (from < end && column < stop) {
+      let to = output.indexOf(ESCAPE, from);
+      if (to < 0 || to > end) to = end;
+      const next = column + to - from;
+      if (next > first && to > from) {
+        markup.add(output, from + Math.max(0, first - column), from + Math.min(to - from, stop - column), words.fg, words.bg);
+      }
+      column = next;
+      from = to < end ? colorChangeEnd(output, to, end, words, this.scratch) : end;
+    }
+    return markup.take();
+  }
+}
+
+/**
+ * A row of a coloured line. Most rows of a flood are cut from the transcript before anyone reads
+ * them, so its markup is made when it is first read.
+ */
+class ColoredRow implements RenderedLine {
+  private markup: string | null = null;
+
+  constructor(
+    readonly text: string,
+    private lines: ColoredLines | null,
+    /** The line in the output, and the attribute words its first cell takes. */
+    private readonly start: number,
+    private readonly end: number,
+    private readonly fg: number,
+    private readonly bg: number,
+    /** The row's first column in the line. */
+    private readonly first: number,
+  ) {}
+
+  get html(): string {
+    if (this.markup === null) {
+      const { start, end, fg, bg, first } = this;
+      this.markup = this.lines!.rowMarkup(start, end, fg, bg, first, first + this.text.length);
+      this.lines = null;
+    }
+    return this.markup;
+  }
+}
+
+/**
+ * The screen rows the complete lines of `text` before `stop` fill, as the emulator's rows read,
+ * when the text up to `stop` is a plain run: printable ASCII, CR LF pairs and colour changes,
+ * starting and ending in the default colours. A line longer than the screen is wide wraps onto
+ * further rows, blanks at a row's end are dropped, and colours are styled as the screen reader
+ * styles the emulator's cells. Answers null for text that is not a plain run.
+ */
+export function plainRows(text: string, columns: number, stop: number, styleOf: StyleOf): RenderedLine[] | null {
+  const rows: RenderedLine[] = [];
+  const words: CellWords = { fg: 0, bg: 0 };
+  const scratch = new Int32Array(MAX_SGR_PARAMETERS);
+  let colored: ColoredLines | null = null;
+  let nextEscape = text.indexOf(ESCAPE);
+  let start = 0;
+  while (start < stop) {
+    const fg = words.fg;
+    const bg = words.bg;
+    let end = nextSpecial(text, start, stop);
+    const escapes = end === nextEscape;
+    if (escapes) {
+      // Stretches between colour changes are short: read code by code.
+      for (; end < stop; end++) {
+        const code = text.charCodeAt(end);
+        if (code >= SPACE && code <= TILDE) continue;
+        if (code === CR) break;
+        if (code !== ESC) return null;
+        const after = colorChangeEnd(text, end, stop, words, scratch);
+        if (after < 0) return null;
+        end = after - 1;
+      }
+      nextEscape = text.indexOf(ESCAPE, end);
+    }
+    if (end === stop) break; // the partial line at the end: the emulator writes it
+    if (text.charCodeAt(end) !== CR || end + 1 >= stop || text.charCodeAt(end + 1) !== LF) return null;
+    if (fg === 0 && bg === 0 && !escapes) {
+      if (end === start) rows.push(BLANK);
+      for (let row = start; row < end; row += columns) rows.push(plainRow(text, row, Math.min(row + columns, end)));
+    } else {
+      const visible = escapes ? text.slice(start, end).replace(COLOR_CHANGES, "") : text.slice(start, end);
+      if (visible.length === 0) rows.push(BLANK);
+      colored ??= new ColoredLines(text, styleOf);
+      for (let row = 0; row < visible.length; row += columns) {
+        let rowStop = Math.min(row + columns, visible.length);
+        while (rowStop > row && visible.charCodeAt(rowStop - 1) === SPACE) rowStop--;
+        rows.push(rowStop === row ? BLANK : new ColoredRow(visible.slice(row, rowStop), colored, start, end, fg, bg, row));
+      }
+    }
+    start = end + 2;
+  }
+  return words.fg === 0 && words.bg === 0 ? rows : null;
 }

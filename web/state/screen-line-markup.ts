@@ -2,31 +2,22 @@
 // the output renderer's styles and palette, so output looks the same whichever way it came in;
 // every character is escaped, and the style attribute holds only colours we format ourselves.
 import type { IBufferCell, IBufferLine } from "@xterm/xterm";
+import { WordsStyle, type CellStyle, type CellWords } from "./cell-attribute-words";
 import { ANSI_PALETTE, defaultStyle, escapeHtml, hasStyle, styleToCss, type TextStyle } from "./ansi-renderer";
 
 export interface RenderedLine {
-  text: string;
-  html: string;
+  readonly text: string;
+  /** A row's markup may be made only when it is first read. */
+  readonly html: string;
 }
 
 // Inverse video with the default colours swaps the page's own text and background colours.
 const DEFAULT_FOREGROUND = "var(--text-primary)";
 const DEFAULT_BACKGROUND = "var(--bg)";
 
-/**
- * The emulator's cell keeps all of its colours and attributes in two words, which `getCell`
- * fills in. Comparing them finds where a run of equal style ends in one step per cell, where the
- * public getters take six calls; a row of default cells has both at 0.
- */
-/** A cell's two attribute words, which the emulator keeps as plain fields. */
-export interface CellWords {
-  fg: number;
-  bg: number;
-}
-
 /** Rows printable ASCII only: one column per character, so the text's length gives its columns. */
 const NARROW_TEXT = /^[\x20-\x7e]*$/;
-export const TRAILING_SPACES = / +$/;
+const TRAILING_SPACES = / +$/;
 const SPACE = 32;
 /** True-colour output can name millions of styles; the cache starts over past this many. */
 const STYLE_CACHE_LIMIT = 4096;
@@ -35,19 +26,19 @@ function hex(value: number): string {
   return "#" + (value & 0xffffff).toString(16).padStart(6, "0");
 }
 
-function foregroundOf(cell: IBufferCell): string | null {
+function foregroundOf(cell: CellStyle): string | null {
   if (cell.isFgRGB()) return hex(cell.getFgColor());
   if (cell.isFgPalette()) return ANSI_PALETTE[cell.getFgColor() & 0xff] ?? null;
   return null;
 }
 
-function backgroundOf(cell: IBufferCell): string | null {
+function backgroundOf(cell: CellStyle): string | null {
   if (cell.isBgRGB()) return hex(cell.getBgColor());
   if (cell.isBgPalette()) return ANSI_PALETTE[cell.getBgColor() & 0xff] ?? null;
   return null;
 }
 
-function cssOf(cell: IBufferCell): string {
+function cssOf(cell: CellStyle): string {
   if (cell.isAttributeDefault()) return "";
   const style: TextStyle = defaultStyle();
   let fg = foregroundOf(cell);
@@ -79,9 +70,14 @@ function wrap(run: string, css: string): string {
  * add a string per run of equal style, with the run's style looked up rather than formatted.
  */
 export class ScreenLineReader {
-  /** Style text by the cell's two attribute words: foreground word, then background word. */
+  /**
+   * Style text by the cell's two attribute words (`CellWords`): foreground word, then background
+   * word. Comparing a cell's words with the last ones finds where a run of equal style ends in one
+   * step per cell, where the public getters take six calls.
+   */
   private readonly styles = new Map<number, Map<number, string>>();
   private styleCount = 0;
+  private readonly wordsStyle = new WordsStyle();
 
   /** `cell` is a scratch cell reused for every row (`buffer.getNullCell()`). */
   constructor(private readonly cell: IBufferCell) {}
@@ -145,7 +141,16 @@ export class ScreenLineReader {
     return html + wrap(line.translateToString(false, runStart, stop), runCss);
   }
 
-  private styleOf(cell: IBufferCell, fg: number, bg: number): string {
+  /** The style text of cells with these attribute words. */
+  readonly styleOfWords = (fg: number, bg: number): string => {
+    const known = this.styles.get(fg)?.get(bg);
+    if (known !== undefined) return known;
+    this.wordsStyle.fg = fg;
+    this.wordsStyle.bg = bg;
+    return this.styleOf(this.wordsStyle, fg, bg);
+  };
+
+  private styleOf(cell: CellStyle, fg: number, bg: number): string {
     let byBackground = this.styles.get(fg);
     const known = byBackground?.get(bg);
     if (known !== undefined) return known;

@@ -4,8 +4,9 @@
 import { Terminal, type IBufferCell, type IMarker } from "@xterm/xterm";
 import { parseOsc7501, parseOsc777, parseOsc9, plainTitle, type TerminalSignal } from "./agent-signals";
 import { parseCommandMark, pathFromOsc7Payload, type CommandMark } from "./command-marks";
-import { isPlainRun, plainRows, startOfLastLines } from "./plain-run";
-import { ScreenLineReader, type CellWords, type RenderedLine } from "./screen-line-markup";
+import type { CellWords } from "./cell-attribute-words";
+import { plainRows, startOfLastLines } from "./plain-run";
+import { ScreenLineReader, type RenderedLine } from "./screen-line-markup";
 
 /** The transcript keeps what scrolls away, so the emulator needs little history of its own. */
 export const SCREEN_SCROLLBACK = 500;
@@ -250,7 +251,7 @@ export class TerminalScreen {
     if (next.plainRest === undefined && this.skipsPlainRuns) {
       // The first line ends the row the cursor is on: what the lines after it do is known once
       // the emulator has taken it.
-      const rest = this.plainRunAfterFirstLine(next.text);
+      const rest = this.restAfterFirstLine(next.text);
       if (rest > 0) {
         this.waiting.unshift({ text: next.text.slice(rest), urgent: false, parsed: next.parsed, plainRest: true });
         next = { text: next.text.slice(0, rest), urgent: next.urgent };
@@ -268,17 +269,18 @@ export class TerminalScreen {
   }
 
   /**
-   * Lines of a plain run that find the screen in its plainest state (default colours, nothing
+   * Lines of a plain run (printable text and colour changes) that find the screen in its plainest state (default colours, nothing
    * below the cursor, the whole screen scrolling) would all scroll away unchanged but the last
    * screenful. Those lines, and the rows above the cursor they would push off first, become
    * final lines here; the emulator is cleared and parses only the last screenful. The screen and
    * the transcript end as the emulator alone would leave them; the emulator's scrollback, which
-   * the transcript stands in for, holds only what scrolled after the skip. A run too short, or
-   * a screen that is not plain, has the emulator parse the lines as they are.
+   * the transcript stands in for, holds only what scrolled after the skip. Lines that are not
+   * plain, too few of them, or a screen that is not plain have the emulator parse them as they are.
    */
   private skipPlainLines(piece: Piece): void {
     const kept = startOfLastLines(piece.text, this.keptLines());
-    if (kept <= 0 || !this.screenIsPlain()) {
+    const rows = kept > 0 && this.screenIsPlain() ? plainRows(piece.text, this.terminal.cols, kept, this.reader.styleOfWords) : null;
+    if (rows === null) {
       this.waiting.unshift({ ...piece, plainRest: false });
       this.feed();
       return;
@@ -286,7 +288,7 @@ export class TerminalScreen {
     const buffer = this.terminal.buffer.normal;
     if (this.capture) {
       this.takeRowsAbove(buffer.baseY + buffer.cursorY);
-      for (const row of plainRows(piece.text, this.terminal.cols, kept)) this.finalLines.push(row);
+      for (const row of rows) this.finalLines.push(row);
     }
     this.clearing = true;
     this.inEmulator = true;
@@ -312,16 +314,16 @@ export class TerminalScreen {
   }
 
   /**
-   * Where the text goes on after its first line when the lines from there to the last ones the
-   * emulator keeps are plain and enough to skip; 0 when they are not. The first line and the
-   * kept lines may hold anything: the emulator parses them.
+   * Where the text goes on after its first line, when enough lines follow it to be worth a skip
+   * ahead of the last ones the emulator keeps; 0 when they are too few. Whether those lines are
+   * plain is read when the first line has been parsed: the first line and the kept lines may
+   * hold anything.
    */
-  private plainRunAfterFirstLine(text: string): number {
+  private restAfterFirstLine(text: string): number {
     if (text.length < PLAIN_RUN_MIN_SKIP) return 0;
     const rest = text.indexOf("\r\n") + 2;
     const kept = startOfLastLines(text, this.keptLines());
-    if (rest < 2 || kept - rest < PLAIN_RUN_MIN_SKIP) return 0;
-    return isPlainRun(text, rest, kept) ? rest : 0;
+    return rest < 2 || kept - rest < PLAIN_RUN_MIN_SKIP ? 0 : rest;
   }
 
   private screenIsPlain(): boolean {
