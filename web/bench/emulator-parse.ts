@@ -6,6 +6,8 @@ import { mkdtempSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import type { CommandMark } from "../state/command-marks";
+import { commitRenderedLines } from "../state/output-message";
+import type { TabMessage } from "../state/tab-records";
 import { TerminalScreen } from "../state/terminal-screen";
 import { plainLine, sgrListingLine } from "./output-samples";
 
@@ -30,7 +32,10 @@ function sample(line: (index: number) => string): string {
   return parts.join("");
 }
 
-/** Parses the text in chunks while the transcript captures it, as a running command's output is. */
+/**
+ * Parses the text in chunks while the transcript captures it, as a running command's output is,
+ * and commits the captured lines to an output message as the transcript does.
+ */
 async function emulatorRate(text: string): Promise<number> {
   const screen = new TerminalScreen({
     reply: () => {},
@@ -41,9 +46,12 @@ async function emulatorRate(text: string): Promise<number> {
   screen.startCapture();
   const started = performance.now();
   let lines = 0;
+  let message: TabMessage | null = null;
   for (let offset = 0; offset < text.length; offset += CHUNK_BYTES) {
     await new Promise<void>((resolve) => screen.write(text.slice(offset, offset + CHUNK_BYTES), resolve));
-    lines += screen.takeFinalLines().length;
+    const final = screen.takeFinalLines();
+    lines += final.length;
+    if (final.length > 0) message = commitRenderedLines(message, final, 0);
   }
   const seconds = (performance.now() - started) / 1000;
   screen.dispose();

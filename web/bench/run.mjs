@@ -68,7 +68,7 @@ async function printHeap() {
 
 async function printParseRate() {
   const { runParseRate } = await load("./emulator-parse.ts");
-  console.log("Emulator parse rate with the transcript capturing (32 MiB in 64 KiB chunks) against cat through a bare PTY");
+  console.log("Emulator parse rate with the transcript capturing and committing (32 MiB in 64 KiB chunks) against cat through a bare PTY");
   console.table(
     (await runParseRate()).map((result) => ({
       output: result.name,

@@ -4,6 +4,7 @@ import { renderAnsi, stripAnsi } from "./ansi-renderer";
 import {
   appendToOutputMessage,
   batchMarkup,
+  commitRenderedLines,
   countLines,
   MESSAGE_HTML_CAP,
   MESSAGE_HTML_KEEP,
@@ -224,6 +225,44 @@ describe("message size cap", () => {
       expect(shownText(message.html)).toBe(message.text);
       expect(message.lineCount).toBe(1);
     }
+  });
+});
+
+describe("committing rendered lines", () => {
+  /** Rows whose markup is counted when read, as a skipped flood's coloured rows make theirs. */
+  const rowsOf = (count: number, text: (index: number) => string, html: (index: number) => string, reads: number[]) =>
+    Array.from({ length: count }, (_, index) => ({
+      text: text(index),
+      get html() {
+        reads[index] = (reads[index] ?? 0) + 1;
+        return html(index);
+      },
+    }));
+  const plain = (index: number) => `plain line ${index}`;
+  const coloured = (index: number) => `<span style="color:#cc0000">c</span>`.repeat(30) + `&amp;${index}`;
+  const colouredText = (index: number) => "c".repeat(30) + `&${index}`;
+
+  // Each case: what the message held before (null: no message yet), the lines, and whether the
+  // lines alone pass a cap, so that the first of them is never read.
+  it.each([
+    ["a few lines starting a message", null, 5, plain, plain, false],
+    ["a few lines added to a message", "before", 5, plain, plain, false],
+    ["lines that take a full message past its cap", "x".repeat(MESSAGE_TEXT_CAP - 20), 50, plain, plain, false],
+    ["plain lines that alone pass the text cap", "before", 20_000, plain, plain, true],
+    ["plain lines that alone pass it, starting a message", null, 20_000, plain, plain, true],
+    ["coloured lines that alone pass the markup cap", "before", 3_000, colouredText, coloured, true],
+    ["lines whose last is longer than a message keeps", "before", 3, (index: number) => "w".repeat(index === 2 ? 60_000 : 50_000), plain, true],
+  ] as const)("%s end as joining them all would", (_case, before, count, text, html, passesCap) => {
+    const reads: number[] = [];
+    const lines = rowsOf(count, text, html, reads);
+    const committed = commitRenderedLines(before === null ? null : newOutputMessage(before, before, 0), lines, 0);
+    const allText = lines.map((line) => line.text).join("\n");
+    const allHtml = Array.from({ length: count }, (_, index) => html(index)).join("\n");
+    let joined: TabMessage;
+    if (before === null) joined = newOutputMessage(allText, allHtml, 0);
+    else appendToOutputMessage((joined = newOutputMessage(before, before, 0)), allText, allHtml);
+    expect({ ...committed, id: "" }).toEqual({ ...joined, id: "" });
+    expect(reads[0] === undefined).toBe(passesCap);
   });
 });
 

@@ -1,4 +1,5 @@
 import { renderAnsi } from "./ansi-renderer";
+import type { RenderedLine } from "./screen-line-markup";
 import type { TabMessage } from "./tab-records";
 
 /** Output messages longer than this many lines are shown folded. */
@@ -67,14 +68,53 @@ export function newOutputMessage(text: string, html: string, now: number): TabMe
  * appends that fill it up again.
  */
 export function appendToOutputMessage(message: TabMessage, text: string, html: string): void {
-  let lineCount = (message.lineCount ?? countLines(message.text)) + countLines(text);
-  message.text += "\n" + text;
-  message.html += "\n" + html;
+  const lineCount = (message.lineCount ?? countLines(message.text)) + countLines(text);
+  setOutputLines(message, message.text + "\n" + text, message.html + "\n" + html, lineCount);
+}
+
+/** Gives an open output message these lines, cut to the caps. */
+function setOutputLines(message: TabMessage, text: string, html: string, lineCount: number): void {
+  message.text = text;
+  message.html = html;
   if (isOverCap(message)) lineCount = cutToLastLines(message);
   message.lineCount = lineCount;
   if (lineCount > FOLD_THRESHOLD_LINES) message.collapsed ??= true;
   else message.collapsed = false;
   message._cacheVersion = (message._cacheVersion ?? 0) + 1;
+}
+
+/**
+ * Adds a command's rendered lines to its output message, or starts the message with them. The
+ * lines that the caps would cut away at once are not read: of a flood's rows only the last ones
+ * stay, and a row may make its markup only when it is read.
+ */
+export function commitRenderedLines(message: TabMessage | null, lines: readonly RenderedLine[], now: number): TabMessage {
+  const first = firstLineOutlastingCaps(lines);
+  const kept = first > 0 ? lines.slice(first) : lines;
+  const text = kept.map((line) => line.text).join("\n");
+  const html = kept.map((line) => line.html).join("\n");
+  if (!message) return newOutputMessage(text, html, now);
+  // Lines that alone pass a cap leave nothing of what the message held: it is not read either.
+  if (first > 0) setOutputLines(message, text, html, kept.length);
+  else appendToOutputMessage(message, text, html);
+  return message;
+}
+
+/**
+ * The first of the lines that can outlast the caps. When the lines after some line already pass
+ * a cap, the message they join is cut to its last lines within the cap, all of them after it.
+ */
+function firstLineOutlastingCaps(lines: readonly RenderedLine[]): number {
+  // Each line's length with the line break that joins it: the joined lines are one shorter.
+  let text = 0;
+  let html = 0;
+  for (let index = lines.length - 1; index > 0; index--) {
+    const line = lines[index]!;
+    text += line.text.length + 1;
+    html += line.html.length + 1;
+    if (text > MESSAGE_TEXT_CAP + 1 || html > MESSAGE_HTML_CAP + 1) return index;
+  }
+  return 0;
 }
 
 function isOverCap(message: TabMessage): boolean {

@@ -2,7 +2,7 @@
 // the emulator's screen between the output mark and the end mark, so redrawn lines show their
 // final state once, and the tab's state follows the marks instead of guesses.
 import type { CommandMark } from "./command-marks";
-import { appendToOutputMessage, FOLD_THRESHOLD_LINES, newOutputMessage, trimTranscript } from "./output-message";
+import { commitRenderedLines, FOLD_THRESHOLD_LINES, newOutputMessage, trimTranscript } from "./output-message";
 import type { FloodWatch } from "./flood-watch";
 import { requestFrame, type Scheduler } from "./scheduler";
 import type { RenderedLine } from "./screen-line-markup";
@@ -143,10 +143,7 @@ export function handleParsed(host: TranscriptHost, tab: Tab, terminal: TabTermin
 }
 
 function commitLines(host: TranscriptHost, terminal: TabTerminal, lines: readonly RenderedLine[]): void {
-  const text = lines.map((line) => line.text).join("\n");
-  const html = lines.map((line) => line.html).join("\n");
-  if (terminal.committed) appendToOutputMessage(terminal.committed, text, html);
-  else terminal.committed = newOutputMessage(text, html, host.scheduler.now());
+  terminal.committed = commitRenderedLines(terminal.committed, lines, host.scheduler.now());
 }
 
 /** The shell has gone: what its last command printed is final, and shows before any exit note. */
