@@ -97,37 +97,47 @@ export class WordsStyle implements CellStyle, CellWords {
 }
 
 /** The emulator takes at most this many parameters in one sequence. */
-export const MAX_SGR_PARAMETERS = 32;
+const MAX_SGR_PARAMETERS = 32;
 /** Longer numbers are no colour or attribute we model. */
 const MAX_DIGITS = 3;
 const SEMICOLON = 0x3b;
 const DIGIT_0 = 0x30;
 const DIGIT_9 = 0x39;
+const SGR_FINAL = 0x6d; // "m"
 
-/**
- * Reads the parameters of `ESC [ … m` from `text[start, end)` into `into`, an empty one read as
- * 0 as the emulator reads it; answers how many, or -1 for anything but short numbers and
- * semicolons (sub-parameters, private markers, too many).
- */
-function readParameters(text: string, start: number, end: number, into: Int32Array): number {
-  let count = 0;
-  let value = 0;
-  let digits = 0;
-  for (let index = start; index < end; index++) {
-    const code = text.charCodeAt(index);
-    if (code === SEMICOLON) {
-      if (count === MAX_SGR_PARAMETERS - 1) return -1;
-      into[count++] = value;
-      value = 0;
-      digits = 0;
-    } else if (code >= DIGIT_0 && code <= DIGIT_9 && ++digits <= MAX_DIGITS) {
-      value = value * 10 + code - DIGIT_0;
-    } else {
-      return -1;
+/** The parameters of one colour change, read into room that is kept for the next one. */
+export class SgrParameters {
+  readonly values = new Int32Array(MAX_SGR_PARAMETERS);
+  count = 0;
+
+  /**
+   * Reads the parameters from `start`, just after `ESC [`, up to the final `m`, which must come
+   * before `end`; an empty one reads as 0, as the emulator reads it. Answers where the `m` is,
+   * or -1 for anything but short numbers and semicolons before it (sub-parameters, private
+   * markers, other sequences, too many).
+   */
+  read(text: string, start: number, end: number): number {
+    let count = 0;
+    let value = 0;
+    let digits = 0;
+    for (let index = start; index < end; index++) {
+      const code = text.charCodeAt(index);
+      if (code >= DIGIT_0 && code <= DIGIT_9 && ++digits <= MAX_DIGITS) {
+        value = value * 10 + code - DIGIT_0;
+      } else if (code === SEMICOLON && count < MAX_SGR_PARAMETERS - 1) {
+        this.values[count++] = value;
+        value = 0;
+        digits = 0;
+      } else if (code === SGR_FINAL) {
+        this.values[count++] = value;
+        this.count = count;
+        return index;
+      } else {
+        return -1;
+      }
     }
+    return -1;
   }
-  into[count++] = value;
-  return count;
 }
 
 /** A 256-colour or true-colour parameter list starting at `at` (after 38 or 48), applied to `word`. */
@@ -148,17 +158,16 @@ function extendedColor(word: number, parameters: Int32Array, at: number, count: 
 }
 
 /**
- * Applies the colour change `ESC [ text[start, end) m` to `words` as the emulator applies it to
- * its cursor's attributes. Answers false, leaving `words` as they were, for a sequence that sets
- * anything else (underline, blink, hidden text, links' extended attributes): then only the
- * emulator knows what the cells hold. `scratch` holds the parameters while they are read.
+ * Applies the colour change whose parameters were just read to `words`, as the emulator applies
+ * it to its cursor's attributes. Answers false, leaving `words` as they were, for a change that
+ * sets anything else (underline, blink, hidden text, links' extended attributes): then only the
+ * emulator knows what the cells hold.
  */
-export function applyColorChange(words: CellWords, text: string, start: number, end: number, scratch: Int32Array): boolean {
-  const count = readParameters(text, start, end, scratch);
-  if (count < 0) return false;
+export function applyColorChange(words: CellWords, parameters: SgrParameters): boolean {
+  const { values, count } = parameters;
   let { fg, bg } = words;
   for (let index = 0; index < count; index++) {
-    const parameter = scratch[index]!;
+    const parameter = values[index]!;
     if (parameter >= 30 && parameter <= 37) {
       fg = (fg & ~(COLOR_MODE | PALETTE_INDEX)) | PALETTE_16 | (parameter - 30);
     } else if (parameter >= 40 && parameter <= 47) {
@@ -194,7 +203,7 @@ export function applyColorChange(words: CellWords, text: string, start: number, 
     } else if (parameter === 49) {
       bg &= ~(COLOR_MODE | RGB_VALUE);
     } else if (parameter === 38 || parameter === 48) {
-      const changed = extendedColor(parameter === 38 ? fg : bg, scratch, index + 1, count);
+      const changed = extendedColor(parameter === 38 ? fg : bg, values, index + 1, count);
       if (changed === null) return false;
       if (parameter === 38) fg = changed.word;
       else bg = changed.word;

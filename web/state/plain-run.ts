@@ -3,7 +3,7 @@
 // screen in its plainest state its effect is known in advance, so most of it can reach the
 // transcript without the emulator.
 import { escapeHtml, escapeHtmlRange } from "./ansi-renderer";
-import { applyColorChange, MAX_SGR_PARAMETERS, type CellWords } from "./cell-attribute-words";
+import { applyColorChange, SgrParameters, type CellWords } from "./cell-attribute-words";
 import type { RenderedLine } from "./screen-line-markup";
 
 const CR = 0x0d;
@@ -13,7 +13,6 @@ const SPACE = 0x20;
 const TILDE = 0x7e;
 const ESCAPE = "\x1b";
 const OPEN_BRACKET = 0x5b;
-const SGR_FINAL = "m";
 /** A colour change, once the run is known to hold no other escape sequence. */
 const COLOR_CHANGES = /\x1b\[[0-9;]*m/g;
 
@@ -33,11 +32,10 @@ export type StyleOf = (fg: number, bg: number) => string;
  * Where the colour change starting with the ESC at `at` ends (the index after its final `m`),
  * once applied to `words`; -1 when what starts there is no colour change we can follow.
  */
-function colorChangeEnd(text: string, at: number, end: number, words: CellWords, scratch: Int32Array): number {
+function colorChangeEnd(text: string, at: number, end: number, words: CellWords, parameters: SgrParameters): number {
   if (at + 1 >= end || text.charCodeAt(at + 1) !== OPEN_BRACKET) return -1;
-  const final = text.indexOf(SGR_FINAL, at + 2);
-  if (final < 0 || final >= end) return -1;
-  return applyColorChange(words, text, at + 2, final, scratch) ? final + 1 : -1;
+  const final = parameters.read(text, at + 2, end);
+  return final >= 0 && applyColorChange(words, parameters) ? final + 1 : -1;
 }
 
 /**
@@ -102,17 +100,29 @@ class RowMarkup {
   }
 }
 
-/** A plain run's coloured lines, read again for the markup of a row when it is asked for. */
+/** A plain run's coloured lines, read again for a row's text and markup when they are asked for. */
 class ColoredLines {
   private readonly words: CellWords = { fg: 0, bg: 0 };
-  private readonly scratch = new Int32Array(MAX_SGR_PARAMETERS);
+  private readonly parameters = new SgrParameters();
   private readonly markup: RowMarkup;
+  /** The last line whose text was asked for: a wrapped line's rows ask one after another. */
+  private lastStart = -1;
+  private lastVisible = "";
 
   constructor(
     private readonly output: string,
     styleOf: StyleOf,
   ) {
     this.markup = new RowMarkup(styleOf);
+  }
+
+  /** The text of the line `output[start, end)` without its colour changes. */
+  visible(start: number, end: number): string {
+    if (start !== this.lastStart) {
+      this.lastStart = start;
+      this.lastVisible = this.output.slice(start, end).replace(COLOR_CHANGES, "");
+    }
+    return this.lastVisible;
   }
 
   /**
@@ -133,7 +143,7 @@ class ColoredLines {
         markup.add(output, from + Math.max(0, first - column), from + Math.min(to - from, stop - column), words.fg, words.bg);
       }
       column = next;
-      from = to < end ? colorChangeEnd(output, to, end, words, this.scratch) : end;
+      from = to < end ? colorChangeEnd(output, to, end, words, this.parameters) : end;
     }
     return markup.take();
   }
@@ -141,27 +151,39 @@ class ColoredLines {
 
 /**
  * A row of a coloured line. Most rows of a flood are cut from the transcript before anyone reads
- * them, so its markup is made when it is first read.
+ * them, so its text and markup are made when they are first read.
  */
 class ColoredRow implements RenderedLine {
+  private shownText: string | null = null;
   private markup: string | null = null;
 
   constructor(
-    readonly text: string,
     private lines: ColoredLines | null,
     /** The line in the output, and the attribute words its first cell takes. */
     private readonly start: number,
     private readonly end: number,
     private readonly fg: number,
     private readonly bg: number,
-    /** The row's first column in the line. */
+    /** The row's columns in the line, blanks at its end included. */
     private readonly first: number,
+    private readonly last: number,
   ) {}
+
+  get text(): string {
+    if (this.shownText === null) {
+      const visible = this.lines!.visible(this.start, this.end);
+      let stop = this.last;
+      while (stop > this.first && visible.charCodeAt(stop - 1) === SPACE) stop--;
+      this.shownText = visible.slice(this.first, stop);
+    }
+    return this.shownText;
+  }
 
   get html(): string {
     if (this.markup === null) {
       const { start, end, fg, bg, first } = this;
-      this.markup = this.lines!.rowMarkup(start, end, fg, bg, first, first + this.text.length);
+      const stop = first + this.text.length;
+      this.markup = stop === first ? "" : this.lines!.rowMarkup(start, end, fg, bg, first, stop);
       this.lines = null;
     }
     return this.markup;
@@ -178,7 +200,7 @@ class ColoredRow implements RenderedLine {
 export function plainRows(text: string, columns: number, stop: number, styleOf: StyleOf): RenderedLine[] | null {
   const rows: RenderedLine[] = [];
   const words: CellWords = { fg: 0, bg: 0 };
-  const scratch = new Int32Array(MAX_SGR_PARAMETERS);
+  const parameters = new SgrParameters();
   let colored: ColoredLines | null = null;
   let nextEscape = text.indexOf(ESCAPE);
   let start = 0;
@@ -187,6 +209,7 @@ export function plainRows(text: string, columns: number, stop: number, styleOf: 
     const bg = words.bg;
     let end = nextSpecial(text, start, stop);
     const escapes = end === nextEscape;
+    let escaped = 0;
     if (escapes) {
       // Stretches between colour changes are short: read code by code.
       for (; end < stop; end++) {
@@ -194,8 +217,9 @@ export function plainRows(text: string, columns: number, stop: number, styleOf: 
         if (code >= SPACE && code <= TILDE) continue;
         if (code === CR) break;
         if (code !== ESC) return null;
-        const after = colorChangeEnd(text, end, stop, words, scratch);
+        const after = colorChangeEnd(text, end, stop, words, parameters);
         if (after < 0) return null;
+        escaped += after - end;
         end = after - 1;
       }
       nextEscape = text.indexOf(ESCAPE, end);
@@ -206,13 +230,11 @@ export function plainRows(text: string, columns: number, stop: number, styleOf: 
       if (end === start) rows.push(BLANK);
       for (let row = start; row < end; row += columns) rows.push(plainRow(text, row, Math.min(row + columns, end)));
     } else {
-      const visible = escapes ? text.slice(start, end).replace(COLOR_CHANGES, "") : text.slice(start, end);
-      if (visible.length === 0) rows.push(BLANK);
+      const width = end - start - escaped;
+      if (width === 0) rows.push(BLANK);
       colored ??= new ColoredLines(text, styleOf);
-      for (let row = 0; row < visible.length; row += columns) {
-        let rowStop = Math.min(row + columns, visible.length);
-        while (rowStop > row && visible.charCodeAt(rowStop - 1) === SPACE) rowStop--;
-        rows.push(rowStop === row ? BLANK : new ColoredRow(visible.slice(row, rowStop), colored, start, end, fg, bg, row));
+      for (let row = 0; row < width; row += columns) {
+        rows.push(new ColoredRow(colored, start, end, fg, bg, row, Math.min(row + columns, width)));
       }
     }
     start = end + 2;
