@@ -1,5 +1,6 @@
 import { describe, expect, it } from "vitest";
 import { plainRows } from "./plain-run";
+import type { RenderedLine } from "./screen-line-markup";
 import { TerminalScreen } from "./terminal-screen";
 
 describe("what a plain run may hold", () => {
@@ -58,13 +59,17 @@ describe("a long run of plain lines", () => {
       if (data === "\x1b[H\x1b[2J\x1b[3J") clears += 1;
       write(data, callback);
     };
-    const transcript: string[] = [];
+    const transcript = { text: [] as string[], html: [] as string[] };
+    const take = (lines: RenderedLine[]) => {
+      transcript.text.push(...lines.map((line) => line.text));
+      transcript.html.push(...lines.map((line) => line.html));
+    };
     for (const [index, text] of writes.entries()) {
       if (index === captureAfter) screen.startCapture();
       await new Promise<void>((parsed) => screen.write(text, parsed));
-      transcript.push(...screen.takeFinalLines().map((line) => `${line.text}|${line.html}`));
+      take(screen.takeFinalLines());
     }
-    transcript.push(...screen.finishCapture().map((line) => `${line.text}|${line.html}`));
+    take(screen.finishCapture());
     const buffer = screen.terminal.buffer.normal;
     const rows: string[] = [];
     for (let index = buffer.baseY; index < buffer.length; index++) {
@@ -88,6 +93,7 @@ describe("a long run of plain lines", () => {
     ["after a prompt, captured from mid-line", ["$ seq 1 20000\r\n", numbered(1, 20000)], 0, true],
     ["in several chunks, each cut mid-line", ["$ run\r\n", numbered(1, 9000).slice(0, 40_001), numbered(1, 9000).slice(40_001), numbered(9001, 30000)], 1, true],
     ["with lines wider than the screen and lines exactly as wide", ["go\r\n", long(300, 200) + long(9000, 90) + long(9000, 80) + "\r\n\r\n" + long(9000, 81)], 1, true],
+    ["of short lines with blank ones and characters the markup escapes", ["x\r\n", numbered(1, 20000, "<a&b> ").replaceAll("0\r\n", "0\r\n\r\n")], 1, true],
     ["ending in a partial line", ["x\r\n", numbered(1, 20000) + "no end"], 1, true],
     ["with blanks at line ends", ["x\r\n", numbered(1, 20000, "   ").replaceAll("\r\n", "   \r\n")], 1, true],
     ["over rows that hold text below the cursor", [numbered(1, 30) + "\x1b[10;1H", numbered(1, 20000)], 1, true],
@@ -106,7 +112,8 @@ describe("a long run of plain lines", () => {
     expect(parsing.skipped).toBe(false);
     expect(skipping.cursor).toEqual(parsing.cursor);
     expect(skipping.rows).toEqual(parsing.rows);
-    expect(skipping.transcript.length).toBe(parsing.transcript.length);
-    expect(skipping.transcript).toEqual(parsing.transcript);
+    // A run of short plain lines comes as one entry of rows joined by line breaks.
+    expect(skipping.transcript.text.join("\n")).toEqual(parsing.transcript.text.join("\n"));
+    expect(skipping.transcript.html.join("\n")).toEqual(parsing.transcript.html.join("\n"));
   });
 });

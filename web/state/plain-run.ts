@@ -190,14 +190,44 @@ class ColoredRow implements RenderedLine {
   }
 }
 
+/** What a run of short plain lines may not hold: the marks of anything else. */
+const NOT_PRINTABLE_OR_BREAK = /[^\x20-\x7e\r\n]/;
+const LONE_BREAK = /\r(?!\n)|(?:^|[^\r])\n/;
+const BLANK_AT_LINE_END = / \r\n/;
+
+/**
+ * Finds a line after the first that is longer than the screen is wide. Tried only after each
+ * line break, where a search for the longer text would be tried at every character.
+ */
+function longLinePattern(columns: number): RegExp {
+  return new RegExp(`\\n[^\\r\\n]{${columns + 1}}`);
+}
+
+/**
+ * The rows of `text` before `stop` as one entry, their texts joined by line breaks, when they
+ * are all plain lines no wider than the screen and without blanks at their ends: what `seq`
+ * and `yes` flood a terminal with. Each line is then its row as it stands, and the whole run is
+ * checked and joined by the engine's own searches instead of line by line. Null for any other text.
+ */
+function shortPlainLines(text: string, columns: number, stop: number): RenderedLine | null {
+  const run = text.slice(0, stop);
+  if (!run.endsWith("\r\n") || NOT_PRINTABLE_OR_BREAK.test(run) || LONE_BREAK.test(run)) return null;
+  if (BLANK_AT_LINE_END.test(run) || run.indexOf("\r\n") > columns || longLinePattern(columns).test(run)) return null;
+  const joined = run.slice(0, -2).replaceAll("\r\n", "\n");
+  return { text: joined, html: escapeHtml(joined) };
+}
+
 /**
  * The screen rows the complete lines of `text` before `stop` fill, as the emulator's rows read,
  * when the text up to `stop` is a plain run: printable ASCII, CR LF pairs and colour changes,
  * starting and ending in the default colours. A line longer than the screen is wide wraps onto
  * further rows, blanks at a row's end are dropped, and colours are styled as the screen reader
- * styles the emulator's cells. Answers null for text that is not a plain run.
+ * styles the emulator's cells. A run of short plain lines comes as one entry, its rows joined by
+ * line breaks. Answers null for text that is not a plain run.
  */
 export function plainRows(text: string, columns: number, stop: number, styleOf: StyleOf): RenderedLine[] | null {
+  const short = shortPlainLines(text, columns, stop);
+  if (short !== null) return [short];
   const rows: RenderedLine[] = [];
   const words: CellWords = { fg: 0, bg: 0 };
   const parameters = new SgrParameters();

@@ -5,6 +5,7 @@ import type { IBufferCell, IBufferLine } from "@xterm/xterm";
 import { WordsStyle, type CellStyle, type CellWords } from "./cell-attribute-words";
 import { ANSI_PALETTE, defaultStyle, escapeHtml, hasStyle, styleToCss, type TextStyle } from "./ansi-renderer";
 
+/** A row of the screen, or rows joined by line breaks, as the transcript takes them. */
 export interface RenderedLine {
   readonly text: string;
   /** A row's markup may be made only when it is first read. */

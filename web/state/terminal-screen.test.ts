@@ -22,8 +22,9 @@ function heldGate(): InputGate & { release(): void } {
 
 const numbered = (from: number, to: number) =>
   Array.from({ length: to - from + 1 }, (_, index) => `${from + index}\r\n`).join("");
+/** The transcript's rows so far; a run of short plain lines comes as one entry of rows. */
 const takenLines = (screen: TerminalScreen) =>
-  [...screen.takeFinalLines(), ...screen.liveLines()].map((line) => line.text).filter((text) => text !== "");
+  [...screen.takeFinalLines(), ...screen.liveLines()].flatMap((line) => line.text.split("\n")).filter((text) => text !== "");
 
 describe("TerminalScreen.write", () => {
   it("parses a chunk that finds the emulator caught up before write returns", () => {
@@ -70,7 +71,7 @@ describe("TerminalScreen.write", () => {
     await parsed;
     expect(callbacks).toBe(1);
     expect(screen.catchingUp).toBe(false);
-    const lines = [...screen.takeFinalLines(), ...screen.liveLines()].map((line) => line.text).filter((text) => text !== "");
+    const lines = takenLines(screen);
     expect(lines).toEqual(Array.from({ length: count }, (_, index) => String(index + 1)));
     screen.dispose();
   });
