@@ -10,11 +10,11 @@ describe("FloodWatch", () => {
     const watch = new FloodWatch(systemScheduler);
     const seen: boolean[] = [];
     watch.subscribe((flooding) => seen.push(flooding));
-    watch.noteBehind();
+    watch.noteFlood();
     expect(watch.active).toBe(true);
     for (let step = 0; step < 6; step++) {
       vi.advanceTimersByTime(FLOOD_QUIET_MS / 2);
-      watch.noteBehind();
+      watch.noteFlood();
     }
     expect(watch.active).toBe(true);
     vi.advanceTimersByTime(FLOOD_QUIET_MS - 1);
@@ -22,7 +22,7 @@ describe("FloodWatch", () => {
     vi.advanceTimersByTime(1);
     expect(watch.active).toBe(false);
     expect(seen).toEqual([true, false]);
-    watch.noteBehind();
+    watch.noteFlood();
     expect(seen).toEqual([true, false, true]);
     watch.dispose();
   });

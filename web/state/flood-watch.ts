@@ -1,14 +1,15 @@
-// Whether any tab's emulator is behind its output: a flood the page is busy taking in. The views
-// hold their decorative motion meanwhile, since every moving frame is paint time the flood needs.
+// Whether any tab is flooded with output: its emulator behind, or more arriving than anyone reads
+// as it passes. The views hold their decorative motion meanwhile, since every moving frame is
+// paint time the flood needs.
 import type { Scheduler, TimerHandle } from "./scheduler";
 
-/** A flood is over once no emulator has been seen behind for this long. */
+/** A flood is over once no tab has been seen flooded for this long. */
 export const FLOOD_QUIET_MS = 500;
 
 export class FloodWatch {
   private readonly listeners = new Set<(flooding: boolean) => void>();
   private flooding = false;
-  private lastBehindAt = 0;
+  private lastFloodAt = 0;
   private check: TimerHandle | null = null;
 
   constructor(private readonly scheduler: Scheduler) {}
@@ -17,9 +18,9 @@ export class FloodWatch {
     return this.flooding;
   }
 
-  /** An emulator was found behind its output just now. */
-  noteBehind(): void {
-    this.lastBehindAt = this.scheduler.now();
+  /** A tab was found flooded just now. */
+  noteFlood(): void {
+    this.lastFloodAt = this.scheduler.now();
     if (this.flooding) return;
     this.flooding = true;
     this.emit();
@@ -40,7 +41,7 @@ export class FloodWatch {
   private scheduleCheck(delayMs: number): void {
     this.check = this.scheduler.setTimeout(() => {
       this.check = null;
-      const quietFor = this.scheduler.now() - this.lastBehindAt;
+      const quietFor = this.scheduler.now() - this.lastFloodAt;
       if (quietFor < FLOOD_QUIET_MS) {
         this.scheduleCheck(FLOOD_QUIET_MS - quietFor);
         return;

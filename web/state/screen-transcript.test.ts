@@ -189,6 +189,46 @@ describe("command boundaries from the shell's marks", () => {
     expect(texts()).toEqual(["line 1\nline 2\nline 3\nline 4"]);
   });
 
+  it("redraws output it keeps up with only every quarter second once it comes faster than anyone reads", async () => {
+    session = await openScreenSession();
+    const { frames, texts } = holdFrames(session);
+    const { scheduler } = session.manager;
+    const later: Array<{ redraw: () => void; delay: number }> = [];
+    const setTimer = scheduler.setTimeout;
+    // A flood's redraw waits for the test; the manager's other, shorter timers run as they are.
+    scheduler.setTimeout = (callback, delay) =>
+      delay > 100 && delay < 250 ? (later.push({ redraw: callback, delay }), 0) : setTimer(callback, delay);
+    await session.manager.sendCommand(session.tab.id, "seq");
+    await session.feed("seq\r\n" + MARK.outputStart + "1\r\n");
+    expect(texts()).toEqual(["1"]);
+    session.clock.now += 100;
+    // Far more than a frame's worth, and all of it taken in at once.
+    await session.feed(lines(5000, (n) => `${n + 1}\r\n`));
+    expect(session.manager.getScreen(session.tab.id)!.catchingUp).toBe(false);
+    expect(texts()).toEqual(["1"]);
+    frames.shift()!();
+    expect(texts()).toEqual(["1"]);
+    expect(session.manager.flood.active).toBe(true);
+    // Its redraw comes a quarter second after the last one, at the next frame then.
+    expect(later.map((timer) => timer.delay)).toEqual([150]);
+    session.clock.now += 150;
+    later.shift()!.redraw();
+    frames.shift()!();
+    expect(texts()[0]!.split("\n").at(-1)).toBe("5001");
+    // The command ends while another redraw is due.
+    session.clock.now += 10;
+    await session.feed(lines(5000, (n) => `${n + 5001}\r\n`));
+    frames.shift()!();
+    expect(later.map((timer) => timer.delay)).toEqual([240]);
+    await session.feed("end\r\n" + prompt(0));
+    expect(texts()[0]!.split("\n").at(-1)).toBe("end");
+    // The next command's answer does not wait for a flood's redraw.
+    await session.manager.sendCommand(session.tab.id, "echo x");
+    session.clock.now += 1000;
+    await session.feed("echo x\r\n" + MARK.outputStart + "x\r\n");
+    expect(texts().at(-1)).toBe("x");
+  });
+
   it("shows how long a command that ran over a second took", async () => {
     session = await openScreenSession();
     await session.manager.sendCommand(session.tab.id, "sleep 2");

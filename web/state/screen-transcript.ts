@@ -105,41 +105,64 @@ function endCommand(host: TranscriptHost, tab: Tab, terminal: TabTerminal, statu
 
 /** Output after this long without a render is a quiet moment's first, and shows at once. */
 export const QUIET_MOMENT_MS = 16;
-/** While the emulator is behind a flood, the transcript is redrawn this often, not every frame. */
+/** During a flood, the transcript is redrawn this often, not every frame. */
 export const FLOOD_REFRESH_MS = 250;
+/**
+ * More output than this between two redraws is a flood, even when the emulator keeps up with
+ * it: some hundreds of lines a frame, more than anyone reads as they pass.
+ */
+export const FLOOD_CHARACTERS = 16 * 1024;
+
+function flooding(terminal: TabTerminal): boolean {
+  return terminal.screen.catchingUp || terminal.takenSinceShown > FLOOD_CHARACTERS;
+}
 
 /**
- * After each parsed chunk: final lines join the message now. The live ones show at once when
- * nothing was shown for a frame's time, so the answer to a keystroke is not held back, and
- * otherwise at the next frame, so a stream is rendered once per frame. While the emulator still
- * has output waiting, a flood, the transcript is redrawn only every FLOOD_REFRESH_MS: nobody
- * reads a flood line by line, and each redraw costs the page a frame it would rather parse in.
+ * After each parsed chunk of `taken` characters: final lines join the message now. The live
+ * ones show at once when nothing was shown for a frame's time, so the answer to a keystroke is
+ * not held back, and otherwise at the next frame, so a stream is rendered once per frame. During
+ * a flood (the emulator still has output waiting, or more came since the last redraw than anyone
+ * reads) the transcript is redrawn only every FLOOD_REFRESH_MS: each redraw costs the page a
+ * frame it would rather parse in, and the shell the processor time it would rather print in.
  */
-export function handleParsed(host: TranscriptHost, tab: Tab, terminal: TabTerminal): void {
+export function handleParsed(host: TranscriptHost, tab: Tab, terminal: TabTerminal, taken: number): void {
   if (terminal.phase !== "running" || !terminal.screen.capturing) return;
   const now = host.scheduler.now();
   terminal.lastOutputAt = now;
+  terminal.takenSinceShown += taken;
   const final = terminal.screen.takeFinalLines();
   if (final.length > 0) commitLines(host, terminal, final);
-  if (terminal.screen.catchingUp) host.flood.noteBehind();
+  if (flooding(terminal)) host.flood.noteFlood();
   if (terminal.frameRequested) return;
-  if (now - terminal.shownAt >= QUIET_MOMENT_MS && !terminal.screen.catchingUp) {
-    terminal.shownAt = now;
-    showOutput(host, tab, terminal, terminal.screen.liveLines());
+  if (now - terminal.shownAt >= QUIET_MOMENT_MS && !flooding(terminal)) {
+    showLive(host, tab, terminal, now);
     return;
   }
   terminal.frameRequested = true;
-  requestFrame(host.scheduler, () => {
-    terminal.frameRequested = false;
-    if (terminal.phase !== "running" || !terminal.screen.capturing) return;
-    const current = host.getTab(tab.id);
-    if (!current) return;
-    const frameAt = host.scheduler.now();
-    // The chunks still waiting each end in another call here, which asks again.
-    if (terminal.screen.catchingUp && frameAt - terminal.shownAt < FLOOD_REFRESH_MS) return;
-    terminal.shownAt = frameAt;
-    showOutput(host, current, terminal, terminal.screen.liveLines());
-  });
+  const redraw = (): void =>
+    requestFrame(host.scheduler, () => {
+      terminal.frameRequested = false;
+      if (terminal.phase !== "running" || !terminal.screen.capturing) return;
+      const current = host.getTab(tab.id);
+      if (!current) return;
+      const frameAt = host.scheduler.now();
+      const waited = frameAt - terminal.shownAt;
+      if (flooding(terminal) && waited < FLOOD_REFRESH_MS) {
+        // The chunks still waiting each end in another call here, which asks again.
+        if (terminal.screen.catchingUp) return;
+        terminal.frameRequested = true;
+        host.scheduler.setTimeout(redraw, FLOOD_REFRESH_MS - waited);
+        return;
+      }
+      showLive(host, current, terminal, frameAt);
+    });
+  redraw();
+}
+
+function showLive(host: TranscriptHost, tab: Tab, terminal: TabTerminal, now: number): void {
+  terminal.shownAt = now;
+  terminal.takenSinceShown = 0;
+  showOutput(host, tab, terminal, terminal.screen.liveLines());
 }
 
 function commitLines(host: TranscriptHost, terminal: TabTerminal, lines: readonly RenderedLine[]): void {
@@ -164,6 +187,9 @@ export function endAtExit(host: TranscriptHost, tab: Tab, terminal: TabTerminal)
 /** Back at the prompt: nothing of the finished command is captured or shown any more. */
 function leaveCommand(terminal: TabTerminal): void {
   terminal.phase = "prompt";
+  // A flood's redraw may still be due; the next command's first output must not wait for it.
+  terminal.frameRequested = false;
+  terminal.takenSinceShown = 0;
   terminal.message = null;
   terminal.committed = null;
   terminal.readingTerminal = false;

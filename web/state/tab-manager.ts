@@ -766,7 +766,7 @@ export class TabManager implements AgentStateHost {
       if (bytes !== undefined && bytes > 0) ackOutput(ptyId, bytes).catch(() => {});
       const current = this.getTab(tabId);
       if (!current || this.terminals.get(tabId) !== terminal) return;
-      handleParsed(this, current, terminal);
+      handleParsed(this, current, terminal, chunk.length);
       if (terminal.phase === "running" && !this.awaitingFirstCommand.has(tabId)) {
         scheduleEvaluation(this, tabId, terminal);
       }

@@ -60,6 +60,8 @@ export interface TabTerminal {
   frameRequested: boolean;
   /** When the live lines were last rendered into the transcript. */
   shownAt: number;
+  /** Characters of output taken in since then. */
+  takenSinceShown: number;
   lastOutputAt: number;
   /** The program in front is blocked reading the terminal. */
   readingTerminal: boolean;
@@ -83,6 +85,7 @@ export function newTabTerminal(screen: TerminalScreen): TabTerminal {
     committed: null,
     frameRequested: false,
     shownAt: Number.NEGATIVE_INFINITY,
+    takenSinceShown: 0,
     lastOutputAt: 0,
     readingTerminal: false,
     fullScreenProgram: null,

@@ -11,7 +11,7 @@ describe("holdMotionDuringFloods", () => {
     const root = document.documentElement;
     const stop = holdMotionDuringFloods(watch);
     expect(root.dataset.flooding).toBe("false");
-    watch.noteBehind();
+    watch.noteFlood();
     expect(root.dataset.flooding).toBe("true");
     vi.advanceTimersByTime(FLOOD_QUIET_MS);
     expect(root.dataset.flooding).toBe("false");
