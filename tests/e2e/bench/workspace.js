@@ -2,7 +2,8 @@
 //  - Enter-to-output latency: from the Enter key on `echo x` in a composer to its output message
 //    being in the page, median of 50;
 //  - a million lines at full speed: from Enter on `seq 1 1000000; echo done` to "done" in the
-//    page, beside the same command read from a bare PTY (build/native/pty_floor) in the same run;
+//    page, both timed in the page, beside the same command read from a bare PTY
+//    (build/native/pty_floor) in the same run;
 //  - tab switch while `yes` runs in another tab: from a click on a tab item to that tab being
 //    selected and the page painted, median of 20;
 //  - the memory of the app's processes (the app and its WebKit helpers, PSS) while `yes` runs:
@@ -122,26 +123,37 @@ async function enterToOutput(app) {
   return times;
 }
 
-/** Whether the first pane's newest output message ends with "done". */
-function floodEnded(app) {
-  return app.driver.executeScript(
+// Notes the time of Enter in the first pane's composer and of the moment the newest output
+// message's lines end with "done": typing the command is not part of the figure.
+const floodProbe = `
+  const scroll = document.querySelector(arguments[0] + " .terminal-scroll");
+  const probe = (window.__flood = { enterAt: 0, doneAt: 0 });
+  const ended = () => {
     // The output's lines only: its duration note stands after them.
-    `const outputs = document.querySelectorAll(arguments[0] + " .msg-output");
-     const blocks = outputs.length > 0 ? outputs[outputs.length - 1].querySelectorAll(".msg-pre") : [];
-     const last = blocks[blocks.length - 1];
-     return !!last && /(^|\\n)done$/.test(last.textContent.trimEnd());`,
-    pane(1),
-  );
-}
+    const outputs = scroll.querySelectorAll(".msg-output");
+    const blocks = outputs.length > 0 ? outputs[outputs.length - 1].querySelectorAll(".msg-pre") : [];
+    const last = blocks[blocks.length - 1];
+    return !!last && /(^|\\n)done$/.test(last.textContent.trimEnd());
+  };
+  document.addEventListener("keydown", (e) => {
+    if (e.key === "Enter" && e.target.classList.contains("send-input")) {
+      probe.enterAt = performance.now();
+      probe.doneAt = 0;
+    }
+  }, true);
+  new MutationObserver(() => {
+    if (probe.enterAt && !probe.doneAt && ended()) probe.doneAt = performance.now();
+  }).observe(scroll, { childList: true, subtree: true, characterData: true });`;
 
 async function floodInPage(app) {
   await app.driver.executeScript(`window.dispatchEvent(new CustomEvent("pimlet-event", { detail: { event: "menu-event", payload: "clear" } }))`);
+  await app.driver.executeScript(floodProbe, pane(1));
   const input = await app.driver.findElement(By.css(`${pane(1)} .send-input`));
   await waitForIdle(app, 1, 10000);
-  const started = performance.now();
   await input.sendKeys(FLOOD, Key.ENTER);
-  await waitUntil(() => floodEnded(app), "done after the flood", 300000);
-  return performance.now() - started;
+  await waitUntil(async () => (await app.driver.executeScript("return window.__flood.doneAt")) > 0, "done after the flood", 300000);
+  const { enterAt, doneAt } = await app.driver.executeScript("return window.__flood");
+  return doneAt - enterAt;
 }
 
 /** The same command read from a bare PTY as fast as it comes, to its end. */
