@@ -36,7 +36,7 @@ public:
     // read, so the program blocks on the full terminal instead of our memory growing; reading
     // resumes once acknowledgements bring it under the low mark.
     static constexpr size_t kCreditHighMark = 1024 * 1024;
-    static constexpr size_t kCreditLowMark = 256 * 1024;
+    static constexpr size_t kCreditLowMark = 768 * 1024;
 
     // `arrived`, when given, is raised whenever output arrives into an empty queue.
     [[nodiscard]] static std::expected<std::unique_ptr<Terminal>, std::string> start(
