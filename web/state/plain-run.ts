@@ -211,8 +211,9 @@ function longLinePattern(columns: number): RegExp {
  */
 function shortPlainLines(text: string, columns: number, stop: number): RenderedLine | null {
   const run = text.slice(0, stop);
-  if (!run.endsWith("\r\n") || NOT_PRINTABLE_OR_BREAK.test(run) || LONE_BREAK.test(run)) return null;
-  if (BLANK_AT_LINE_END.test(run) || run.indexOf("\r\n") > columns || longLinePattern(columns).test(run)) return null;
+  if (!run.endsWith("\r\n") || run.indexOf("\r\n") > columns) return null;
+  if (NOT_PRINTABLE_OR_BREAK.test(run) || LONE_BREAK.test(run) || BLANK_AT_LINE_END.test(run)) return null;
+  if (longLinePattern(columns).test(run)) return null;
   const joined = run.slice(0, -2).replaceAll("\r\n", "\n");
   return { text: joined, html: escapeHtml(joined) };
 }
