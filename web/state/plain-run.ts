@@ -193,27 +193,26 @@ class ColoredRow implements RenderedLine {
 /** What a run of short plain lines may not hold: the marks of anything else. */
 const NOT_PRINTABLE_OR_BREAK = /[^\x20-\x7e\r\n]/;
 const LONE_BREAK = /\r(?!\n)|(?:^|[^\r])\n/;
-const BLANK_AT_LINE_END = / \r\n/;
 
-/**
- * Finds a line after the first that is longer than the screen is wide. Tried only after each
- * line break, where a search for the longer text would be tried at every character.
- */
-function longLinePattern(columns: number): RegExp {
-  return new RegExp(`\\n[^\\r\\n]{${columns + 1}}`);
+/** Whether every line of the run fits the screen's width and has no blank at its end. */
+function linesFitAsTheyStand(run: string, columns: number): boolean {
+  let start = 0;
+  for (let end = run.indexOf("\r\n"); end >= 0; start = end + 2, end = run.indexOf("\r\n", start)) {
+    if (end - start > columns || (end > start && run.charCodeAt(end - 1) === SPACE)) return false;
+  }
+  return true;
 }
 
 /**
  * The rows of `text` before `stop` as one entry, their texts joined by line breaks, when they
- * are all plain lines no wider than the screen and without blanks at their ends: what `seq`
- * and `yes` flood a terminal with. Each line is then its row as it stands, and the whole run is
- * checked and joined by the engine's own searches instead of line by line. Null for any other text.
+ * are all plain lines no wider than the screen and without blanks at their ends: what `seq`,
+ * `yes` and many logs flood a terminal with. Each line is then its row as it stands, so the run
+ * is joined by the engine in one step instead of row by row. Null for any other text.
  */
 function shortPlainLines(text: string, columns: number, stop: number): RenderedLine | null {
   const run = text.slice(0, stop);
-  if (!run.endsWith("\r\n") || run.indexOf("\r\n") > columns) return null;
-  if (NOT_PRINTABLE_OR_BREAK.test(run) || LONE_BREAK.test(run) || BLANK_AT_LINE_END.test(run)) return null;
-  if (longLinePattern(columns).test(run)) return null;
+  if (!run.endsWith("\r\n") || NOT_PRINTABLE_OR_BREAK.test(run) || LONE_BREAK.test(run)) return null;
+  if (!linesFitAsTheyStand(run, columns)) return null;
   const joined = run.slice(0, -2).replaceAll("\r\n", "\n");
   return { text: joined, html: escapeHtml(joined) };
 }
