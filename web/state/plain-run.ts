@@ -204,6 +204,25 @@ function linesFitAsTheyStand(run: string, columns: number): boolean {
 }
 
 /**
+ * Short plain lines as one entry. Most of a flood is cut from the transcript unread, so the
+ * text, the lines joined by line breaks, and its markup are made when first read.
+ */
+class ShortPlainLines implements RenderedLine {
+  private joined: string | null = null;
+  private markup: string | null = null;
+
+  constructor(private readonly run: string) {}
+
+  get text(): string {
+    return (this.joined ??= this.run.slice(0, -2).replaceAll("\r\n", "\n"));
+  }
+
+  get html(): string {
+    return (this.markup ??= escapeHtml(this.text));
+  }
+}
+
+/**
  * The rows of `text` before `stop` as one entry, their texts joined by line breaks, when they
  * are all plain lines no wider than the screen and without blanks at their ends: what `seq`,
  * `yes` and many logs flood a terminal with. Each line is then its row as it stands, so the run
@@ -212,9 +231,7 @@ function linesFitAsTheyStand(run: string, columns: number): boolean {
 function shortPlainLines(text: string, columns: number, stop: number): RenderedLine | null {
   const run = text.slice(0, stop);
   if (!run.endsWith("\r\n") || NOT_PRINTABLE_OR_BREAK.test(run) || LONE_BREAK.test(run)) return null;
-  if (!linesFitAsTheyStand(run, columns)) return null;
-  const joined = run.slice(0, -2).replaceAll("\r\n", "\n");
-  return { text: joined, html: escapeHtml(joined) };
+  return linesFitAsTheyStand(run, columns) ? new ShortPlainLines(run) : null;
 }
 
 /**

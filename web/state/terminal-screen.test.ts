@@ -67,7 +67,8 @@ describe("TerminalScreen.write", () => {
         done();
       }),
     );
-    expect(screen.catchingUp).toBe(true);
+    // A quick enough parse ends within the call; either way the screen is behind until the callback.
+    expect(screen.catchingUp).toBe(callbacks === 0);
     await parsed;
     expect(callbacks).toBe(1);
     expect(screen.catchingUp).toBe(false);
