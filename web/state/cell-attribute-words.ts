@@ -42,10 +42,28 @@ const STRIKETHROUGH = 0x80000000;
 const ITALIC = 0x4000000;
 const DIM = 0x8000000;
 
-function colorOf(word: number): number {
+function isRgb(word: number): boolean {
+  return (word & COLOR_MODE) === RGB;
+}
+
+function isPalette(word: number): boolean {
   const mode = word & COLOR_MODE;
-  if (mode === RGB) return word & RGB_VALUE;
-  return mode === 0 ? -1 : word & PALETTE_INDEX;
+  return mode === PALETTE_16 || mode === PALETTE_256;
+}
+
+function colorOf(word: number): number {
+  if (isRgb(word)) return word & RGB_VALUE;
+  return isPalette(word) ? word & PALETTE_INDEX : -1;
+}
+
+/** The word with a palette colour: `mode` is PALETTE_16 or PALETTE_256. */
+function withPalette(word: number, mode: number, index: number): number {
+  return (word & ~(COLOR_MODE | PALETTE_INDEX)) | mode | index;
+}
+
+/** The word in the default colour. */
+function withoutColor(word: number): number {
+  return word & ~(COLOR_MODE | RGB_VALUE);
 }
 
 /** Reads a style from two attribute words, as the emulator's cell reads its own. */
@@ -57,21 +75,19 @@ export class WordsStyle implements CellStyle, CellWords {
     return this.fg === 0 && this.bg === 0;
   }
   isFgRGB(): boolean {
-    return (this.fg & COLOR_MODE) === RGB;
+    return isRgb(this.fg);
   }
   isFgPalette(): boolean {
-    const mode = this.fg & COLOR_MODE;
-    return mode === PALETTE_16 || mode === PALETTE_256;
+    return isPalette(this.fg);
   }
   getFgColor(): number {
     return colorOf(this.fg);
   }
   isBgRGB(): boolean {
-    return (this.bg & COLOR_MODE) === RGB;
+    return isRgb(this.bg);
   }
   isBgPalette(): boolean {
-    const mode = this.bg & COLOR_MODE;
-    return mode === PALETTE_16 || mode === PALETTE_256;
+    return isPalette(this.bg);
   }
   getBgColor(): number {
     return colorOf(this.bg);
@@ -145,7 +161,7 @@ function extendedColor(word: number, parameters: Int32Array, at: number, count: 
   if (at < count && parameters[at] === 5 && at + 1 < count) {
     const index = parameters[at + 1]!;
     if (index > 255) return null;
-    return { word: (word & ~(COLOR_MODE | PALETTE_INDEX)) | PALETTE_256 | index, used: 2 };
+    return { word: withPalette(word, PALETTE_256, index), used: 2 };
   }
   if (at < count && parameters[at] === 2 && at + 3 < count) {
     const red = parameters[at + 1]!;
@@ -169,13 +185,13 @@ export function applyColorChange(words: CellWords, parameters: SgrParameters): b
   for (let index = 0; index < count; index++) {
     const parameter = values[index]!;
     if (parameter >= 30 && parameter <= 37) {
-      fg = (fg & ~(COLOR_MODE | PALETTE_INDEX)) | PALETTE_16 | (parameter - 30);
+      fg = withPalette(fg, PALETTE_16, parameter - 30);
     } else if (parameter >= 40 && parameter <= 47) {
-      bg = (bg & ~(COLOR_MODE | PALETTE_INDEX)) | PALETTE_16 | (parameter - 40);
+      bg = withPalette(bg, PALETTE_16, parameter - 40);
     } else if (parameter >= 90 && parameter <= 97) {
-      fg = (fg & ~(COLOR_MODE | PALETTE_INDEX)) | PALETTE_16 | (parameter - 90) | 8;
+      fg = withPalette(fg, PALETTE_16, (parameter - 90) | 8);
     } else if (parameter >= 100 && parameter <= 107) {
-      bg = (bg & ~(COLOR_MODE | PALETTE_INDEX)) | PALETTE_16 | (parameter - 100) | 8;
+      bg = withPalette(bg, PALETTE_16, (parameter - 100) | 8);
     } else if (parameter === 0) {
       fg = 0;
       bg = 0;
@@ -199,9 +215,9 @@ export function applyColorChange(words: CellWords, parameters: SgrParameters): b
     } else if (parameter === 29) {
       fg &= ~STRIKETHROUGH;
     } else if (parameter === 39) {
-      fg &= ~(COLOR_MODE | RGB_VALUE);
+      fg = withoutColor(fg);
     } else if (parameter === 49) {
-      bg &= ~(COLOR_MODE | RGB_VALUE);
+      bg = withoutColor(bg);
     } else if (parameter === 38 || parameter === 48) {
       const changed = extendedColor(parameter === 38 ? fg : bg, values, index + 1, count);
       if (changed === null) return false;

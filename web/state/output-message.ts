@@ -95,7 +95,7 @@ export function commitRenderedLines(message: TabMessage | null, lines: readonly 
   const html = kept.map((line) => line.html).join("\n");
   if (!message) return newOutputMessage(text, html, now);
   // Lines that alone pass a cap leave nothing of what the message held: it is not read either.
-  if (first > 0) setOutputLines(message, text, html, kept.length);
+  if (first > 0) setOutputLines(message, text, html, countLines(text));
   else appendToOutputMessage(message, text, html);
   return message;
 }

@@ -4,7 +4,7 @@
 // transcript without the emulator.
 import { escapeHtml, escapeHtmlRange } from "./ansi-renderer";
 import { applyColorChange, SgrParameters, type CellWords } from "./cell-attribute-words";
-import type { RenderedLine } from "./screen-line-markup";
+import { endWithoutBlanks, type RenderedLine } from "./screen-line-markup";
 
 const CR = 0x0d;
 const LF = 0x0a;
@@ -51,8 +51,7 @@ export function startOfLastLines(text: string, count: number): number {
 const BLANK: RenderedLine = { text: "", html: "" };
 
 function plainRow(text: string, start: number, end: number): RenderedLine {
-  let stop = end;
-  while (stop > start && text.charCodeAt(stop - 1) === SPACE) stop--;
+  const stop = endWithoutBlanks(text, start, end);
   if (stop === start) return BLANK;
   const row = text.slice(start, stop);
   return { text: row, html: escapeHtml(row) };
@@ -172,9 +171,7 @@ class ColoredRow implements RenderedLine {
   get text(): string {
     if (this.shownText === null) {
       const visible = this.lines!.visible(this.start, this.end);
-      let stop = this.last;
-      while (stop > this.first && visible.charCodeAt(stop - 1) === SPACE) stop--;
-      this.shownText = visible.slice(this.first, stop);
+      this.shownText = visible.slice(this.first, endWithoutBlanks(visible, this.first, this.last));
     }
     return this.shownText;
   }

@@ -12,13 +12,22 @@ export interface RenderedLine {
   readonly html: string;
 }
 
+/**
+ * Where `text[start, end)` ends without the spaces at its end: spaces a program wrote at the end
+ * of a row are as invisible as cells it never wrote.
+ */
+export function endWithoutBlanks(text: string, start: number, end: number): number {
+  let stop = end;
+  while (stop > start && text.charCodeAt(stop - 1) === SPACE) stop--;
+  return stop;
+}
+
 // Inverse video with the default colours swaps the page's own text and background colours.
 const DEFAULT_FOREGROUND = "var(--text-primary)";
 const DEFAULT_BACKGROUND = "var(--bg)";
 
 /** Rows printable ASCII only: one column per character, so the text's length gives its columns. */
 const NARROW_TEXT = /^[\x20-\x7e]*$/;
-const TRAILING_SPACES = / +$/;
 const SPACE = 32;
 /** True-colour output can name millions of styles; the cache starts over past this many. */
 const STYLE_CACHE_LIMIT = 4096;
@@ -86,8 +95,7 @@ export class ScreenLineReader {
   /** Columns `start` up to `end` of a row, without the blanks at its right end. */
   render(line: IBufferLine, start = 0, end = line.length): RenderedLine {
     let text = line.translateToString(true, start, end);
-    // Spaces a program wrote at the end of a row are as invisible as cells it never wrote.
-    if (text.charCodeAt(text.length - 1) === SPACE) text = text.replace(TRAILING_SPACES, "");
+    text = text.slice(0, endWithoutBlanks(text, 0, text.length));
     if (text === "") return { text: "", html: "" };
     let stop: number;
     if (NARROW_TEXT.test(text)) {
@@ -144,8 +152,6 @@ export class ScreenLineReader {
 
   /** The style text of cells with these attribute words. */
   readonly styleOfWords = (fg: number, bg: number): string => {
-    const known = this.styles.get(fg)?.get(bg);
-    if (known !== undefined) return known;
     this.wordsStyle.fg = fg;
     this.wordsStyle.bg = bg;
     return this.styleOf(this.wordsStyle, fg, bg);
