@@ -61,6 +61,11 @@ function withPalette(word: number, mode: number, index: number): number {
   return (word & ~(COLOR_MODE | PALETTE_INDEX)) | mode | index;
 }
 
+/** The word with a true colour. */
+function withRgb(word: number, rgb: number): number {
+  return ((word | RGB) & ~RGB_VALUE) | rgb;
+}
+
 /** The word in the default colour. */
 function withoutColor(word: number): number {
   return word & ~(COLOR_MODE | RGB_VALUE);
@@ -120,115 +125,114 @@ const SEMICOLON = 0x3b;
 const DIGIT_0 = 0x30;
 const DIGIT_9 = 0x39;
 const SGR_FINAL = 0x6d; // "m"
+// What the parameters after 38 or 48 are read as.
+const NOT_EXTENDED = 0;
+const EXTENDED_MODE = 1;
+const EXTENDED_INDEX = 2;
+const EXTENDED_RED = 3;
+const EXTENDED_GREEN = 4;
+const EXTENDED_BLUE = 5;
 
-/** The parameters of one colour change, read into room that is kept for the next one. */
-export class SgrParameters {
-  readonly values = new Int32Array(MAX_SGR_PARAMETERS);
-  count = 0;
-
-  /**
-   * Reads the parameters from `start`, just after `ESC [`, up to the final `m`, which must come
-   * before `end`; an empty one reads as 0, as the emulator reads it. Answers where the `m` is,
-   * or -1 for anything but short numbers and semicolons before it (sub-parameters, private
-   * markers, other sequences, too many).
-   */
-  read(text: string, start: number, end: number): number {
-    let count = 0;
-    let value = 0;
-    let digits = 0;
-    for (let index = start; index < end; index++) {
-      const code = text.charCodeAt(index);
-      if (code >= DIGIT_0 && code <= DIGIT_9 && ++digits <= MAX_DIGITS) {
-        value = value * 10 + code - DIGIT_0;
-      } else if (code === SEMICOLON && count < MAX_SGR_PARAMETERS - 1) {
-        this.values[count++] = value;
-        value = 0;
-        digits = 0;
-      } else if (code === SGR_FINAL) {
-        this.values[count++] = value;
-        this.count = count;
-        return index;
+/**
+ * Applies the colour change whose parameters start at `start`, just after `ESC [`, to `words`,
+ * as the emulator applies it to its cursor's attributes. Its final `m` must come before `end`;
+ * an empty parameter reads as 0, as the emulator reads it. Answers the index after the `m`. A
+ * flood holds millions of these, so they are read and applied in one pass.
+ *
+ * Answers -1, leaving `words` as they were, for anything else: sub-parameters, private markers,
+ * other sequences, too many parameters, or a change that sets what the words here do not model
+ * (underline, blink, hidden text, links' extended attributes): then only the emulator knows what
+ * the cells hold.
+ */
+export function applyColorChange(text: string, start: number, end: number, words: CellWords): number {
+  let { fg, bg } = words;
+  let value = 0;
+  let digits = 0;
+  let count = 0;
+  let extended = NOT_EXTENDED;
+  let foreground = true;
+  let red = 0;
+  let green = 0;
+  for (let index = start; index < end; index++) {
+    const code = text.charCodeAt(index);
+    if (code >= DIGIT_0 && code <= DIGIT_9) {
+      if (++digits > MAX_DIGITS) return -1;
+      value = value * 10 + code - DIGIT_0;
+      continue;
+    }
+    if ((code !== SEMICOLON && code !== SGR_FINAL) || ++count > MAX_SGR_PARAMETERS) return -1;
+    if (extended === NOT_EXTENDED) {
+      if (value === 0) {
+        fg = 0;
+        bg = 0;
+      } else if (value >= 30 && value <= 37) {
+        fg = withPalette(fg, PALETTE_16, value - 30);
+      } else if (value === 1) {
+        fg |= BOLD;
+      } else if (value === 38 || value === 48) {
+        extended = EXTENDED_MODE;
+        foreground = value === 38;
+      } else if (value >= 40 && value <= 47) {
+        bg = withPalette(bg, PALETTE_16, value - 40);
+      } else if (value >= 90 && value <= 97) {
+        fg = withPalette(fg, PALETTE_16, (value - 90) | 8);
+      } else if (value >= 100 && value <= 107) {
+        bg = withPalette(bg, PALETTE_16, (value - 100) | 8);
+      } else if (value === 39) {
+        fg = withoutColor(fg);
+      } else if (value === 49) {
+        bg = withoutColor(bg);
+      } else if (value === 2) {
+        bg |= DIM;
+      } else if (value === 3) {
+        bg |= ITALIC;
+      } else if (value === 7) {
+        fg |= INVERSE;
+      } else if (value === 9) {
+        fg |= STRIKETHROUGH;
+      } else if (value === 22) {
+        fg &= ~BOLD;
+        bg &= ~DIM;
+      } else if (value === 23) {
+        bg &= ~ITALIC;
+      } else if (value === 27) {
+        fg &= ~INVERSE;
+      } else if (value === 29) {
+        fg &= ~STRIKETHROUGH;
       } else {
         return -1;
       }
-    }
-    return -1;
-  }
-}
-
-/** A 256-colour or true-colour parameter list starting at `at` (after 38 or 48), applied to `word`. */
-function extendedColor(word: number, parameters: Int32Array, at: number, count: number): { word: number; used: number } | null {
-  if (at < count && parameters[at] === 5 && at + 1 < count) {
-    const index = parameters[at + 1]!;
-    if (index > 255) return null;
-    return { word: withPalette(word, PALETTE_256, index), used: 2 };
-  }
-  if (at < count && parameters[at] === 2 && at + 3 < count) {
-    const red = parameters[at + 1]!;
-    const green = parameters[at + 2]!;
-    const blue = parameters[at + 3]!;
-    if (red > 255 || green > 255 || blue > 255) return null;
-    return { word: ((word | RGB) & ~RGB_VALUE) | (red << 16) | (green << 8) | blue, used: 4 };
-  }
-  return null;
-}
-
-/**
- * Applies the colour change whose parameters were just read to `words`, as the emulator applies
- * it to its cursor's attributes. Answers false, leaving `words` as they were, for a change that
- * sets anything else (underline, blink, hidden text, links' extended attributes): then only the
- * emulator knows what the cells hold.
- */
-export function applyColorChange(words: CellWords, parameters: SgrParameters): boolean {
-  const { values, count } = parameters;
-  let { fg, bg } = words;
-  for (let index = 0; index < count; index++) {
-    const parameter = values[index]!;
-    if (parameter >= 30 && parameter <= 37) {
-      fg = withPalette(fg, PALETTE_16, parameter - 30);
-    } else if (parameter >= 40 && parameter <= 47) {
-      bg = withPalette(bg, PALETTE_16, parameter - 40);
-    } else if (parameter >= 90 && parameter <= 97) {
-      fg = withPalette(fg, PALETTE_16, (parameter - 90) | 8);
-    } else if (parameter >= 100 && parameter <= 107) {
-      bg = withPalette(bg, PALETTE_16, (parameter - 100) | 8);
-    } else if (parameter === 0) {
-      fg = 0;
-      bg = 0;
-    } else if (parameter === 1) {
-      fg |= BOLD;
-    } else if (parameter === 2) {
-      bg |= DIM;
-    } else if (parameter === 3) {
-      bg |= ITALIC;
-    } else if (parameter === 7) {
-      fg |= INVERSE;
-    } else if (parameter === 9) {
-      fg |= STRIKETHROUGH;
-    } else if (parameter === 22) {
-      fg &= ~BOLD;
-      bg &= ~DIM;
-    } else if (parameter === 23) {
-      bg &= ~ITALIC;
-    } else if (parameter === 27) {
-      fg &= ~INVERSE;
-    } else if (parameter === 29) {
-      fg &= ~STRIKETHROUGH;
-    } else if (parameter === 39) {
-      fg = withoutColor(fg);
-    } else if (parameter === 49) {
-      bg = withoutColor(bg);
-    } else if (parameter === 38 || parameter === 48) {
-      const changed = extendedColor(parameter === 38 ? fg : bg, values, index + 1, count);
-      if (changed === null) return false;
-      if (parameter === 38) fg = changed.word;
-      else bg = changed.word;
-      index += changed.used;
+    } else if (value > 255) {
+      return -1;
+    } else if (extended === EXTENDED_MODE) {
+      if (value === 5) extended = EXTENDED_INDEX;
+      else if (value === 2) extended = EXTENDED_RED;
+      else return -1;
+    } else if (extended === EXTENDED_INDEX) {
+      if (foreground) fg = withPalette(fg, PALETTE_256, value);
+      else bg = withPalette(bg, PALETTE_256, value);
+      extended = NOT_EXTENDED;
+    } else if (extended === EXTENDED_RED) {
+      red = value;
+      extended = EXTENDED_GREEN;
+    } else if (extended === EXTENDED_GREEN) {
+      green = value;
+      extended = EXTENDED_BLUE;
     } else {
-      return false;
+      const rgb = (red << 16) | (green << 8) | value;
+      if (foreground) fg = withRgb(fg, rgb);
+      else bg = withRgb(bg, rgb);
+      extended = NOT_EXTENDED;
     }
+    if (code === SGR_FINAL) {
+      // A 256-colour or true colour cut short is not applied.
+      if (extended !== NOT_EXTENDED) return -1;
+      words.fg = fg;
+      words.bg = bg;
+      return index + 1;
+    }
+    value = 0;
+    digits = 0;
   }
-  words.fg = fg;
-  words.bg = bg;
-  return true;
+  return -1;
 }

@@ -241,9 +241,10 @@ describe("committing rendered lines", () => {
   const plain = (index: number) => `plain line ${index}`;
   const coloured = (index: number) => `<span style="color:#cc0000">c</span>`.repeat(30) + `&amp;${index}`;
   const colouredText = (index: number) => "c".repeat(30) + `&${index}`;
+  const severalLines = (index: number) => `${"m".repeat(999)}\n`.repeat(3) + index;
 
   // Each case: what the message held before (null: no message yet), the lines, and whether the
-  // lines alone pass a cap, so that the first of them is never read.
+  // cut that joining them brings is known before the first of them is read.
   it.each([
     ["a few lines starting a message", null, 5, plain, plain, false],
     ["a few lines added to a message", "before", 5, plain, plain, false],
@@ -252,7 +253,10 @@ describe("committing rendered lines", () => {
     ["plain lines that alone pass it, starting a message", null, 20_000, plain, plain, true],
     ["coloured lines that alone pass the markup cap", "before", 3_000, colouredText, coloured, true],
     ["lines whose last is longer than a message keeps", "before", 3, (index: number) => "w".repeat(index === 2 ? 60_000 : 50_000), plain, true],
-  ] as const)("%s end as joining them all would", (_case, before, count, text, html, passesCap) => {
+    ["coloured lines past what a cut keeps, joining a full message", "x".repeat(MESSAGE_TEXT_KEEP), 70, colouredText, coloured, true],
+    ["coloured lines past what a cut keeps, joining a short message", "before", 70, colouredText, coloured, false],
+    ["lines of several lines each, past what a cut keeps", "x".repeat(MESSAGE_TEXT_KEEP), 30, severalLines, severalLines, false],
+  ] as const)("%s end as joining them all would", (_case, before, count, text, html, firstUnread) => {
     const reads: number[] = [];
     const lines = rowsOf(count, text, html, reads);
     const committed = commitRenderedLines(before === null ? null : newOutputMessage(before, before, 0), lines, 0);
@@ -262,7 +266,7 @@ describe("committing rendered lines", () => {
     if (before === null) joined = newOutputMessage(allText, allHtml, 0);
     else appendToOutputMessage((joined = newOutputMessage(before, before, 0)), allText, allHtml);
     expect({ ...committed, id: "" }).toEqual({ ...joined, id: "" });
-    expect(reads[0] === undefined).toBe(passesCap);
+    expect(reads[0] === undefined).toBe(firstUnread);
   });
 });
 

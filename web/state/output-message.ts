@@ -89,15 +89,54 @@ function setOutputLines(message: TabMessage, text: string, html: string, lineCou
  * stay, and a row may make its markup only when it is read.
  */
 export function commitRenderedLines(message: TabMessage | null, lines: readonly RenderedLine[], now: number): TabMessage {
+  const left = linesLeftByCut(message, lines);
+  if (left > 0) {
+    // What the message held and the lines before `left` would be cut away at once.
+    const text = joinLines(lines, left, (line) => line.text);
+    const html = joinLines(lines, left, (line) => line.html);
+    if (!message) return newOutputMessage(text, html, now);
+    setOutputLines(message, text, html, countLines(text));
+    return message;
+  }
   const first = firstLineOutlastingCaps(lines);
-  const kept = first > 0 ? lines.slice(first) : lines;
-  const text = kept.map((line) => line.text).join("\n");
-  const html = kept.map((line) => line.html).join("\n");
+  const text = joinLines(lines, first, (line) => line.text);
+  const html = joinLines(lines, first, (line) => line.html);
   if (!message) return newOutputMessage(text, html, now);
   // Lines that alone pass a cap leave nothing of what the message held: it is not read either.
   if (first > 0) setOutputLines(message, text, html, countLines(text));
   else appendToOutputMessage(message, text, html);
   return message;
+}
+
+function joinLines(lines: readonly RenderedLine[], first: number, part: (line: RenderedLine) => string): string {
+  return (first > 0 ? lines.slice(first) : lines).map(part).join("\n");
+}
+
+/**
+ * When the message joined with the lines would pass a cap and be cut to whole lines, all of
+ * them from one of these lines on, where those lines begin; 0 otherwise. The lines are read from
+ * the last backwards only until that is known: in a flood, the message already holds what the
+ * cut keeps, and the lines the cut keeps are about as long again, so that only they are read.
+ */
+function linesLeftByCut(message: TabMessage | null, lines: readonly RenderedLine[]): number {
+  // The joined lines' lengths, each line counted with the line break that joins it.
+  let text = -1;
+  let html = -1;
+  const heldText = message ? message.text.length + 1 : 0;
+  const heldHtml = message ? message.html.length + 1 : 0;
+  let left = 0;
+  for (let index = lines.length - 1; index >= 0; index--) {
+    const line = lines[index]!;
+    text += line.text.length + 1;
+    html += line.html.length + 1;
+    if (left === 0 && (text > MESSAGE_TEXT_KEEP || html > MESSAGE_HTML_KEEP)) {
+      // The cut would keep the end of a line here: lines of several lines, or a last line too long.
+      if (index === lines.length - 1 || line.text.includes("\n")) return 0;
+      left = index + 1;
+    }
+    if (left > 0 && (text + heldText > MESSAGE_TEXT_CAP || html + heldHtml > MESSAGE_HTML_CAP)) return left;
+  }
+  return 0;
 }
 
 /**

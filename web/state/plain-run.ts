@@ -3,7 +3,7 @@
 // screen in its plainest state its effect is known in advance, so most of it can reach the
 // transcript without the emulator.
 import { escapeHtml, escapeHtmlRange } from "./ansi-renderer";
-import { applyColorChange, SgrParameters, type CellWords } from "./cell-attribute-words";
+import { applyColorChange, type CellWords } from "./cell-attribute-words";
 import { endWithoutBlanks, type RenderedLine } from "./screen-line-markup";
 
 const CR = 0x0d;
@@ -32,10 +32,8 @@ export type StyleOf = (fg: number, bg: number) => string;
  * Where the colour change starting with the ESC at `at` ends (the index after its final `m`),
  * once applied to `words`; -1 when what starts there is no colour change we can follow.
  */
-function colorChangeEnd(text: string, at: number, end: number, words: CellWords, parameters: SgrParameters): number {
-  if (at + 1 >= end || text.charCodeAt(at + 1) !== OPEN_BRACKET) return -1;
-  const final = parameters.read(text, at + 2, end);
-  return final >= 0 && applyColorChange(words, parameters) ? final + 1 : -1;
+function colorChangeEnd(text: string, at: number, end: number, words: CellWords): number {
+  return at + 1 < end && text.charCodeAt(at + 1) === OPEN_BRACKET ? applyColorChange(text, at + 2, end, words) : -1;
 }
 
 /**
@@ -58,14 +56,15 @@ function plainRow(text: string, start: number, end: number): RenderedLine {
 }
 
 const CLOSE_SPAN = "</span>";
+/** Every character the markup escapes sorts at or below this one. */
+const GREATER_THAN = 0x3e;
 
 /**
- * Builds a row's markup from its stretches, a run of equal style in one span. A flood's rows
- * are many and their stretches short, so the parts are gathered and joined once per row, and
- * each style's opening tag is made once.
+ * Builds a row's markup from its stretches, a run of equal style in one span. Each style's
+ * opening tag is made once.
  */
 class RowMarkup {
-  private readonly parts: string[] = [];
+  private html = "";
   private runCss = "";
   private readonly openings = new Map<string, string>();
 
@@ -74,17 +73,17 @@ class RowMarkup {
   add(output: string, from: number, to: number, fg: number, bg: number): void {
     const css = this.styleOf(fg, bg);
     if (css !== this.runCss) {
-      if (this.runCss !== "") this.parts.push(CLOSE_SPAN);
-      if (css !== "") this.parts.push(this.opening(css));
+      if (this.runCss !== "") this.html += CLOSE_SPAN;
+      if (css !== "") this.html += this.opening(css);
       this.runCss = css;
     }
-    this.parts.push(escapeHtmlRange(output, from, to));
+    // A listing's stretches are often one letter: the engine keeps those as shared strings.
+    this.html += to - from === 1 && output.charCodeAt(from) > GREATER_THAN ? output[from]! : escapeHtmlRange(output, from, to);
   }
 
   take(): string {
-    if (this.runCss !== "") this.parts.push(CLOSE_SPAN);
-    const html = this.parts.length === 1 ? this.parts[0]! : this.parts.join("");
-    this.parts.length = 0;
+    const html = this.runCss === "" ? this.html : this.html + CLOSE_SPAN;
+    this.html = "";
     this.runCss = "";
     return html;
   }
@@ -102,7 +101,6 @@ class RowMarkup {
 /** A plain run's coloured lines, read again for a row's text and markup when they are asked for. */
 class ColoredLines {
   private readonly words: CellWords = { fg: 0, bg: 0 };
-  private readonly parameters = new SgrParameters();
   private readonly markup: RowMarkup;
   /** The last line whose text was asked for: a wrapped line's rows ask one after another. */
   private lastStart = -1;
@@ -142,7 +140,7 @@ class ColoredLines {
         markup.add(output, from + Math.max(0, first - column), from + Math.min(to - from, stop - column), words.fg, words.bg);
       }
       column = next;
-      from = to < end ? colorChangeEnd(output, to, end, words, this.parameters) : end;
+      from = to < end ? colorChangeEnd(output, to, end, words) : end;
     }
     return markup.take();
   }
@@ -244,7 +242,6 @@ export function plainRows(text: string, columns: number, stop: number, styleOf: 
   if (short !== null) return [short];
   const rows: RenderedLine[] = [];
   const words: CellWords = { fg: 0, bg: 0 };
-  const parameters = new SgrParameters();
   let colored: ColoredLines | null = null;
   let nextEscape = text.indexOf(ESCAPE);
   let start = 0;
@@ -261,7 +258,7 @@ export function plainRows(text: string, columns: number, stop: number, styleOf: 
         if (code >= SPACE && code <= TILDE) continue;
         if (code === CR) break;
         if (code !== ESC) return null;
-        const after = colorChangeEnd(text, end, stop, words, parameters);
+        const after = colorChangeEnd(text, end, stop, words);
         if (after < 0) return null;
         escaped += after - end;
         end = after - 1;
