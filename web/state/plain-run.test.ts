@@ -29,6 +29,25 @@ describe("what a plain run may hold", () => {
   });
 });
 
+describe("lines that end in a reset", () => {
+  // A line ending in ESC [ 0 m is read ahead of time only as far as a pattern allows; ended by
+  // a change that leaves colours as they were, the same line has each change applied as it is read.
+  const rowsOf = (text: string) =>
+    plainRows(text, 80, text.length, (fg, bg) => `${fg}/${bg}`)?.map((row) => [row.text, row.html]) ?? null;
+  const single = Array.from({ length: 300 }, (_, value) => String(value));
+  const extended = ["38;5;255", "38;5;256", "48;5;", "038;005;7", "38;5;012", "38;2;1;2;3", "48;2;255;0;256", "38;2;1;2", "38;4;1", "38;5"];
+  const lists = ["", ";", "0;1;2;3;7;9", "1;2;3;7;9;0;1", "31;1;38;5;9;48;2;9;9;9;22;0", "00;000;0000", "1:2", "?1"];
+
+  it("follows every colour change as it does without the reset", () => {
+    const differing = [...single, ...extended, ...lists].filter((parameters) => {
+      const line = `a\x1b[${parameters}mb`;
+      const ended = rowsOf(`${line}\x1b[0m\r\n`.repeat(3));
+      return JSON.stringify(ended) !== JSON.stringify(rowsOf(`${line}\x1b[0;39m\r\n`.repeat(3)));
+    });
+    expect(differing).toEqual([]);
+  });
+});
+
 // Output that the screen may take in by skipping most of it must leave exactly what the emulator
 // alone leaves: the transcript's lines, the screen and the cursor. (The emulator's own scrollback
 // is not compared: after a skip it holds only what scrolled since.)

@@ -229,6 +229,90 @@ function shortPlainLines(text: string, columns: number, stop: number): RenderedL
   return linesFitAsTheyStand(run, columns) ? new ShortPlainLines(run) : null;
 }
 
+/** A parameter of 0 to 255 that an extended colour takes, of at most three digits. */
+const BYTE = String.raw`(?:\d{0,2}|1\d\d|2[0-4]\d|25[0-5])`;
+/** A parameter that sets what a cell's attribute words model: reset, bold, dim, italic, inverse, strikethrough, the 16 colours. */
+const ATTRIBUTE = String.raw`(?:0{0,3}|0{0,2}[12379]|0?(?:2[2379]|3[0-79]|4[0-79]|9[0-7])|10[0-7])`;
+/** A 256-colour or true colour. */
+const EXTENDED = String.raw`(?:0?[34]8;(?:0{0,2}5;${BYTE}|0{0,2}2;${BYTE};${BYTE};${BYTE}))`;
+const COLOR_CHANGE = String.raw`\x1b\[(?:${EXTENDED}|${ATTRIBUTE})(?:;(?:${EXTENDED}|${ATTRIBUTE})){0,5}m`;
+/**
+ * One line of printable ASCII and colour changes that `applyColorChange` follows, up to and
+ * with its CR LF; some it follows (many parameters, zeros before a colour's byte) are left out.
+ * Written as stretches between colour changes, each of which starts with an ESC, so that a
+ * line that does not match is given up on in time linear in its length.
+ */
+const COLORED_LINE = new RegExp(String.raw`[\x20-\x7e]*(?:${COLOR_CHANGE}[\x20-\x7e]*)*\r\n`, "y");
+
+const DIGIT_0 = 0x30;
+const SGR_FINAL = 0x6d;
+
+/** Whether the colour change at `at` is ESC [ m or ESC [ 0 m, after which the colours are the default whatever they were. */
+function isReset(text: string, at: number): boolean {
+  const next = text.charCodeAt(at + 2);
+  return text.charCodeAt(at + 1) === OPEN_BRACKET && (next === SGR_FINAL || (next === DIGIT_0 && text.charCodeAt(at + 3) === SGR_FINAL));
+}
+
+/** A coloured line that starts in the default colours, as its rows joined by line breaks, made when first read. */
+class ColoredLine implements RenderedLine {
+  private rows: RenderedLine[] | null = null;
+
+  constructor(
+    private readonly lines: ColoredLines,
+    private readonly start: number,
+    private readonly end: number,
+    private readonly columns: number,
+  ) {}
+
+  get text(): string {
+    const rows = this.screenRows();
+    return rows.length === 1 ? rows[0]!.text : rows.map((row) => row.text).join("\n");
+  }
+
+  get html(): string {
+    const rows = this.screenRows();
+    return rows.length === 1 ? rows[0]!.html : rows.map((row) => row.html).join("\n");
+  }
+
+  private screenRows(): RenderedLine[] {
+    if (this.rows === null) {
+      const { lines, start, end, columns } = this;
+      const width = lines.visible(start, end).length;
+      this.rows = width === 0 ? [BLANK] : [];
+      for (let row = 0; row < width; row += columns) {
+        this.rows.push(new ColoredRow(lines, start, end, 0, 0, row, Math.min(row + columns, width)));
+      }
+    }
+    return this.rows;
+  }
+}
+
+/**
+ * The rows of a plain run whose coloured lines each end with a reset, as a coloured listing's,
+ * a search's or a compiler's lines do: every line then starts in the default colours, and what a
+ * line's colour changes do is read only if the line is. Null when a line is anything else.
+ */
+function linesEndingInDefaults(text: string, columns: number, stop: number, styleOf: StyleOf): RenderedLine[] | null {
+  const rows: RenderedLine[] = [];
+  let colored: ColoredLines | null = null;
+  let nextEscape = text.indexOf(ESCAPE);
+  for (let start = 0; start < stop; ) {
+    COLORED_LINE.lastIndex = start;
+    if (!COLORED_LINE.test(text)) return null;
+    const end = COLORED_LINE.lastIndex - 2;
+    if (nextEscape < 0 || nextEscape > end) {
+      if (end === start) rows.push(BLANK);
+      for (let row = start; row < end; row += columns) rows.push(plainRow(text, row, Math.min(row + columns, end)));
+    } else {
+      if (!isReset(text, text.lastIndexOf(ESCAPE, end))) return null;
+      rows.push(new ColoredLine((colored ??= new ColoredLines(text, styleOf)), start, end, columns));
+      nextEscape = text.indexOf(ESCAPE, end);
+    }
+    start = end + 2;
+  }
+  return rows;
+}
+
 /**
  * The screen rows the complete lines of `text` before `stop` fill, as the emulator's rows read,
  * when the text up to `stop` is a plain run: printable ASCII, CR LF pairs and colour changes,
@@ -240,6 +324,8 @@ function shortPlainLines(text: string, columns: number, stop: number): RenderedL
 export function plainRows(text: string, columns: number, stop: number, styleOf: StyleOf): RenderedLine[] | null {
   const short = shortPlainLines(text, columns, stop);
   if (short !== null) return [short];
+  const ending = linesEndingInDefaults(text, columns, stop, styleOf);
+  if (ending !== null) return ending;
   const rows: RenderedLine[] = [];
   const words: CellWords = { fg: 0, bg: 0 };
   let colored: ColoredLines | null = null;
