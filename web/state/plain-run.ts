@@ -59,42 +59,52 @@ const CLOSE_SPAN = "</span>";
 /** Every character the markup escapes sorts at or below this one. */
 const GREATER_THAN = 0x3e;
 
+/** Room for this many styles' opening tags, found by their attribute words. */
+const OPENING_SLOTS = 64;
+
 /**
- * Builds a row's markup from its stretches, a run of equal style in one span. Each style's
- * opening tag is made once.
+ * Builds a row's markup from its stretches, a run of equal style in one span. A listing's rows
+ * take a few styles over and over, so each style's opening tag is kept by the attribute words
+ * that make it, in slots found without a search.
  */
 class RowMarkup {
   private html = "";
-  private runCss = "";
-  private readonly openings = new Map<string, string>();
+  private runOpening = "";
+  private readonly slotFg = new Int32Array(OPENING_SLOTS);
+  private readonly slotBg = new Int32Array(OPENING_SLOTS);
+  private readonly slotOpening: (string | undefined)[] = new Array<string | undefined>(OPENING_SLOTS).fill(undefined);
 
   constructor(private readonly styleOf: StyleOf) {}
 
   add(output: string, from: number, to: number, fg: number, bg: number): void {
-    const css = this.styleOf(fg, bg);
-    if (css !== this.runCss) {
-      if (this.runCss !== "") this.html += CLOSE_SPAN;
-      if (css !== "") this.html += this.opening(css);
-      this.runCss = css;
+    const opening = this.opening(fg, bg);
+    if (opening !== this.runOpening) {
+      if (this.runOpening !== "") this.html += CLOSE_SPAN;
+      this.html += opening;
+      this.runOpening = opening;
     }
     // A listing's stretches are often one letter: the engine keeps those as shared strings.
     this.html += to - from === 1 && output.charCodeAt(from) > GREATER_THAN ? output[from]! : escapeHtmlRange(output, from, to);
   }
 
   take(): string {
-    const html = this.runCss === "" ? this.html : this.html + CLOSE_SPAN;
+    const html = this.runOpening === "" ? this.html : this.html + CLOSE_SPAN;
     this.html = "";
-    this.runCss = "";
+    this.runOpening = "";
     return html;
   }
 
-  private opening(css: string): string {
-    let tag = this.openings.get(css);
-    if (tag === undefined) {
-      tag = `<span style="${css}">`;
-      this.openings.set(css, tag);
-    }
-    return tag;
+  /** The opening tag of the style of cells with these words; "" for the default style. */
+  private opening(fg: number, bg: number): string {
+    const slot = (fg ^ (fg >>> 11) ^ (bg * 5) ^ (bg >>> 9)) & (OPENING_SLOTS - 1);
+    const kept = this.slotOpening[slot];
+    if (kept !== undefined && this.slotFg[slot] === fg && this.slotBg[slot] === bg) return kept;
+    const css = this.styleOf(fg, bg);
+    const opening = css === "" ? "" : `<span style="${css}">`;
+    this.slotFg[slot] = fg;
+    this.slotBg[slot] = bg;
+    this.slotOpening[slot] = opening;
+    return opening;
   }
 }
 
