@@ -8,6 +8,8 @@ export interface DetectedAgentState {
 
 const PERMISSION_PROMPTS = [/\[(y\/n|yes\/no|y\|n)\]\s*[:?]?\s*$/i, /\(y\/n\)\s*[:?]?\s*$/i];
 const TOOL_CALL = /(?:running|executing|calling)\s+(?:tool\s+)?([a-z_]+)/i;
+/** Searched for in place: a lower-case copy of every chunk of a flood costs more than the search. */
+const THINKING = /thinking/i;
 /** Longer chunks ending in "?" are taken to be output that happens to end so, not a question. */
 const QUESTION_MAX_LENGTH = 200;
 
@@ -26,7 +28,7 @@ export function detectAgentState(chunk: string): DetectedAgentState | null {
   if (toolCall) {
     return { state: "toolRunning", toolName: toolCall[1]! };
   }
-  if (chunk.toLowerCase().includes("thinking")) {
+  if (THINKING.test(chunk)) {
     return { state: "thinking" };
   }
   return null;
