@@ -46,6 +46,11 @@ describe("lines that end in a reset", () => {
     });
     expect(differing).toEqual([]);
   });
+
+  it("leaves a line that goes on past where the run stops to the emulator", () => {
+    const text = "\x1b[31ma\x1b[0m\r\nbc\x1b[32md\x1b[0m\r\n";
+    expect(plainRows(text, 80, text.indexOf("c"), () => "")?.map((row) => row.text)).toEqual(["a"]);
+  });
 });
 
 // Output that the screen may take in by skipping most of it must leave exactly what the emulator

@@ -308,7 +308,8 @@ function linesEndingInDefaults(text: string, columns: number, stop: number, styl
   let nextEscape = text.indexOf(ESCAPE);
   for (let start = 0; start < stop; ) {
     COLORED_LINE.lastIndex = start;
-    if (!COLORED_LINE.test(text)) return null;
+    // A line that goes on past `stop` is the emulator's to write.
+    if (!COLORED_LINE.test(text) || COLORED_LINE.lastIndex > stop) return null;
     const end = COLORED_LINE.lastIndex - 2;
     if (nextEscape < 0 || nextEscape > end) {
       if (end === start) rows.push(BLANK);
