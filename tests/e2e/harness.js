@@ -131,9 +131,12 @@ export async function startWorld(options = {}) {
       execFileSync("xdotool", ["windowfocus", "--sync", id], { env: { ...process.env, DISPLAY: xvfb.display } });
       return id;
     },
+    // Presses keys in the newest visible window with this title, as a keyboard does: into the
+    // focused window. Sent to a window by id instead, a key now and then never reached a menu
+    // accelerator of a window that had just taken the focus itself.
     pressKeys(windowTitle, ...keys) {
-      const id = world.focusWindow(windowTitle);
-      execFileSync("xdotool", ["key", "--window", id, "--clearmodifiers", ...keys], {
+      world.focusWindow(windowTitle);
+      execFileSync("xdotool", ["key", "--clearmodifiers", ...keys], {
         env: { ...process.env, DISPLAY: xvfb.display },
       });
     },
