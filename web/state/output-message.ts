@@ -89,20 +89,13 @@ function setOutputLines(message: TabMessage, text: string, html: string, lineCou
  * stay, and a row may make its markup only when it is read.
  */
 export function commitRenderedLines(message: TabMessage | null, lines: readonly RenderedLine[], now: number): TabMessage {
+  // Lines from `first` on that are all a cut keeps, or that alone pass a cap, leave nothing of
+  // what the message held: it is not read either.
   const left = linesLeftByCut(message, lines);
-  if (left > 0) {
-    // What the message held and the lines before `left` would be cut away at once.
-    const text = joinLines(lines, left, (line) => line.text);
-    const html = joinLines(lines, left, (line) => line.html);
-    if (!message) return newOutputMessage(text, html, now);
-    setOutputLines(message, text, html, countLines(text));
-    return message;
-  }
-  const first = firstLineOutlastingCaps(lines);
+  const first = left > 0 ? left : firstLineOutlastingCaps(lines);
   const text = joinLines(lines, first, (line) => line.text);
   const html = joinLines(lines, first, (line) => line.html);
   if (!message) return newOutputMessage(text, html, now);
-  // Lines that alone pass a cap leave nothing of what the message held: it is not read either.
   if (first > 0) setOutputLines(message, text, html, countLines(text));
   else appendToOutputMessage(message, text, html);
   return message;

@@ -55,6 +55,12 @@ function plainRow(text: string, start: number, end: number): RenderedLine {
   return { text: row, html: escapeHtml(row) };
 }
 
+/** Adds the rows a line without colours, `text[start, end)`, fills on a screen this wide. */
+function pushPlainRows(rows: RenderedLine[], text: string, start: number, end: number, columns: number): void {
+  if (end === start) rows.push(BLANK);
+  for (let row = start; row < end; row += columns) rows.push(plainRow(text, row, Math.min(row + columns, end)));
+}
+
 const CLOSE_SPAN = "</span>";
 /** Every character the markup escapes sorts at or below this one. */
 const GREATER_THAN = 0x3e;
@@ -195,6 +201,43 @@ class ColoredRow implements RenderedLine {
   }
 }
 
+/** A coloured line, as its rows joined by line breaks, made when first read. */
+class ColoredLine implements RenderedLine {
+  private rows: RenderedLine[] | null = null;
+
+  constructor(
+    private readonly lines: ColoredLines,
+    private readonly start: number,
+    private readonly end: number,
+    private readonly columns: number,
+    /** The attribute words its first cell takes. */
+    private readonly fg = 0,
+    private readonly bg = 0,
+  ) {}
+
+  get text(): string {
+    const rows = this.screenRows();
+    return rows.length === 1 ? rows[0]!.text : rows.map((row) => row.text).join("\n");
+  }
+
+  get html(): string {
+    const rows = this.screenRows();
+    return rows.length === 1 ? rows[0]!.html : rows.map((row) => row.html).join("\n");
+  }
+
+  private screenRows(): RenderedLine[] {
+    if (this.rows === null) {
+      const { lines, start, end, columns, fg, bg } = this;
+      const width = lines.visible(start, end).length;
+      this.rows = width === 0 ? [BLANK] : [];
+      for (let row = 0; row < width; row += columns) {
+        this.rows.push(new ColoredRow(lines, start, end, fg, bg, row, Math.min(row + columns, width)));
+      }
+    }
+    return this.rows;
+  }
+}
+
 /** What a run of short plain lines may not hold: the marks of anything else. */
 const NOT_PRINTABLE_OR_BREAK = /[^\x20-\x7e\r\n]/;
 const LONE_BREAK = /\r(?!\n)|(?:^|[^\r])\n/;
@@ -263,40 +306,6 @@ function isReset(text: string, at: number): boolean {
   return text.charCodeAt(at + 1) === OPEN_BRACKET && (next === SGR_FINAL || (next === DIGIT_0 && text.charCodeAt(at + 3) === SGR_FINAL));
 }
 
-/** A coloured line that starts in the default colours, as its rows joined by line breaks, made when first read. */
-class ColoredLine implements RenderedLine {
-  private rows: RenderedLine[] | null = null;
-
-  constructor(
-    private readonly lines: ColoredLines,
-    private readonly start: number,
-    private readonly end: number,
-    private readonly columns: number,
-  ) {}
-
-  get text(): string {
-    const rows = this.screenRows();
-    return rows.length === 1 ? rows[0]!.text : rows.map((row) => row.text).join("\n");
-  }
-
-  get html(): string {
-    const rows = this.screenRows();
-    return rows.length === 1 ? rows[0]!.html : rows.map((row) => row.html).join("\n");
-  }
-
-  private screenRows(): RenderedLine[] {
-    if (this.rows === null) {
-      const { lines, start, end, columns } = this;
-      const width = lines.visible(start, end).length;
-      this.rows = width === 0 ? [BLANK] : [];
-      for (let row = 0; row < width; row += columns) {
-        this.rows.push(new ColoredRow(lines, start, end, 0, 0, row, Math.min(row + columns, width)));
-      }
-    }
-    return this.rows;
-  }
-}
-
 /**
  * The rows of a plain run whose coloured lines each end with a reset, as a coloured listing's,
  * a search's or a compiler's lines do: every line then starts in the default colours, and what a
@@ -312,8 +321,7 @@ function linesEndingInDefaults(text: string, columns: number, stop: number, styl
     if (!COLORED_LINE.test(text) || COLORED_LINE.lastIndex > stop) return null;
     const end = COLORED_LINE.lastIndex - 2;
     if (nextEscape < 0 || nextEscape > end) {
-      if (end === start) rows.push(BLANK);
-      for (let row = start; row < end; row += columns) rows.push(plainRow(text, row, Math.min(row + columns, end)));
+      pushPlainRows(rows, text, start, end, columns);
     } else {
       if (!isReset(text, text.lastIndexOf(ESCAPE, end))) return null;
       rows.push(new ColoredLine((colored ??= new ColoredLines(text, styleOf)), start, end, columns));
@@ -347,7 +355,6 @@ export function plainRows(text: string, columns: number, stop: number, styleOf: 
     const bg = words.bg;
     let end = nextSpecial(text, start, stop);
     const escapes = end === nextEscape;
-    let escaped = 0;
     if (escapes) {
       // Stretches between colour changes are short: read code by code.
       for (; end < stop; end++) {
@@ -357,24 +364,14 @@ export function plainRows(text: string, columns: number, stop: number, styleOf: 
         if (code !== ESC) return null;
         const after = colorChangeEnd(text, end, stop, words);
         if (after < 0) return null;
-        escaped += after - end;
         end = after - 1;
       }
       nextEscape = text.indexOf(ESCAPE, end);
     }
     if (end === stop) break; // the partial line at the end: the emulator writes it
     if (text.charCodeAt(end) !== CR || end + 1 >= stop || text.charCodeAt(end + 1) !== LF) return null;
-    if (fg === 0 && bg === 0 && !escapes) {
-      if (end === start) rows.push(BLANK);
-      for (let row = start; row < end; row += columns) rows.push(plainRow(text, row, Math.min(row + columns, end)));
-    } else {
-      const width = end - start - escaped;
-      if (width === 0) rows.push(BLANK);
-      colored ??= new ColoredLines(text, styleOf);
-      for (let row = 0; row < width; row += columns) {
-        rows.push(new ColoredRow(colored, start, end, fg, bg, row, Math.min(row + columns, width)));
-      }
-    }
+    if (fg === 0 && bg === 0 && !escapes) pushPlainRows(rows, text, start, end, columns);
+    else rows.push(new ColoredLine((colored ??= new ColoredLines(text, styleOf)), start, end, columns, fg, bg));
     start = end + 2;
   }
   return words.fg === 0 && words.bg === 0 ? rows : null;

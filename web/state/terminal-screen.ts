@@ -271,11 +271,12 @@ export class TerminalScreen {
   /**
    * Lines of a plain run (printable text and colour changes) that find the screen in its
    * plainest state (default colours, nothing below the cursor, the whole screen scrolling) would
-   * all scroll away unchanged but the last screenful. Those lines, and the rows above the cursor they would push off first, become
-   * final lines here; the emulator is cleared and parses only the last screenful. The screen and
-   * the transcript end as the emulator alone would leave them; the emulator's scrollback, which
-   * the transcript stands in for, holds only what scrolled after the skip. Lines that are not
-   * plain, too few of them, or a screen that is not plain have the emulator parse them as they are.
+   * all scroll away unchanged but the last screenful. Those lines, and the rows above the cursor
+   * they would push off first, become final lines here; the emulator is cleared and parses only
+   * the last screenful. The screen and the transcript end as the emulator alone would leave them;
+   * the emulator's scrollback, which the transcript stands in for, holds only what scrolled after
+   * the skip. Lines that are not plain, too few of them, or a screen that is not plain have the
+   * emulator parse them as they are.
    */
   private skipPlainLines(piece: Piece): void {
     const kept = startOfLastLines(piece.text, this.keptLines());
