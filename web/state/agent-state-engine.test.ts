@@ -160,7 +160,7 @@ describe("a state lasts as long as the screen shows it", () => {
 
 describe("the queue of an agent's tab", () => {
   // Guards against a queued prompt answering a permission question.
-  it("holds queued prompts through a permission question and sends one when the turn ends, as the Enter key", async () => {
+  it("holds queued prompts through a permission question and sends one when the turn ends, its Enter after it", async () => {
     await start("claude", "claude");
     await show(claudeRedraw(claudeSpinner(1)));
     replay.manager.enqueuePrompt(replay.tab.id, "now add tests");
@@ -172,12 +172,12 @@ describe("the queue of an agent's tab", () => {
     const before = written().length;
     await show(claudeRedraw(claudeSpinner(4)));
     await show(claudeRedraw("⏺ Done.\r\n\r\n" + claudeInput));
-    await after(10);
+    await after(100);
     expect(replay.tab.state).toBe("done");
-    expect(written().slice(before)).toEqual(["now add tests\r"]);
+    expect(written().slice(before)).toEqual(["now add tests", "\r"]);
     expect(replay.tab.queue.map((entry) => entry.text)).toEqual(["then commit"]);
     await after(5000);
-    expect(written().slice(before)).toEqual(["now add tests\r"]);
+    expect(written().slice(before)).toEqual(["now add tests", "\r"]);
   });
 
   it("writes a queued prompt of several lines as one bracketed paste when the agent turned pastes on", async () => {
@@ -185,8 +185,9 @@ describe("the queue of an agent's tab", () => {
     await show(`${ESC}[?2004h` + claudeRedraw(claudeSpinner(1)));
     replay.manager.enqueuePrompt(replay.tab.id, "line one\nline two");
     await show(claudeRedraw("⏺ Done.\r\n\r\n" + claudeInput));
-    await after(10);
-    expect(replay.bridge.callsOf("write_terminal").at(-1)!.data).toBe(`${ESC}[200~line one\nline two${ESC}[201~\r`);
+    await after(100);
+    const written = replay.bridge.callsOf("write_terminal").map((args) => args.data);
+    expect(written.slice(-2)).toEqual([`${ESC}[200~line one\nline two${ESC}[201~`, "\r"]);
   });
 
   it("sets the message line of the state it enters", async () => {

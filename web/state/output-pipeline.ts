@@ -8,6 +8,7 @@ import { buildContextBlock } from "./context-block";
 import { collapseCursorUp, containsCursorUp } from "./cursor-up";
 import { removeEcho } from "./echo-removal";
 import { undoFailedSend } from "./exited-terminal";
+import { commandLineInput, typeToProgram } from "./terminal-input";
 import {
   appendToOutputMessage,
   batchMarkup,
@@ -281,9 +282,15 @@ export async function sendCommand(manager: TabHost, tabId: string, text: string)
   }
   manager.notifyContent(tabId);
   manager.notifyMeta(tabId);
+  const writer = { write: (input: string) => writeTerminal(tab.ptyId, input), scheduler: manager.scheduler };
+  const write = () => {
+    const bracketedPaste = terminal?.screen.bracketedPaste ?? false;
+    return programInFront ? typeToProgram(writer, data, bracketedPaste) : writer.write(commandLineInput(data, bracketedPaste));
+  };
   try {
-    const submit = programInFront ? "\r" : "\n";
-    await writeTerminal(tab.ptyId, terminalInput(data, terminal?.screen.bracketedPaste ?? false, submit));
+    const written = (terminal?.sending ?? Promise.resolve()).then(write);
+    if (terminal) terminal.sending = written.catch(() => {});
+    await written;
   } catch (error) {
     manager.pendingEcho.delete(tabId);
     if (terminal) terminal.commandSent = false;
@@ -299,22 +306,6 @@ export async function sendCommand(manager: TabHost, tabId: string, text: string)
 
 export const REFUSED_CONTEXT_NOTICE =
   "Not sent: a shell would run the context as commands. Start the program that should read it, then send.";
-
-/**
- * Text of several lines goes as one bracketed paste when the program has asked for that, so it
- * arrives as one input rather than line by line; the carriage return then submits it. A program
- * in front gets the carriage return the Enter key sends: in raw mode a line feed is Ctrl+J, which
- * agents' inputs take as a new line rather than a submit (the terminal turns it into a line feed
- * for programs that read lines).
- */
-export function terminalInput(data: string, bracketedPaste: boolean, submit: "\n" | "\r" = "\n"): string {
-  if (bracketedPaste && data.includes("\n")) {
-    // The paste's own end marker inside the text would end the paste early.
-    const safe = data.replaceAll("\x1b[201~", "");
-    return "\x1b[200~" + safe + "\x1b[201~\r";
-  }
-  return data + submit;
-}
 
 /** Writes raw data (such as the interrupt character) to the tab's shell. */
 export async function writeToTab(manager: TabHost, tabId: string, data: string): Promise<void> {

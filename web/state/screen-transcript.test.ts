@@ -1,4 +1,4 @@
-import { afterEach, describe, expect, it } from "vitest";
+import { afterEach, describe, expect, it, vi } from "vitest";
 import { REFUSED_CONTEXT_NOTICE } from "./output-pipeline";
 import { MARK, openScreenSession, prompt, type ScreenSession } from "./screen-session.fixture";
 
@@ -115,7 +115,7 @@ describe("command boundaries from the shell's marks", () => {
     session.manager.enqueuePrompt(session.tab.id, "echo next");
     await session.feed(prompt(0));
     expect(session.tab.queue).toEqual([]);
-    expect(session.written.at(-1)).toBe("echo next\n");
+    await vi.waitFor(() => expect(session.written.at(-1)).toBe("echo next\n"));
     expect(session.tab.state).toBe("working");
   });
 
@@ -268,14 +268,45 @@ describe("command boundaries from the shell's marks", () => {
 });
 
 describe("safe sends", () => {
-  it("writes text of several lines as one bracketed paste when the program asked for it", async () => {
-    session = await openScreenSession();
+  /** A marked shell running a program that has been quiet long enough to take input. */
+  async function programInFront(output: string): Promise<void> {
     await session.manager.sendCommand(session.tab.id, "agent");
-    await session.feed("agent\r\n" + MARK.outputStart + "\x1b[?2004h> ");
+    await session.feed("agent\r\n" + MARK.outputStart + output);
     session.clock.now += 5000;
     expect(session.manager.takesInputNow(session.tab.id)).toBe(true);
-    await session.manager.sendCommand(session.tab.id, "line one\nline two");
-    expect(session.written.at(-1)).toBe("\x1b[200~line one\nline two\x1b[201~\r");
+  }
+
+  // Guards against agents that tell pastes by their speed taking an Enter that came with the
+  // text as a new line in their input box, so that nothing is ever submitted.
+  it.each([
+    ["one line, no bracketed paste", "", "run the tests", ["run the tests", "\r"]],
+    ["several lines, no bracketed paste", "", "line one\nline two", ["line one\nline two", "\r"]],
+    ["one line, bracketed paste", "\x1b[?2004h", "run the tests", ["\x1b[200~run the tests\x1b[201~", "\r"]],
+    ["several lines, bracketed paste", "\x1b[?2004h", "line one\nline two", ["\x1b[200~line one\nline two\x1b[201~", "\r"]],
+  ])("types %s to a program, then its Enter in a write of its own", async (_name, modes, text, writes) => {
+    session = await openScreenSession();
+    await programInFront(modes + "> ");
+    const before = session.written.length;
+    await session.manager.sendCommand(session.tab.id, text);
+    expect(session.written.slice(before)).toEqual(writes);
+  });
+
+  it("writes the shell's own command line and its line feed at once", async () => {
+    session = await openScreenSession();
+    await session.manager.sendCommand(session.tab.id, "echo one");
+    expect(session.written.at(-1)).toBe("echo one\n");
+  });
+
+  // Guards against a second send typed into the pause before the first one's Enter.
+  it("keeps two sends to a program apart, each text with its own Enter", async () => {
+    session = await openScreenSession();
+    await programInFront("> ");
+    const before = session.written.length;
+    await Promise.all([
+      session.manager.sendCommand(session.tab.id, "first"),
+      session.manager.sendCommand(session.tab.id, "second"),
+    ]);
+    expect(session.written.slice(before)).toEqual(["first", "\r", "second", "\r"]);
   });
 
   it("refuses to send attachments to a bare shell prompt and keeps them", async () => {

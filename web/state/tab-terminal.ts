@@ -72,6 +72,11 @@ export interface TabTerminal {
    * prompts, so marks seen later come from a program's output and the pattern rules keep the tab.
    */
   ranWithoutMarks: boolean;
+  /**
+   * The sends still being written, in order. A send to a program pauses before its Enter, and
+   * the next send waits for it, so that two texts never run into one another.
+   */
+  sending: Promise<void>;
   agent: AgentTracking;
 }
 
@@ -90,6 +95,7 @@ export function newTabTerminal(screen: TerminalScreen): TabTerminal {
     readingTerminal: false,
     fullScreenProgram: null,
     ranWithoutMarks: false,
+    sending: Promise.resolve(),
     agent: newAgentTracking(),
   };
 }

@@ -1,0 +1,55 @@
+// How a send is written to a terminal: to the shell's own prompt as a command line, to a program
+// in front (an agent, a REPL) as a person's typing arrives there.
+import type { Scheduler } from "./scheduler";
+
+const PASTE_START = "\x1b[200~";
+const PASTE_END = "\x1b[201~";
+
+/** The key Enter sends. In raw mode a line feed is Ctrl+J, which agents take as a new line. */
+export const ENTER = "\r";
+
+/**
+ * The pause between a program's text and the Enter that submits it. Programs that tell a paste
+ * from typing by its speed take a carriage return arriving with the text as part of the paste (a
+ * new line in their input box), bracketed or not; a person's Enter comes a moment after the text.
+ */
+export const ENTER_PAUSE_MS = 40;
+
+export interface TerminalWriter {
+  write(data: string): Promise<void>;
+  scheduler: Scheduler;
+}
+
+/**
+ * Text as one bracketed paste. Markers inside it would end the paste early and hand the rest to
+ * the program as keys; removing them once can join two halves into a new marker, so they are
+ * removed until none is left.
+ */
+export function asPaste(text: string): string {
+  let inner = text;
+  while (inner.includes(PASTE_START) || inner.includes(PASTE_END)) {
+    inner = inner.replaceAll(PASTE_START, "").replaceAll(PASTE_END, "");
+  }
+  return PASTE_START + inner + PASTE_END;
+}
+
+/**
+ * A command line for the shell's prompt, in one write. Several lines go as one bracketed paste
+ * when the shell has asked for that, so that the line editor takes them as one input; the
+ * carriage return then runs them.
+ */
+export function commandLineInput(data: string, bracketedPaste: boolean): string {
+  if (bracketedPaste && data.includes("\n")) return asPaste(data) + ENTER;
+  return data + "\n";
+}
+
+/**
+ * Text for a program in front, written as it would be typed: one paste where the program asked
+ * for bracketed paste, otherwise the text itself; then, once the program has had a moment to
+ * take it, the Enter in a write of its own.
+ */
+export async function typeToProgram(writer: TerminalWriter, text: string, bracketedPaste: boolean): Promise<void> {
+  await writer.write(bracketedPaste ? asPaste(text) : text);
+  await new Promise<void>((resume) => writer.scheduler.setTimeout(resume, ENTER_PAUSE_MS));
+  await writer.write(ENTER);
+}
