@@ -79,6 +79,21 @@ export function listTerminals(): Promise<TerminalListing[]> {
   return invoke("list_terminals") as Promise<TerminalListing[]>;
 }
 
+/** Whoever is in front of a terminal (the shell itself included) and how its input is read. */
+export interface TerminalInput {
+  /** Blocked waiting for typed input: a `read`, a password prompt, a REPL, a line editor. */
+  reading: boolean;
+  /** The terminal shows what is typed; off while a secret is read (and in raw mode). */
+  echo: boolean;
+  /** Input is read a line at a time. Off in raw mode, where programs echo for themselves. */
+  canonical: boolean;
+}
+
+/** How the terminal reads input now; null once it can no longer say (its shell hung up). */
+export function getTerminalInput(id: string): Promise<TerminalInput | null> {
+  return invoke("get_terminal_input", { id }) as Promise<TerminalInput | null>;
+}
+
 /** The program in front of that terminal, or null while the shell itself is. */
 export function getForegroundProcess(id: string): Promise<ForegroundProcess | null> {
   return invoke("get_foreground_process", { id }) as Promise<ForegroundProcess | null>;

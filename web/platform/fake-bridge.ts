@@ -2,7 +2,7 @@
 // program's commands as a test tells it to, and implements the shell facilities (stores, event
 // bus, windows, dialog) in memory.
 import { setTransport, type BridgeTransport } from "./bridge";
-import type { ForegroundProcess, TerminalListing } from "./commands";
+import type { ForegroundProcess, TerminalInput, TerminalListing } from "./commands";
 import type { WindowOptions } from "./windows";
 
 export interface RecordedCall {
@@ -51,6 +51,8 @@ export class FakeBridge implements BridgeTransport {
   readyCount = 0;
   /** Answers of get_foreground_process by terminal id; null (the shell in front) for others. */
   readonly foregroundProcesses = new Map<string, ForegroundProcess>();
+  /** Answers of get_terminal_input by terminal id; a shell at its prompt for others. */
+  readonly terminalInputs = new Map<string, TerminalInput>();
   /** Bytes acknowledged through ack_output so far, by terminal id. */
   readonly acknowledgedBytes = new Map<string, number>();
 
@@ -211,6 +213,8 @@ export class FakeBridge implements BridgeTransport {
         return this.terminals;
       case "get_foreground_process":
         return this.foregroundProcesses.get(String(args.id)) ?? null;
+      case "get_terminal_input":
+        return this.terminalInputs.get(String(args.id)) ?? { reading: true, echo: false, canonical: false };
       case "ack_output": {
         const id = String(args.id);
         this.acknowledgedBytes.set(id, (this.acknowledgedBytes.get(id) ?? 0) + Number(args.bytes));

@@ -22,4 +22,7 @@ struct ForegroundProcess {
 [[nodiscard]] std::optional<ForegroundProcess> describe_foreground_process(
     pid_t group, const std::string& terminal_path);
 
+// Whether a thread of `pid` is blocked waiting for input from the terminal at `terminal_path`.
+[[nodiscard]] bool reads_terminal(pid_t pid, const std::string& terminal_path);
+
 }  // namespace pimlet

@@ -133,6 +133,15 @@ std::expected<std::optional<ForegroundGroup>, std::string> PtyManager::foregroun
     return ForegroundGroup{*group, it->second->secondary_path()};
 }
 
+std::expected<std::optional<TerminalInputSource>, std::string> PtyManager::input_source(
+    std::string_view id) const {
+    auto it = terminals_.find(std::string(id));
+    if (it == terminals_.end()) return std::unexpected(std::string(kTerminalNotFound));
+    auto modes = it->second->modes();
+    if (!modes) return std::optional<TerminalInputSource>();
+    return TerminalInputSource{*modes, it->second->secondary_path()};
+}
+
 std::vector<std::pair<std::string, uint32_t>> PtyManager::child_pids() const {
     std::vector<std::pair<std::string, uint32_t>> pairs;
     pairs.reserve(terminals_.size());

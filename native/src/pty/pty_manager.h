@@ -45,6 +45,11 @@ struct ForegroundGroup {
     std::string terminal_path;
 };
 
+struct TerminalInputSource {
+    TerminalModes modes;
+    std::string terminal_path;
+};
+
 // The registry of live terminals. It has no lock of its own: every call runs under the lock of
 // AppState, taken by the caller. No call blocks on a shell that does not read its input.
 // Every call leaves the registry whole when it throws (std::bad_alloc at worst): it either
@@ -89,6 +94,9 @@ public:
     // the shell itself is in front. Only the terminal's own state is read under the lock; the
     // caller describes the group from /proc after releasing it.
     [[nodiscard]] std::expected<std::optional<ForegroundGroup>, std::string> foreground_group(
+        std::string_view id) const;
+    // Nothing when the terminal can no longer say (its shell has hung up).
+    [[nodiscard]] std::expected<std::optional<TerminalInputSource>, std::string> input_source(
         std::string_view id) const;
 
     [[nodiscard]] size_t size() const { return terminals_.size(); }

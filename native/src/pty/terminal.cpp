@@ -260,6 +260,15 @@ std::optional<pid_t> Terminal::foreground_group() const {
     return group;
 }
 
+std::optional<TerminalModes> Terminal::modes() const {
+    pid_t group = tcgetpgrp(master_.get());
+    termios settings{};
+    if (group <= 0 || tcgetattr(master_.get(), &settings) != 0) return std::nullopt;
+    return TerminalModes{.front_group = group,
+                         .echo = (settings.c_lflag & ECHO) != 0,
+                         .canonical = (settings.c_lflag & ICANON) != 0};
+}
+
 std::optional<uint32_t> Terminal::poll_exit() {
     if (reaped_) return std::nullopt;
     int status = 0;

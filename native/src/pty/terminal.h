@@ -21,6 +21,12 @@
 
 namespace pimlet {
 
+struct TerminalModes {
+    pid_t front_group = 0;
+    bool echo = true;       // ECHO: the terminal shows what is typed
+    bool canonical = true;  // ICANON: input is read a line at a time
+};
+
 // One live terminal: a login shell on its own pseudo-terminal, and the thread that moves bytes
 // between the two. The thread reads the shell's output into the bounded output queue and writes
 // whatever input could not be written at once, so no caller ever blocks on a shell that has
@@ -85,6 +91,10 @@ public:
 
     // The process group in front of the terminal, unless it is the shell's own.
     [[nodiscard]] std::optional<pid_t> foreground_group() const;
+
+    // Whoever is in front of the terminal, the shell included, and the terminal's line
+    // discipline as it has set it. Nothing when the terminal cannot say (it has hung up).
+    [[nodiscard]] std::optional<TerminalModes> modes() const;
 
     // How long a closed terminal's shell may take to end after its hang-up.
     static constexpr std::chrono::milliseconds kCloseGrace{200};

@@ -450,6 +450,61 @@ TEST_F(DispatcherTest, NamesTheProgramInFrontOfATerminalAndWhetherItReadsIt) {
     EXPECT_EQ(unknown.error(), "Terminal not found");
 }
 
+// Guards where the composer sends: whoever is in front (the shell's own `read` and its
+// continuation prompt included) waits for typed input, and whether the terminal echoes it.
+TEST_F(DispatcherTest, TellsWhetherTheTerminalWaitsForInputAndWhetherItEchoes) {
+    std::string id = create_terminal();
+    run(id, "true");
+    auto input = [&] { return call("get_terminal_input", {{"id", id}}); };
+    // The shell's line editor at its prompt.
+    const ordered_json at_prompt{{"reading", true}, {"echo", false}, {"canonical", false}};
+    ordered_json seen;
+    EXPECT_TRUE(keep_trying([&] { seen = input().value_or(ordered_json("error")); },
+                            [&] { return seen == at_prompt; }))
+        << seen.dump();
+
+    struct Case {
+        const char* line;
+        bool reading;
+        bool echo;
+        bool canonical;
+    };
+    const Case cases[] = {
+        {"sleep 5", false, true, true},
+        {"read -t 10 -p 'Your name: ' a", true, true, true},
+        {"read -s -p 'Password: ' b", true, false, true},
+        {"python3 -c 'import getpass; getpass.getpass()'", true, false, true},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(call("write_terminal", {{"id", id}, {"data", std::string(c.line) + "\n"}}));
+        EXPECT_TRUE(keep_trying(
+            [&] {
+                auto answer = input();
+                seen = answer ? *answer : ordered_json(answer.error());
+            },
+            [&] {
+                return seen == ordered_json{{"reading", c.reading},
+                                            {"echo", c.echo},
+                                            {"canonical", c.canonical}};
+            }))
+            << c.line << ": " << seen.dump();
+        // Ctrl+C ends it. The interrupt flushes typed-ahead input, so the next line waits
+        // until the shell's line editor is back.
+        ASSERT_TRUE(call("write_terminal", {{"id", id}, {"data", "\x03"}}));
+        EXPECT_TRUE(keep_trying([&] { seen = input().value_or(ordered_json("error")); },
+                                [&] { return seen == at_prompt; }))
+            << c.line << ": " << seen.dump();
+    }
+    // Its continuation prompt reads as its prompt does.
+    ASSERT_TRUE(call("write_terminal", {{"id", id}, {"data", "echo \"unclosed\n"}}));
+    EXPECT_TRUE(keep_trying([&] { seen = input().value_or(ordered_json("error")); },
+                            [&] { return seen == at_prompt; }));
+
+    auto unknown = call("get_terminal_input", {{"id", "no-such-terminal"}});
+    ASSERT_FALSE(unknown.has_value());
+    EXPECT_EQ(unknown.error(), "Terminal not found");
+}
+
 TEST_F(DispatcherTest, AcknowledgesOutputOfKnownTerminalsOnly) {
     std::string id = create_terminal();
     auto acked = call("ack_output", {{"id", id}, {"bytes", 4096}});

@@ -50,7 +50,7 @@ inline constexpr std::array withdraw_notification{ArgumentSpec{"tab", string}};
 }  // namespace command_arguments
 
 // The commands of the bridge. The dispatcher pairs each with its handler, in this order.
-inline constexpr std::array<CommandSpec, 17> kCommands{{
+inline constexpr std::array<CommandSpec, 18> kCommands{{
     {"create_terminal", CommandLane::terminal, command_arguments::none},
     {"create_terminal_in", CommandLane::terminal, command_arguments::create_terminal_in},
     {"write_terminal", CommandLane::terminal, command_arguments::write_terminal},
@@ -64,6 +64,7 @@ inline constexpr std::array<CommandSpec, 17> kCommands{{
     {"stat_file", CommandLane::service, command_arguments::path},
     {"open_url", CommandLane::service, command_arguments::open_url},
     {"get_foreground_process", CommandLane::service, command_arguments::terminal_id},
+    {"get_terminal_input", CommandLane::service, command_arguments::terminal_id},
     {"ack_output", CommandLane::terminal, command_arguments::ack_output},
     {"list_terminals", CommandLane::terminal, command_arguments::none},
     {"show_notification", CommandLane::service, command_arguments::show_notification},

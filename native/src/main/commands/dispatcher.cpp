@@ -176,6 +176,18 @@ CommandResult get_foreground_process(const CommandContext& context, const Argume
                         {"reading_terminal", process->reading_terminal}};
 }
 
+CommandResult get_terminal_input(const CommandContext& context, const Arguments& args) {
+    auto source = context.state.with_ptys(
+        [&](const PtyManager& ptys) { return ptys.input_source(args.string("id")); });
+    if (!source) return std::unexpected(std::move(source.error()));
+    if (!*source) return std::unexpected(std::move(source->error()));
+    if (!**source) return null_result();
+    const TerminalInputSource& input = ***source;
+    return ordered_json{{"reading", reads_terminal(input.modes.front_group, input.terminal_path)},
+                        {"echo", input.modes.echo},
+                        {"canonical", input.modes.canonical}};
+}
+
 CommandResult ack_output(const CommandContext& context, const Arguments& args) {
     return done(context.state.with_ptys([&](PtyManager& ptys) {
         return ptys.acknowledge_output(args.string("id"), args.u64("bytes"));
@@ -217,6 +229,7 @@ constexpr std::array<Route, kCommands.size()> kRoutes{{
     {"stat_file", &stat_file_command},
     {"open_url", &open_url_command},
     {"get_foreground_process", &get_foreground_process},
+    {"get_terminal_input", &get_terminal_input},
     {"ack_output", &ack_output},
     {"list_terminals", &list_terminals},
     {"show_notification", &show_notification},
