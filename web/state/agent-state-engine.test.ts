@@ -3,6 +3,7 @@ import { startReplay, type AgentSession, type Replay } from "./agent-replay.fixt
 import { MAX_SIGNAL_TEXT } from "./agent-signals";
 import { EVALUATION_GAP_MS } from "./agent-state-engine";
 import { prompt } from "./screen-session.fixture";
+import { ENTER_WAIT_LIMIT_MS } from "./terminal-input";
 
 let replay: Replay;
 
@@ -172,7 +173,7 @@ describe("the queue of an agent's tab", () => {
     const before = written().length;
     await show(claudeRedraw(claudeSpinner(4)));
     await show(claudeRedraw("⏺ Done.\r\n\r\n" + claudeInput));
-    await after(100);
+    await after(ENTER_WAIT_LIMIT_MS + 100);
     expect(replay.tab.state).toBe("done");
     expect(written().slice(before)).toEqual(["now add tests", "\r"]);
     expect(replay.tab.queue.map((entry) => entry.text)).toEqual(["then commit"]);
@@ -185,7 +186,7 @@ describe("the queue of an agent's tab", () => {
     await show(`${ESC}[?2004h` + claudeRedraw(claudeSpinner(1)));
     replay.manager.enqueuePrompt(replay.tab.id, "line one\nline two");
     await show(claudeRedraw("⏺ Done.\r\n\r\n" + claudeInput));
-    await after(100);
+    await after(ENTER_WAIT_LIMIT_MS + 100);
     const written = replay.bridge.callsOf("write_terminal").map((args) => args.data);
     expect(written.slice(-2)).toEqual([`${ESC}[200~line one\nline two${ESC}[201~`, "\r"]);
   });

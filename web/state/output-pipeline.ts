@@ -282,7 +282,11 @@ export async function sendCommand(manager: TabHost, tabId: string, text: string)
   }
   manager.notifyContent(tabId);
   manager.notifyMeta(tabId);
-  const writer = { write: (input: string) => writeTerminal(tab.ptyId, input), scheduler: manager.scheduler };
+  const writer = {
+    write: (input: string) => writeTerminal(tab.ptyId, input),
+    scheduler: manager.scheduler,
+    outputChunks: () => terminal?.outputChunks ?? 0,
+  };
   const write = () => {
     const bracketedPaste = terminal?.screen.bracketedPaste ?? false;
     return programInFront ? typeToProgram(writer, data, bracketedPaste) : writer.write(commandLineInput(data, bracketedPaste));

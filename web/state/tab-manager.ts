@@ -754,6 +754,7 @@ export class TabManager implements AgentStateHost {
       return;
     }
     const tabId = tab.id;
+    terminal.outputChunks += 1;
     // A chunk holding the shell's first marks is the emulator's to read: given to the pattern
     // rules as well, its output would show twice. In a tab whose shell ran a command unmarked,
     // marks are a program's, not the shell's: the pattern rules keep such a chunk.

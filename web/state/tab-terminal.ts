@@ -63,6 +63,8 @@ export interface TabTerminal {
   /** Characters of output taken in since then. */
   takenSinceShown: number;
   lastOutputAt: number;
+  /** Output chunks received, whatever the phase: a program's redraw shows it took its input. */
+  outputChunks: number;
   /** The program in front is blocked reading the terminal. */
   readingTerminal: boolean;
   /** Name of the program that took the alternate screen. */
@@ -92,6 +94,7 @@ export function newTabTerminal(screen: TerminalScreen): TabTerminal {
     shownAt: Number.NEGATIVE_INFINITY,
     takenSinceShown: 0,
     lastOutputAt: 0,
+    outputChunks: 0,
     readingTerminal: false,
     fullScreenProgram: null,
     ranWithoutMarks: false,

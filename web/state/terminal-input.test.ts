@@ -1,5 +1,6 @@
 import { describe, expect, it } from "vitest";
-import { asPaste, commandLineInput } from "./terminal-input";
+import { VirtualClock } from "./agent-replay.fixture";
+import { asPaste, commandLineInput, ENTER_PAUSE_MS, ENTER_WAIT_LIMIT_MS, typeToProgram } from "./terminal-input";
 
 const START = "\x1b[200~";
 const END = "\x1b[201~";
@@ -26,5 +27,41 @@ describe("a command line for the shell", () => {
     ["several lines, bracketed paste on", "echo a\necho b", true, `${START}echo a\necho b${END}\r`],
   ])("of %s is written in one piece", (_name, text, bracketedPaste, written) => {
     expect(commandLineInput(text, bracketedPaste)).toBe(written);
+  });
+});
+
+describe("typing to a program", () => {
+  /** A program on a virtual clock that redraws `redrawAfterMs` after each write, if at all. */
+  function program(redrawAfterMs: number | null) {
+    const clock = new VirtualClock();
+    const writes: { at: number; data: string }[] = [];
+    let chunks = 0;
+    const writer = {
+      scheduler: clock,
+      outputChunks: () => chunks,
+      write: async (data: string) => {
+        writes.push({ at: clock.now(), data });
+        if (redrawAfterMs !== null) clock.setTimeout(() => (chunks += 1), redrawAfterMs);
+      },
+    };
+    return { clock, writes, writer };
+  }
+
+  // Guards against an Enter that reaches the program before it has drawn what it was sent,
+  // which agents that tell pastes by their speed take as a new line in the paste.
+  it.each([
+    ["redraws at once", 5, 5 + ENTER_PAUSE_MS],
+    ["takes a while to redraw", 200, 200 + ENTER_PAUSE_MS],
+    ["shows nothing", null, ENTER_WAIT_LIMIT_MS],
+  ])("sends the Enter once a program that %s is quiet", async (_name, redrawAfterMs, enterAfterMs) => {
+    const { clock, writes, writer } = program(redrawAfterMs);
+    const start = clock.now();
+    let done = false;
+    void typeToProgram(writer, "line one\nline two", true).then(() => (done = true));
+    while (!done && clock.now() - start < 2 * ENTER_WAIT_LIMIT_MS) await clock.advanceTo(clock.now() + 5);
+    expect(writes.map((write) => write.data)).toEqual([`${START}line one\nline two${END}`, "\r"]);
+    const enterAt = writes[1]!.at - start;
+    expect(enterAt).toBeGreaterThanOrEqual(enterAfterMs);
+    expect(enterAt).toBeLessThanOrEqual(enterAfterMs + 20);
   });
 });

@@ -9,15 +9,21 @@ const PASTE_END = "\x1b[201~";
 export const ENTER = "\r";
 
 /**
- * The pause between a program's text and the Enter that submits it. Programs that tell a paste
- * from typing by its speed take a carriage return arriving with the text as part of the paste (a
- * new line in their input box), bracketed or not; a person's Enter comes a moment after the text.
+ * How long the program has been quiet, after it showed that it took the text, before the Enter
+ * follows. Programs that tell a paste from typing by its speed take a carriage return that
+ * arrives with the text, or just after it, as part of the paste (a new line in their input box),
+ * bracketed or not; a person's Enter comes a moment after the text has shown.
  */
-export const ENTER_PAUSE_MS = 40;
+export const ENTER_PAUSE_MS = 60;
+/** The longest the Enter waits for a program that shows nothing of what it was sent. */
+export const ENTER_WAIT_LIMIT_MS = 500;
+const WAIT_STEP_MS = 10;
 
 export interface TerminalWriter {
   write(data: string): Promise<void>;
   scheduler: Scheduler;
+  /** The terminal's output chunks so far: a program's redraw tells that the text was taken. */
+  outputChunks(): number;
 }
 
 /**
@@ -45,11 +51,25 @@ export function commandLineInput(data: string, bracketedPaste: boolean): string 
 
 /**
  * Text for a program in front, written as it would be typed: one paste where the program asked
- * for bracketed paste, otherwise the text itself; then, once the program has had a moment to
- * take it, the Enter in a write of its own.
+ * for bracketed paste, otherwise the text itself; then, once the program has taken it, the Enter
+ * in a write of its own.
  */
 export async function typeToProgram(writer: TerminalWriter, text: string, bracketedPaste: boolean): Promise<void> {
+  const before = writer.outputChunks();
   await writer.write(bracketedPaste ? asPaste(text) : text);
-  await new Promise<void>((resume) => writer.scheduler.setTimeout(resume, ENTER_PAUSE_MS));
+  await untilTaken(writer, before);
   await writer.write(ENTER);
+}
+
+/** Waits until the program has answered the text (its echo or redraw) and gone quiet since. */
+async function untilTaken(writer: TerminalWriter, before: number): Promise<void> {
+  let seen = before;
+  let quietMs = 0;
+  for (let waitedMs = 0; waitedMs < ENTER_WAIT_LIMIT_MS; waitedMs += WAIT_STEP_MS) {
+    await new Promise<void>((resume) => writer.scheduler.setTimeout(resume, WAIT_STEP_MS));
+    const chunks = writer.outputChunks();
+    quietMs = chunks === seen ? quietMs + WAIT_STEP_MS : 0;
+    seen = chunks;
+    if (chunks !== before && quietMs >= ENTER_PAUSE_MS) return;
+  }
 }
