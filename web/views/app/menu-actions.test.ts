@@ -70,7 +70,9 @@ describe("menu actions", () => {
     runMenuAction(manager, "clear", handlers());
     vi.advanceTimersByTime(2000);
     expect(tab.state).not.toBe("idle"); // the queued prompt went out and keeps it busy
-    expect(fixture!.bridge.callsOf("write_terminal").map((call) => call.data)).toEqual(["make\n", "make test\n"]);
+    await vi.waitFor(() =>
+      expect(fixture!.bridge.callsOf("write_terminal").map((call) => call.data)).toEqual(["make\n", "make test\n"]),
+    );
     expect(tab.messages.map((message) => message.text)).toEqual(["make test"]);
   });
 
