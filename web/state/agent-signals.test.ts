@@ -23,6 +23,7 @@ describe("reading what a program signals", () => {
     ["an agent's own report that it works", "7501", "state=working:app=codex", { kind: "progress", progress: "active" }],
     ["an agent's own report that it rests", "7501", "state=idle:app=codex", { kind: "progress", progress: "ended" }],
     ["an agent clearing its report", "7501", "state=clear", { kind: "progress", progress: "ended" }],
+    ["an agent's report that its turn is done", "7501", "state=done:app=codex", { kind: "progress", progress: "ended" }],
     ["a program asking whether the terminal takes reports", "7501", "?", null],
     ["a report of an unknown state", "7501", "state=<b>busy</b>", null],
   ])("%s", (_name, code, payload, expected) => {

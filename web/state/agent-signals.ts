@@ -56,9 +56,11 @@ export function parseOsc777(payload: string): TerminalSignal | null {
   return { kind: "notification", text: plainLine(parts.join(": ")) };
 }
 
-// Codex CLI reports its own state as OSC 7501 "state=working:app=codex", "state=idle:…" or
-// "state=clear"; a bare "?" is another program asking whether the terminal takes them.
-const AGENT_STATE = /^state=(working|idle|clear)(?::|$)/;
+// Codex CLI reports its own state as OSC 7501 "state=working:app=codex", "state=idle:…",
+// "state=done:…" at the end of a turn, or "state=clear"; a bare "?" is another program asking
+// whether the terminal takes them. Only "working" is work: any other state ends it, so a state
+// a later release adds cannot leave the tab busy for good.
+const AGENT_STATE = /^state=([a-z][a-z_-]*)(?::|$)/;
 
 /** Reads an OSC 7501 payload: a program that says it works, or that it stopped. */
 export function parseOsc7501(payload: string): TerminalSignal | null {
