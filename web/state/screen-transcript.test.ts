@@ -281,7 +281,8 @@ describe("safe sends", () => {
   it.each([
     ["one line, no bracketed paste", "", "run the tests", ["run the tests", "\r"]],
     ["several lines, no bracketed paste", "", "line one\nline two", ["line one\nline two", "\r"]],
-    ["one line, bracketed paste", "\x1b[?2004h", "run the tests", ["\x1b[200~run the tests\x1b[201~", "\r"]],
+    ["one line, bracketed paste", "\x1b[?2004h", "run the tests", ["run the tests", "\r"]],
+    ["one line with a control character, bracketed paste", "\x1b[?2004h", "ls\x15rm x", ["\x1b[200~ls\x15rm x\x1b[201~", "\r"]],
     ["several lines, bracketed paste", "\x1b[?2004h", "line one\nline two", ["\x1b[200~line one\nline two\x1b[201~", "\r"]],
   ])("types %s to a program, then its Enter in a write of its own", async (_name, modes, text, writes) => {
     session = await openScreenSession();

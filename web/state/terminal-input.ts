@@ -49,14 +49,20 @@ export function commandLineInput(data: string, bracketedPaste: boolean): string 
   return data + "\n";
 }
 
+// Line breaks, escape and the other control characters: keys that do more than type themselves.
+const CONTROL_CHARACTERS = /[\x00-\x1f\x7f-\x9f]/;
+
 /**
- * Text for a program in front, written as it would be typed: one paste where the program asked
- * for bracketed paste, otherwise the text itself; then, once the program has taken it, the Enter
- * in a write of its own.
+ * Text for a program in front, written as it would be typed: one line of plain characters as
+ * keys, since they can only type themselves (and a program's menu takes a typed "1", not a
+ * pasted one); anything else as one paste where the program asked for bracketed paste, so that
+ * a line break or a control character reaches it as text, not as a key. Then, once the program
+ * has taken the text, the Enter in a write of its own.
  */
 export async function typeToProgram(writer: TerminalWriter, text: string, bracketedPaste: boolean): Promise<void> {
   const before = writer.outputChunks();
-  await writer.write(bracketedPaste ? asPaste(text) : text);
+  const paste = bracketedPaste && CONTROL_CHARACTERS.test(text);
+  await writer.write(paste ? asPaste(text) : text);
   await untilTaken(writer, before);
   await writer.write(ENTER);
 }
