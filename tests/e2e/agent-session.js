@@ -20,6 +20,14 @@ export function stateOfLabel(label) {
   return found ? found[1] : `unknown (${label})`;
 }
 
+/** The program's screen as the pane's live terminal shows it, row by row. */
+export function screenOf(app, position = 1) {
+  return app.driver.executeScript(
+    `return [...document.querySelectorAll(arguments[0])].map((row) => row.textContent.trimEnd()).join("\\n");`,
+    `${pane(position)} .live-terminal .xterm-rows > div`,
+  );
+}
+
 /** The state the sidebar's card for the tab at this place shows, and its tool name if any. */
 export async function shownState(app, position = 1) {
   const label = await app.driver.executeScript(

@@ -1,21 +1,20 @@
-// The coding agents' own releases, installed at pinned versions for this run only, started in a
-// tab with a fresh HOME and no credentials: the tab's state must follow what each one shows
+// The coding agents' own releases at their pinned versions, started in a tab with a fresh HOME and
+// no credentials: the tab's state must follow what each one shows
 // (trust questions, sign-in menus, key fields, a refused prompt). They are tools for testing and
 // never part of the product.
 import { after, before, test } from "node:test";
 import assert from "node:assert/strict";
-import { execFile } from "node:child_process";
-import { mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync } from "node:fs";
-import { tmpdir } from "node:os";
+import { mkdirSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
-import { promisify } from "node:util";
 import { waitUntil } from "./harness.js";
-import { CheckpointTally, fitTerminal, shownState } from "./agent-session.js";
+import { CheckpointTally, fitTerminal, screenOf, shownState } from "./agent-session.js";
 import { clickOn, openWorkspace, pane, typeCommand, waitForSelector } from "./ui.js";
+import { agentBinary, INSTALL_LIMIT_MS, installAgents, killAgentsFrom } from "./support/agent-install.js";
+import { claudeAgent } from "./support/agents/claude.js";
+import { codexAgent } from "./support/agents/codex.js";
+import { geminiAgent } from "./support/agents/gemini.js";
 
-const AGENTS = ["@anthropic-ai/claude-code@2.1.346", "@openai/codex@0.172.0", "@google/gemini-cli@0.61.0"];
-// A cold install downloads a few hundred megabytes; npm's cache makes later runs quick.
-const INSTALL_LIMIT_MS = 15 * 60 * 1000;
+const AGENTS = [claudeAgent.pkg, codexAgent.pkg, geminiAgent.pkg];
 // Without a network the agents wait out their own time limits before they draw (20 s and more).
 const SCREEN_LIMIT_MS = 90 * 1000;
 const TEST_LIMIT_MS = 5 * 60 * 1000;
@@ -23,51 +22,21 @@ const TEST_LIMIT_MS = 5 * 60 * 1000;
 const KEY = { down: "\x1b[B", enter: "\r" };
 
 let prefix = null;
-const bin = (name) => join(prefix, "node_modules", ".bin", name);
+const bin = (name) => agentBinary(prefix, name);
 const tally = new CheckpointTally();
 
 before(
   async () => {
-    prefix = mkdtempSync(join(tmpdir(), "pimlet-agents-"));
-    const started = Date.now();
     // A failed install fails every test of this file: the agents are what they check.
-    await promisify(execFile)(
-      "npm",
-      ["install", "--prefix", prefix, "--no-audit", "--no-fund", "--no-save", "--loglevel=error", ...AGENTS],
-      { timeout: INSTALL_LIMIT_MS, maxBuffer: 64 * 1024 * 1024 },
-    );
-    console.log(`installed ${AGENTS.join(", ")} in ${((Date.now() - started) / 1000).toFixed(1)} s`);
+    prefix = await installAgents(AGENTS);
   },
   { timeout: INSTALL_LIMIT_MS + 60 * 1000 },
 );
 
-// An agent stopped by the terminal going away (job control) never sees the hangup: whatever still
-// runs from this file's own install folder is ended before the folder goes.
-function killLeftAgents() {
-  for (const pid of readdirSync("/proc").filter((entry) => /^\d+$/.test(entry))) {
-    try {
-      if (readFileSync(`/proc/${pid}/cmdline`, "utf8").includes(prefix)) process.kill(Number(pid), "SIGKILL");
-    } catch {
-      // gone meanwhile, or not ours to read
-    }
-  }
-}
-
 after(() => {
-  if (prefix) {
-    killLeftAgents();
-    rmSync(prefix, { recursive: true, force: true });
-  }
+  if (prefix) killAgentsFrom(prefix);
   for (const line of tally.lines("real")) console.log(line);
 });
-
-/** The program's screen, as the pane's live terminal shows it. */
-function screenOf(app) {
-  return app.driver.executeScript(
-    `return [...document.querySelectorAll(arguments[0])].map((row) => row.textContent.trimEnd()).join("\\n");`,
-    `${pane(1)} .live-terminal .xterm-rows > div`,
-  );
-}
 
 /**
  * One step of an agent's session: waits until the pane shows `text`, then until the tab's state

@@ -9,6 +9,7 @@ import {
   By,
   Key,
   addTabs,
+  attachTerminal,
   clickOn,
   clickTab,
   count,
@@ -21,9 +22,6 @@ import {
   waitForSelector,
   waitForText,
 } from "./ui.js";
-
-const byText = (tag, className, text) =>
-  By.xpath(`//${tag}[contains(concat(' ', @class, ' '), ' ${className} ') and normalize-space(.)='${text}']`);
 
 test("vim opens the live terminal, :q brings the transcript back with a note naming it", async (t) => {
   const { app } = await openWorkspace(t);
@@ -120,11 +118,7 @@ test("a context block reaches a program reading the terminal raw as one paste", 
   await clickTab(app, 1);
   await waitUntil(async () => (await count(app, `${pane(1)}.grid-pane-active`)) === 1, "tab 1 to be active");
 
-  await clickOn(app, `${pane(1)} .send-bar-attach`);
-  await waitForSelector(app, ".attach-picker");
-  await (await app.driver.findElement(By.xpath("//div[contains(@class, 'attach-picker-row')][.//*[contains(., 'Terminal 2')]]"))).click();
-  await (await app.driver.findElement(byText("button", "sb-sheet-btn", "Attach"))).click();
-  await waitForText(app, `${pane(1)} .attach-chips .attach-chip-name`, "Terminal 2", 5000);
+  await attachTerminal(app, 1, "Terminal 2");
 
   // At the bare shell prompt the block would run line by line: refused, the chip stays.
   await typeCommand(app, 1, "python3 ~/reader.py");
@@ -135,11 +129,7 @@ test("a context block reaches a program reading the terminal raw as one paste", 
   await clickOn(app, `${pane(1)} .attach-chip-remove`);
   await typeCommand(app, 1, "python3 ~/reader.py");
   await waitForText(app, `${pane(1)} .msg-output`, "reader-ready");
-  await clickOn(app, `${pane(1)} .send-bar-attach`);
-  await waitForSelector(app, ".attach-picker");
-  await (await app.driver.findElement(By.xpath("//div[contains(@class, 'attach-picker-row')][.//*[contains(., 'Terminal 2')]]"))).click();
-  await (await app.driver.findElement(byText("button", "sb-sheet-btn", "Attach"))).click();
-  await waitForText(app, `${pane(1)} .attach-chips .attach-chip-name`, "Terminal 2", 5000);
+  await attachTerminal(app, 1, "Terminal 2");
   // A program quiet for two seconds takes what the composer sends.
   await new Promise((resolve) => setTimeout(resolve, 2500));
   await typeCommand(app, 1, "explain this");

@@ -60,6 +60,19 @@ export async function clickOn(app, selector) {
   await (await waitForSelector(app, selector)).click();
 }
 
+/** An element of this tag and class whose whole text is `text`. */
+export const byText = (tag, className, text) =>
+  By.xpath(`//${tag}[contains(concat(' ', @class, ' '), ' ${className} ') and normalize-space(.)='${text}']`);
+
+/** Attaches the tab named `source` to the pane's next prompt through its attach picker. */
+export async function attachTerminal(app, position, source) {
+  await clickOn(app, `${pane(position)} .send-bar-attach`);
+  await waitForSelector(app, ".attach-picker");
+  await (await app.driver.findElement(By.xpath(`//div[contains(@class, 'attach-picker-row')][.//*[contains(., '${source}')]]`))).click();
+  await (await app.driver.findElement(byText("button", "sb-sheet-btn", "Attach"))).click();
+  await waitForText(app, `${pane(position)} .attach-chips .attach-chip-name`, source, 5000);
+}
+
 /** Clicks the tab bar's item at this place, counted from 1. */
 export async function clickTab(app, position) {
   await (await app.driver.findElement(By.css(`.tab-list .tab-item:nth-child(${position})`))).click();
