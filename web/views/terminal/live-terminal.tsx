@@ -1,7 +1,7 @@
 import { useEffect, useRef } from "react";
 import type { Terminal } from "@xterm/xterm";
 import { mirrorStyleElements } from "./adopted-styles";
-import { TERMINAL_FONT_SIZE, TERMINAL_LINE_HEIGHT } from "./terminal-cell";
+import { TERMINAL_FONT_SIZE, TERMINAL_INSET, TERMINAL_LINE_HEIGHT, terminalFontFamily } from "./terminal-cell";
 
 // An emulator can be opened once only, so each keeps its element for the life of the tab and
 // moves between mounts.
@@ -19,7 +19,7 @@ function applyTheme(terminal: Terminal): void {
     cursor: cssVariable("--text-primary", "#E8E4F0"),
     selectionBackground: "rgba(156, 184, 245, 0.35)",
   };
-  terminal.options.fontFamily = cssVariable("--font-mono", "monospace");
+  terminal.options.fontFamily = terminalFontFamily();
   terminal.options.fontSize = TERMINAL_FONT_SIZE;
   terminal.options.lineHeight = TERMINAL_LINE_HEIGHT;
 }
@@ -36,6 +36,8 @@ export function LiveTerminal({ terminal }: { terminal: Terminal }) {
     if (!host) {
       host = document.createElement("div");
       host.className = "live-terminal-host";
+      // The grid is fitted to the pane less this inset (see gridFor).
+      host.style.inset = `${TERMINAL_INSET.top}px 0 0 ${TERMINAL_INSET.left}px`;
       hosts.set(terminal, host);
     }
     container.appendChild(host);

@@ -26,7 +26,8 @@ export function TerminalView({ tabId, position }: { tabId: string; position: num
   const paneRef = useRef<HTMLDivElement>(null);
   const scrollRef = useRef<HTMLDivElement>(null);
   const endRef = useRef<HTMLDivElement>(null);
-  useTerminalSize(paneRef, manager, tabId);
+  const screen = tab?.fullScreen || tab?.showTerminal ? manager.getScreen(tabId) : undefined;
+  useTerminalSize(paneRef, manager, tabId, screen !== undefined);
 
   const messages = tab?.messages ?? [];
   const last = messages.at(-1);
@@ -44,7 +45,6 @@ export function TerminalView({ tabId, position }: { tabId: string; position: num
   if (!tab) return null;
   const tabColor = themeColor(tab.color);
   const streaming = last !== undefined && last.kind === "output" && !last.isComplete;
-  const screen = tab.fullScreen || tab.showTerminal ? manager.getScreen(tabId) : undefined;
 
   if (screen) {
     return (

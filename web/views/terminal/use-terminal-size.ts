@@ -1,26 +1,38 @@
 import { useEffect, type RefObject } from "react";
 import type { TabManager } from "../../state/tab-manager";
-import { gridFor, measureCell, type CellSize } from "./terminal-cell";
+import { emulatorCell, gridFor, measureCell, type CellSize } from "./terminal-cell";
 
-/** Keeps the tab's terminal as many columns and rows as the pane's box holds. */
-export function useTerminalSize(boxRef: RefObject<HTMLElement | null>, manager: TabManager, tabId: string): void {
+/**
+ * Keeps the tab's terminal as many columns and rows as the pane's box holds. The box follows
+ * every layout change around it (the chips, the queue, a composer that grows with its draft),
+ * and the grid is fitted again whenever the live terminal opens or closes, since the opened
+ * emulator's own cell is then the one that counts.
+ */
+export function useTerminalSize(boxRef: RefObject<HTMLElement | null>, manager: TabManager, tabId: string, live: boolean): void {
   useEffect(() => {
     const box = boxRef.current;
     if (!box || typeof ResizeObserver === "undefined") return;
-    let cell: CellSize | null = null;
+    let measured: CellSize | null = null;
     const fit = () => {
-      cell ??= measureCell(box);
+      const terminal = manager.getScreen(tabId)?.terminal;
+      const cell = (live && terminal ? emulatorCell(terminal) : null) ?? (measured ??= measureCell(box));
       if (!cell) return;
       const grid = gridFor(box.clientWidth, box.clientHeight, cell);
       if (grid) manager.resizeTab(tabId, grid.columns, grid.rows);
     };
+    // Its first call comes once the box is laid out, after an opening emulator has measured itself.
     const observer = new ResizeObserver(fit);
     observer.observe(box);
     // Measured again once the monospace face has loaded, as its cell differs from the fallback's.
+    let current = true;
     void document.fonts?.ready.then(() => {
-      cell = null;
+      if (!current) return;
+      measured = null;
       fit();
     });
-    return () => observer.disconnect();
-  }, [boxRef, manager, tabId]);
+    return () => {
+      current = false;
+      observer.disconnect();
+    };
+  }, [boxRef, manager, tabId, live]);
 }
