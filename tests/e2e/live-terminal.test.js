@@ -97,3 +97,20 @@ test("vim's status line sits inside the box, also after the composer grows, and 
   const answer = shape.texts.find((text) => /^\d+ \d+$/.test(text));
   assert.equal(answer, `${shape.rows} ${shape.columns}`, `stty size against the box's grid: ${JSON.stringify(shape)}`);
 });
+
+test("top takes the whole screen without the alternate screen: it gets the live terminal and q typed there quits it", async (t) => {
+  const { world, app } = await openWorkspace(t);
+  await typeCommand(app, 1, "echo before-top");
+  await waitForText(app, `${pane(1)} .msg-output`, "before-top");
+  await waitForIdle(app, 1);
+
+  await typeCommand(app, 1, "top");
+  await waitForText(app, `${live} .xterm-rows`, "load average", 10000);
+  world.typeText("Pimlet", "q");
+  await waitUntil(async () => (await count(app, live)) === 0, "top to quit and the transcript to come back", 10000);
+  await waitForText(app, `${pane(1)} .msg-system`, "Back from top", 5000);
+  await waitForIdle(app, 1);
+  const output = await textOf(app, `${pane(1)} .msg-output`);
+  assert.ok(!output.includes("load average"), `top's screen stays out of the transcript: ${JSON.stringify(output.slice(-400))}`);
+  assert.equal(await textOf(app, `${pane(1)} .send-input`), "", "the composer took none of top's keys");
+});

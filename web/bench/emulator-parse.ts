@@ -41,7 +41,7 @@ async function emulatorRate(text: string): Promise<number> {
     reply: () => {},
     mark: (_mark: CommandMark) => {},
     workingDirectory: () => {},
-    alternateScreen: () => {},
+    fullScreen: () => {},
   });
   screen.startCapture();
   const started = performance.now();

@@ -74,7 +74,7 @@ describe("a long run of plain lines", () => {
 
   /** Feeds the writes in order, capturing from `captureAfter` writes on; answers all it shows. */
   async function run(skips: boolean, writes: string[], captureAfter: number) {
-    const listener = { reply: () => {}, mark: () => {}, workingDirectory: () => {}, alternateScreen: () => {} };
+    const listener = { reply: () => {}, mark: () => {}, workingDirectory: () => {}, fullScreen: () => {} };
     const screen = new TerminalScreen(listener, { skipsPlainRuns: skips });
     // A skip ends in the emulator clearing its screen and scrollback.
     let clears = 0;

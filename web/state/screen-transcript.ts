@@ -226,8 +226,8 @@ export function commandMessage(text: string, now: number): TabMessage {
   return { id: crypto.randomUUID(), kind: "command", text, html: escapeHtml(text), timestamp: now, isComplete: true };
 }
 
-/** The alternate screen came or went; leaving it brings a note naming the program back. */
-export function handleAlternateScreen(host: TranscriptHost, tab: Tab, terminal: TabTerminal, active: boolean): void {
+/** A program took the whole screen or gave it back; giving it back brings a note naming the program. */
+export function handleFullScreen(host: TranscriptHost, tab: Tab, terminal: TabTerminal, active: boolean): void {
   if (tab.fullScreen === active) return;
   tab.fullScreen = active;
   if (!active) {

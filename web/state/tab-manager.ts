@@ -68,7 +68,7 @@ import {
   type SessionRecord,
 } from "./session-records";
 import { ensureVersion, saveNow, sessionsStore } from "./stores";
-import { endAtExit, handleAlternateScreen, handleMark, handleParsed } from "./screen-transcript";
+import { endAtExit, handleFullScreen, handleMark, handleParsed } from "./screen-transcript";
 import { isBusy, systemMessage, type Tab } from "./tab-records";
 import { hasMarks, newTabTerminal, type TabTerminal } from "./tab-terminal";
 import { TerminalScreen } from "./terminal-screen";
@@ -648,12 +648,12 @@ export class TabManager implements AgentStateHost {
       title: (title) => this.withTerminal(tabId, (tab, terminal) => noteTitle(this, tab, terminal, title)),
       bell: () => this.withTerminal(tabId, (tab, terminal) => noteBell(this, tab, terminal)),
       workingDirectory: (path) => this.setWorkingDirectory(tabId, abbreviateHome(path)),
-      alternateScreen: (active) => {
+      fullScreen: (active) => {
         const current = this.getTab(tabId);
         const terminal = this.terminals.get(tabId);
         if (!current || !terminal) return;
         if (active) terminal.fullScreenProgram = current.program ?? lastCommandName(current);
-        handleAlternateScreen(this, current, terminal, active);
+        handleFullScreen(this, current, terminal, active);
       },
     }, { inputFirst: this.inputFirst });
     this.terminals.set(tabId, newTabTerminal(screen));

@@ -26,7 +26,11 @@ export interface ScreenListener {
   /** Called while the chunk is parsed, so the cursor is where the shell wrote the mark. */
   mark(mark: CommandMark): void;
   workingDirectory(path: string): void;
-  alternateScreen(active: boolean): void;
+  /**
+   * A program took the whole screen, or gave it back: it switched to the alternate screen, or
+   * the running command's program erased the normal screen and drives it as a screen program.
+   */
+  fullScreen(active: boolean): void;
   /** A notification or progress report the program wrote. */
   signal?(signal: TerminalSignal): void;
   /** The window title the program set (OSC 0/2), already reduced to one plain line. */
@@ -131,6 +135,12 @@ export class TerminalScreen {
   private lastBaseY = 0;
   private lastViewportY = 0;
   private activeType: "normal" | "alternate" = "normal";
+  /** The running command's program erased the whole normal screen in the chunk being parsed. */
+  private erasedScreen = false;
+  /** ...and drives it as a screen program; none of its screen is the transcript's. */
+  private drivesScreen = false;
+  /** What the listener was last told of `fullScreen`. */
+  private fullScreenTold = false;
   private unparsedWrites = 0;
   /** Output not yet handed to the emulator, in order. */
   private readonly waiting: Piece[] = [];
@@ -195,11 +205,15 @@ export class TerminalScreen {
       this.regionTop = { normal: 0, alternate: 0 };
       return false;
     });
+    parser.registerCsiHandler({ final: "J" }, (params) => {
+      this.noteErase(typeof params[0] === "number" ? params[0] : 0);
+      return false;
+    });
     this.terminal.onData((data) => this.listener.reply(data));
     this.terminal.onScroll(() => this.takeScrolledLines());
     this.terminal.buffer.onBufferChange((buffer) => {
       this.activeType = buffer.type;
-      this.listener.alternateScreen(buffer.type === "alternate");
+      this.tellFullScreen();
     });
   }
 
@@ -263,6 +277,8 @@ export class TerminalScreen {
     // slice when there is time left in it.
     this.terminal.write(next.text, () => {
       this.inEmulator = false;
+      this.checkScreenProgram();
+      this.erasedScreen = false;
       next.parsed?.();
       this.feed();
     });
@@ -287,7 +303,7 @@ export class TerminalScreen {
       return;
     }
     const buffer = this.terminal.buffer.normal;
-    if (this.capture) {
+    if (this.capture && !this.drivesScreen) {
       this.takeRowsAbove(buffer.baseY + buffer.cursorY);
       for (const row of rows) this.finalLines.push(row);
     }
@@ -393,6 +409,54 @@ export class TerminalScreen {
     return this.terminal.buffer.active.type === "alternate";
   }
 
+  /** A program holds the whole screen: the alternate screen, or the normal one driven as a screen. */
+  get fullScreenActive(): boolean {
+    return this.activeType === "alternate" || this.drivesScreen;
+  }
+
+  // --- a program that takes the whole normal screen ---
+  //
+  // Programs such as top never switch to the alternate screen: they erase the normal one and
+  // paint it. What tells such a program from one that clears the screen before printing lines
+  // (clear, a test runner in watch mode, an agent that draws its input box at fixed rows under
+  // the lines it lets scroll) is the keys it has asked the emulator for: a screen program's
+  // (application cursor keys or keypad, as curses sets them), in effect at the erase or asked
+  // for with it. A shell's line editor asks for them only while it reads a line, so a command
+  // that clears the screen under a nested shell does not count.
+
+  /** Called before the emulator erases (CSI J); the cursor is still where the program left it. */
+  private noteErase(mode: number): void {
+    if (!this.capture || this.clearing || this.terminal.buffer.active.type !== "normal") return;
+    const buffer = this.terminal.buffer.normal;
+    const fromHome = mode === 0 && buffer.cursorX === 0 && buffer.cursorY === 0;
+    if (mode !== 2 && !fromHome) return;
+    this.erasedScreen = true;
+    this.checkScreenProgram();
+  }
+
+  private checkScreenProgram(): void {
+    if (!this.erasedScreen || this.drivesScreen) return;
+    const modes = this.terminal.modes;
+    if (!modes.applicationCursorKeysMode && !modes.applicationKeypadMode) return;
+    this.drivesScreen = true;
+    this.tellFullScreen();
+  }
+
+  /** The command is over, and with it whatever its program did to the screen. */
+  private releaseScreen(): void {
+    this.erasedScreen = false;
+    if (!this.drivesScreen) return;
+    this.drivesScreen = false;
+    this.tellFullScreen();
+  }
+
+  private tellFullScreen(): void {
+    const active = this.fullScreenActive;
+    if (active === this.fullScreenTold) return;
+    this.fullScreenTold = active;
+    this.listener.fullScreen(active);
+  }
+
   // --- the transcript's part of the screen ---
 
   get capturing(): boolean {
@@ -402,14 +466,19 @@ export class TerminalScreen {
   /** Output from the cursor on belongs to the transcript. */
   startCapture(): void {
     this.endCapture();
+    this.releaseScreen();
     this.capture = this.positionHere();
   }
 
-  /** Stops capturing; answers the lines not yet handed over, final and live, in order. */
+  /**
+   * Stops capturing; answers the lines not yet handed over, final and live, in order. A program
+   * that drove the whole screen gives it back now.
+   */
   finishCapture(): RenderedLine[] {
     if (!this.capture) return [];
     const lines = [...this.takeFinalLines(), ...this.liveLines()];
     this.endCapture();
+    this.releaseScreen();
     return lines;
   }
 
@@ -426,7 +495,7 @@ export class TerminalScreen {
    * hints at the foot) shows them, so they are output.
    */
   liveLines(): RenderedLine[] {
-    if (!this.capture) return [];
+    if (!this.capture || this.drivesScreen) return [];
     const buffer = this.terminal.buffer.normal;
     const lastLine = buffer.baseY + this.terminal.rows - 1;
     const startLine = this.capture.marker.isDisposed
@@ -516,7 +585,7 @@ export class TerminalScreen {
   /** Hands over the captured rows not yet taken, up to the given row of the normal buffer. */
   private takeRowsAbove(end: number): void {
     const capture = this.capture;
-    if (!capture || this.regionTop.normal !== 0) {
+    if (!capture || this.regionTop.normal !== 0 || this.drivesScreen) {
       this.takenUpTo = end;
       return;
     }
