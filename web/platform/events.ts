@@ -66,6 +66,8 @@ export interface PimletEventMap {
   "library-changed": null;
   /** The theme preference another window has just chosen. */
   "pimlet:theme-changed": { theme: "light" | "dark" | "system"; source: string };
+  /** The minimum contrast for terminal colours another window has just chosen (1 is off). */
+  "pimlet:minimum-contrast-changed": { ratio: number; source: string };
 }
 
 export type PimletEventName = keyof PimletEventMap;

@@ -23,8 +23,8 @@ export function endWithoutBlanks(text: string, start: number, end: number): numb
 }
 
 // Inverse video with the default colours swaps the page's own text and background colours.
-const DEFAULT_FOREGROUND = "var(--text-primary)";
-const DEFAULT_BACKGROUND = "var(--bg)";
+export const DEFAULT_FOREGROUND = "var(--text-primary)";
+export const DEFAULT_BACKGROUND = "var(--bg)";
 
 /** Rows printable ASCII only: one column per character, so the text's length gives its columns. */
 const NARROW_TEXT = /^[\x20-\x7e]*$/;

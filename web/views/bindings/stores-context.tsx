@@ -1,19 +1,21 @@
 import { createContext, useContext, type ReactNode } from "react";
 import { commandLibrary, type CommandLibrary } from "../../state/command-library";
+import { contrastPreference, type ContrastPreference } from "../../state/contrast-preference";
 import { processMonitor, type ProcessMonitor } from "../../state/process-monitor";
 import type { TabManager } from "../../state/tab-manager";
 import { tabManager } from "../../state/tab-manager-instance";
 import { themeStore, type ThemeStore } from "../../state/theme-store";
 
-/** The page's four stores; views reach them through this, so a test can hand in its own. */
+/** The page's stores; views reach them through this, so a test can hand in its own. */
 export interface Stores {
   tabManager: TabManager;
   commandLibrary: CommandLibrary;
   themeStore: ThemeStore;
   processMonitor: ProcessMonitor;
+  contrastPreference: ContrastPreference;
 }
 
-const pageStores: Stores = { tabManager, commandLibrary, themeStore, processMonitor };
+const pageStores: Stores = { tabManager, commandLibrary, themeStore, processMonitor, contrastPreference };
 
 const StoresContext = createContext<Stores>(pageStores);
 

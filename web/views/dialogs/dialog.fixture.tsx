@@ -6,6 +6,7 @@ import type { ReactNode } from "react";
 import { vi } from "vitest";
 import { installFakeBridge, type FakeBridge } from "../../platform/fake-bridge";
 import { CommandLibrary, type CommandFolder, type SavedCommand } from "../../state/command-library";
+import { ContrastPreference } from "../../state/contrast-preference";
 import { saveAllStores } from "../../state/stores";
 import { ThemeStore, type ThemePreference } from "../../state/theme-store";
 import { StoresProvider } from "../bindings/stores-context";
@@ -49,13 +50,14 @@ export function createDialogFixture(seed: DialogSeed = {}): DialogFixture {
 
   const library = new CommandLibrary();
   const themeStore = new ThemeStore();
+  const contrastPreference = new ContrastPreference();
   return {
     bridge,
     library,
     themeStore,
     announcements,
     render(view) {
-      render(<StoresProvider stores={{ commandLibrary: library, themeStore }}>{view}</StoresProvider>);
+      render(<StoresProvider stores={{ commandLibrary: library, themeStore, contrastPreference }}>{view}</StoresProvider>);
     },
     async dispose() {
       cleanup();

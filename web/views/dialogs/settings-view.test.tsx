@@ -41,6 +41,16 @@ describe("settings window", () => {
     expect(fixture.bridge.savedFile("preferences.json")?.theme).toBe("light");
   });
 
+  it("offers the minimum contrast at 3:1 first, and saves Off at once when it is chosen", async () => {
+    await openSettings();
+    const checked = () => [...document.querySelectorAll(".settings-contrast-option[aria-checked=true]")].map((button) => button.textContent);
+    expect(checked()).toEqual(["3:1"]);
+    fireEvent.click(screen.getByRole("radio", { name: "Off" }));
+    expect(checked()).toEqual(["Off"]);
+    await settle();
+    expect(fixture.bridge.savedFile("preferences.json")?.minimumContrast).toBe(1);
+  });
+
   it.each([
     ["Guide & Shortcuts", "https://pimlet.dev/guide"],
     ["pimlet.dev", "https://pimlet.dev"],

@@ -1,4 +1,6 @@
 import { describe, expect, it } from "vitest";
+import { parseHexColor } from "../../state/contrast";
+import { MarkupContrast } from "../../state/markup-contrast";
 import type { TabMessage } from "../../state/tab-records";
 import { decorateLine, decorateMarkup, decoratedOutputOf } from "./decorate-output";
 
@@ -49,6 +51,17 @@ function outputMessage(fields: Partial<TabMessage>): TabMessage {
 describe("decoratedOutputOf", () => {
   it("falls back to the escaped text when the message has no markup", () => {
     expect(decoratedOutputOf(outputMessage({ text: "<b> & ⏺" })).markup).toBe("&lt;b&gt; &amp; ⏺");
+  });
+
+  // A theme switch or another minimum contrast must redraw the colours of output already shown.
+  it("draws the colours again when the way they are drawn changes, though the message did not", () => {
+    const message = outputMessage({ html: '<span style="color:#0000cc">dir</span>', text: "dir" });
+    const surface = (ratio: number, background: string) =>
+      new MarkupContrast({ ratio, background: parseHexColor(background)!, foreground: parseHexColor("#B8B0C8")!, tokens: new Map() });
+    expect(decoratedOutputOf(message, surface(3, "#16131E")).markup).toBe('<span style="color:#5959df">dir</span>');
+    expect(decoratedOutputOf(message, surface(3, "#FFFFFF")).markup).toBe('<span style="color:#0000cc">dir</span>');
+    expect(decoratedOutputOf(message, surface(7, "#16131E")).markup).not.toContain("#5959df");
+    expect(decoratedOutputOf(message, null).markup).toBe('<span style="color:#0000cc">dir</span>');
   });
 
   it("reuses the markup while the version stays and rebuilds it when the version moves", () => {

@@ -1,6 +1,7 @@
 // Marks the lines a command-line coding agent prints for tool calls, tool results, its spinner
 // and its input prompt, so the style sheet can set them off from ordinary output.
 import { escapeHtml } from "../../state/ansi-renderer";
+import type { MarkupContrast } from "../../state/markup-contrast";
 import type { TabMessage } from "../../state/tab-records";
 import { collapsedLines, type CollapsedLines } from "./collapsed-lines";
 
@@ -35,6 +36,7 @@ interface DecoratedEntry {
   version: number;
   collapsed: boolean | undefined;
   lineCount: number | undefined;
+  contrastKey: string;
   output: DecoratedOutput;
 }
 
@@ -42,22 +44,30 @@ interface DecoratedEntry {
 const decoratedByMessage = new WeakMap<TabMessage, DecoratedEntry>();
 
 /**
- * The decorated markup of an output message, rebuilt only when the message has changed since
- * the last call: a long transcript is not decorated again on every redraw. A folded message
- * decorates only the lines it shows, so a flood that streams into it costs the same per frame
- * however long its output has grown.
+ * The decorated markup of an output message, rebuilt only when the message or the way colours
+ * are drawn has changed since the last call: a long transcript is not decorated again on every
+ * redraw. A folded message decorates only the lines it shows, so a flood that streams into it
+ * costs the same per frame however long its output has grown.
  */
-export function decoratedOutputOf(message: TabMessage): DecoratedOutput {
+export function decoratedOutputOf(message: TabMessage, contrast: MarkupContrast | null = null): DecoratedOutput {
   const version = message._cacheVersion ?? 0;
+  const contrastKey = contrast?.key ?? "";
   const cached = decoratedByMessage.get(message);
-  if (cached && cached.version === version && cached.collapsed === message.collapsed && cached.lineCount === message.lineCount) {
+  if (
+    cached &&
+    cached.version === version &&
+    cached.collapsed === message.collapsed &&
+    cached.lineCount === message.lineCount &&
+    cached.contrastKey === contrastKey
+  ) {
     return cached.output;
   }
   const source = message.html !== "" ? message.html : escapeHtml(message.text);
   const folded = collapsedLines(source, message.lineCount, message.collapsed);
+  const draw = (markup: string) => decorateMarkup(contrast ? contrast.apply(markup) : markup);
   const output: DecoratedOutput = folded
-    ? { markup: "", folded: { ...folded, head: decorateMarkup(folded.head), tail: decorateMarkup(folded.tail) } }
-    : { markup: decorateMarkup(source), folded: null };
-  decoratedByMessage.set(message, { version, collapsed: message.collapsed, lineCount: message.lineCount, output });
+    ? { markup: "", folded: { ...folded, head: draw(folded.head), tail: draw(folded.tail) } }
+    : { markup: draw(source), folded: null };
+  decoratedByMessage.set(message, { version, collapsed: message.collapsed, lineCount: message.lineCount, contrastKey, output });
   return output;
 }

@@ -2,23 +2,15 @@ import { useEffect, useRef } from "react";
 import type { Terminal } from "@xterm/xterm";
 import { mirrorStyleElements } from "./adopted-styles";
 import { TERMINAL_FONT_SIZE, TERMINAL_INSET, TERMINAL_LINE_HEIGHT, terminalFontFamily } from "./terminal-cell";
+import { liveTerminalTheme, useTerminalColors } from "./terminal-colors";
 
 // An emulator can be opened once only, so each keeps its element for the life of the tab and
 // moves between mounts.
 const hosts = new WeakMap<Terminal, HTMLDivElement>();
 
-function cssVariable(name: string, fallback: string): string {
-  const value = getComputedStyle(document.documentElement).getPropertyValue(name).trim();
-  return value === "" ? fallback : value;
-}
-
-function applyTheme(terminal: Terminal): void {
-  terminal.options.theme = {
-    background: cssVariable("--bg", "#1C1925"),
-    foreground: cssVariable("--text-primary", "#E8E4F0"),
-    cursor: cssVariable("--text-primary", "#E8E4F0"),
-    selectionBackground: "rgba(156, 184, 245, 0.35)",
-  };
+function applyLook(terminal: Terminal, minimumContrast: number): void {
+  terminal.options.theme = liveTerminalTheme();
+  terminal.options.minimumContrastRatio = minimumContrast;
   terminal.options.fontFamily = terminalFontFamily();
   terminal.options.fontSize = TERMINAL_FONT_SIZE;
   terminal.options.lineHeight = TERMINAL_LINE_HEIGHT;
@@ -27,6 +19,9 @@ function applyTheme(terminal: Terminal): void {
 /** The tab's emulator drawn by its own renderer; keys typed here go straight to the program. */
 export function LiveTerminal({ terminal }: { terminal: Terminal }) {
   const containerRef = useRef<HTMLDivElement>(null);
+  const { ratio, theme } = useTerminalColors();
+  const ratioRef = useRef(ratio);
+  ratioRef.current = ratio;
 
   useEffect(() => {
     const container = containerRef.current;
@@ -42,7 +37,7 @@ export function LiveTerminal({ terminal }: { terminal: Terminal }) {
     }
     container.appendChild(host);
     const stopMirroring = mirrorStyleElements(host);
-    applyTheme(terminal);
+    applyLook(terminal, ratioRef.current);
     if (!opened) terminal.open(host);
     else terminal.refresh(0, terminal.rows - 1);
     terminal.focus();
@@ -51,6 +46,11 @@ export function LiveTerminal({ terminal }: { terminal: Terminal }) {
       host.remove();
     };
   }, [terminal]);
+
+  // A theme switch or another minimum contrast redraws what is shown at once.
+  useEffect(() => {
+    applyLook(terminal, ratio);
+  }, [terminal, ratio, theme]);
 
   return <div className="live-terminal" ref={containerRef} onClick={() => terminal.focus()} />;
 }

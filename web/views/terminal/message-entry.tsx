@@ -1,4 +1,5 @@
 import { memo, type CSSProperties } from "react";
+import type { MarkupContrast } from "../../state/markup-contrast";
 import type { TabMessage } from "../../state/tab-records";
 import { OutputEntry } from "./output-entry";
 
@@ -6,6 +7,7 @@ export interface MessageEntryProps {
   message: TabMessage;
   tabColor: string;
   onExpand: (message: TabMessage) => void;
+  contrast: MarkupContrast | null;
   // Messages change in place, so the entry is handed the fields that tell one version of its
   // message from the next; an entry whose fields all match is not redrawn.
   cacheVersion: number;
@@ -14,7 +16,7 @@ export interface MessageEntryProps {
   textLength: number;
 }
 
-function MessageEntryView({ message, tabColor, onExpand }: MessageEntryProps) {
+function MessageEntryView({ message, tabColor, onExpand, contrast }: MessageEntryProps) {
   switch (message.kind) {
     case "command":
       return (
@@ -25,7 +27,7 @@ function MessageEntryView({ message, tabColor, onExpand }: MessageEntryProps) {
     case "system":
       return <div className="msg-system fade-in">{message.text}</div>;
     case "output":
-      return <OutputEntry message={message} onExpand={onExpand} />;
+      return <OutputEntry message={message} onExpand={onExpand} contrast={contrast} />;
     default:
       return null;
   }

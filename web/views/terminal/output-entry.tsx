@@ -1,3 +1,4 @@
+import type { MarkupContrast } from "../../state/markup-contrast";
 import type { TabMessage } from "../../state/tab-records";
 import { decoratedOutputOf } from "./decorate-output";
 
@@ -15,8 +16,15 @@ export function outputStatus(message: TabMessage): string {
   return parts.join(" · ");
 }
 
-export function OutputEntry({ message, onExpand }: { message: TabMessage; onExpand: (message: TabMessage) => void }) {
-  const { markup, folded } = decoratedOutputOf(message);
+export interface OutputEntryProps {
+  message: TabMessage;
+  onExpand: (message: TabMessage) => void;
+  /** How terminal colours are drawn; null draws them as the program asked. */
+  contrast: MarkupContrast | null;
+}
+
+export function OutputEntry({ message, onExpand, contrast }: OutputEntryProps) {
+  const { markup, folded } = decoratedOutputOf(message, contrast);
   const status = outputStatus(message);
   return (
     <div className="msg-output fade-in">

@@ -4,7 +4,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { MESSAGE_COMPLETION_MS } from "../../state/output-pipeline";
 import { closeMainWindow, openMainWindow, type TabManagerFixture } from "../../state/tab-manager.fixture";
 import type { TabManager } from "../../state/tab-manager";
-import type { Tab, TabMessage } from "../../state/tab-records";
+import type { Tab } from "../../state/tab-records";
 import { StoresProvider } from "../bindings/stores-context";
 import { decoratedOutputOf } from "./decorate-output";
 import { TerminalView } from "./terminal-view";
@@ -187,7 +187,7 @@ describe("TerminalView redraws", () => {
 
     shellPrints("streaming 2\r\n");
 
-    const redrawn = decorated.mock.calls.map(([message]: [TabMessage]) => message);
+    const redrawn = decorated.mock.calls.map(([message]) => message);
     expect(redrawn.length).toBeGreaterThan(0);
     expect(redrawn.every((message) => message === streaming)).toBe(true);
     expect(preLines(container).at(-1)).toEqual(["streaming 1", "streaming 2"]);

@@ -5,6 +5,7 @@ import { EmptyState } from "../empty-state/empty-state";
 import { useThemeColor } from "../shared/theme-color";
 import { LiveTerminal } from "./live-terminal";
 import { MessageEntry } from "./message-entry";
+import { useTranscriptContrast } from "./terminal-colors";
 import { useTerminalSize } from "./use-terminal-size";
 import { useFollowOutput } from "./use-follow-output";
 
@@ -23,6 +24,7 @@ export function TerminalView({ tabId, position }: { tabId: string; position: num
   const tab = useTabContent(tabId);
   const manager = useTabManager();
   const themeColor = useThemeColor();
+  const contrast = useTranscriptContrast();
   const paneRef = useRef<HTMLDivElement>(null);
   const scrollRef = useRef<HTMLDivElement>(null);
   const endRef = useRef<HTMLDivElement>(null);
@@ -67,6 +69,7 @@ export function TerminalView({ tabId, position }: { tabId: string; position: num
                 message={message}
                 tabColor={tabColor}
                 onExpand={expand}
+                contrast={contrast}
                 cacheVersion={message._cacheVersion ?? 0}
                 collapsed={message.collapsed ?? false}
                 isComplete={message.isComplete}
