@@ -346,7 +346,7 @@ TEST_F(DispatcherTest, ScanProcessesFindsAChildOfATerminalAndKillProcessStopsIt)
     std::vector<std::string> keys;
     for (const auto& item : found.items()) keys.push_back(item.key());
     EXPECT_EQ(keys, (std::vector<std::string>{"pid", "source_tab_id", "command", "full_command",
-                                              "ports", "uptime_secs"}));
+                                              "ports", "uptime_secs", "pgid"}));
     EXPECT_EQ(found["source_tab_id"], id);
     EXPECT_EQ(found["full_command"], "sleep 300");
     EXPECT_EQ(found["ports"], ordered_json::array());

@@ -42,11 +42,12 @@ TEST_F(ProcessScannerWithStandInTools, RunsPsAndLsofWithTheirColumnsAndFilters) 
 
     std::vector<DetectedProcess> found = scan_processes({{"tab-1", 4486}});
 
-    EXPECT_EQ(runs(), "ps -eo pid,ppid,etime,command\nlsof -nP -iTCP -sTCP:LISTEN\n");
+    EXPECT_EQ(runs(), "ps -eo pid,ppid,pgid,etime,command\nlsof -nP -iTCP -sTCP:LISTEN\n");
     // lsof's exit status 1 (its answer when it finds nothing) does not discard its output.
     ASSERT_EQ(found.size(), 5u);
     EXPECT_EQ(found[0].pid, 4488u);
     EXPECT_EQ(found[0].ports, std::vector<uint16_t>{36005});
+    EXPECT_EQ(found[0].process_group, 4486u);
 }
 
 TEST_F(ProcessScannerWithStandInTools, APsThatFailsOrCannotStartGivesAnEmptyList) {
@@ -84,11 +85,12 @@ TEST(DetectedProcessJson, HasItsKeysInDeclarationOrder) {
         .full_command = "node server.js --port 3000",
         .ports = {3000, 65535},
         .uptime_secs = 18446744073709551615ull,
+        .process_group = 4294967295u,
     };
     EXPECT_EQ(to_json(process).dump(),
               R"({"pid":4294967295,"source_tab_id":"0f8fad5b-d9cb-469f-a165-70867728950e",)"
               R"("command":"node","full_command":"node server.js --port 3000",)"
-              R"("ports":[3000,65535],"uptime_secs":18446744073709551615})");
+              R"("ports":[3000,65535],"uptime_secs":18446744073709551615,"pgid":4294967295})");
     process.ports.clear();
     EXPECT_EQ(to_json(process)["ports"].dump(), "[]");
 }

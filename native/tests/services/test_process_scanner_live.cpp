@@ -3,6 +3,7 @@
 #include <netinet/in.h>
 #include <signal.h>
 #include <sys/socket.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <thread>
@@ -141,6 +142,9 @@ TEST_F(ProcessScannerInRealTerminals, FindsServersAndLongRunningCommandsUnderEac
     EXPECT_EQ(server->source_tab_id, terminal);
     EXPECT_EQ(server->command, "python3");
     EXPECT_EQ(server->full_command, "/usr/bin/python3 -m http.server 0 --bind 127.0.0.1");
+    // The group the kernel holds the process in: the page shows a group as one row.
+    EXPECT_EQ(server->process_group,
+              static_cast<uint32_t>(getpgid(static_cast<pid_t>(server->pid))));
     ASSERT_EQ(server->ports.size(), 1u);
     EXPECT_TRUE(accepts_connection_on_loopback(server->ports[0]));
 

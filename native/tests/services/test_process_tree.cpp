@@ -24,8 +24,10 @@ std::vector<std::string> summarise(const std::vector<DetectedProcess>& found) {
     return lines;
 }
 
-ProcessRow row(uint32_t pid, uint32_t parent, uint64_t uptime, std::string command) {
-    return ProcessRow{uptime, pid, parent, std::move(command)};
+// A process of a group of its own unless told otherwise.
+ProcessRow row(uint32_t pid, uint32_t parent, uint64_t uptime, std::string command,
+               uint32_t group = 0) {
+    return ProcessRow{uptime, pid, parent, group == 0 ? pid : group, std::move(command)};
 }
 
 TEST(ProcessTree, DecidesWhichDescendantsOfTheTerminalShellsAreListed) {
@@ -46,7 +48,7 @@ TEST(ProcessTree, DecidesWhichDescendantsOfTheTerminalShellsAreListed) {
         {"runs of ps and lsof are never listed, even old or listening, but their children are "
          "walked",
          {{"tab-a", 100}},
-         {row(100, 1, 60, "zsh"), row(101, 100, 9, "ps -eo pid,ppid,etime,command"),
+         {row(100, 1, 60, "zsh"), row(101, 100, 9, "ps -eo pid,ppid,pgid,etime,command"),
           row(102, 100, 9, "/usr/sbin/lsof -nP -iTCP -sTCP:LISTEN"), row(103, 102, 9, "sleep 100")},
          {{101, Ports{7000}}},
          {"103 tab-a sleep [] 9|sleep 100"}},
@@ -105,6 +107,19 @@ TEST(ProcessTree, DecidesWhichDescendantsOfTheTerminalShellsAreListed) {
         EXPECT_EQ(summarise(find_terminal_processes(c.roots, c.processes, c.listeners)), c.expected)
             << c.name;
     }
+}
+
+TEST(ProcessTree, EachListedProcessCarriesTheProcessGroupOfItsCommandLine) {
+    // man runs a second man and its pager in its own group: the page shows the three as one.
+    std::vector<ProcessRow> processes = {
+        row(100, 1, 60, "bash"), row(200, 100, 9, "man bash"), row(201, 200, 9, "man bash", 200),
+        row(202, 200, 9, "pager", 200), row(300, 100, 9, "sleep 9")};
+    std::vector<uint32_t> groups;
+    for (const DetectedProcess& process :
+         find_terminal_processes({{"tab-a", 100}}, processes, {})) {
+        groups.push_back(process.process_group);
+    }
+    EXPECT_EQ(groups, (std::vector<uint32_t>{200, 200, 200, 300}));
 }
 
 TEST(ProcessTree, FindsTheServersOfARealPsAndLsofCapture) {

@@ -8,20 +8,20 @@ namespace {
 
 using testing::fixture;
 
-constexpr std::string_view kHeader = "  PID  PPID     ELAPSED COMMAND\n";
+constexpr std::string_view kHeader = "  PID  PPID  PGID     ELAPSED COMMAND\n";
 
 TEST(PsTable, ReadsRealPsOutputOfATerminalLikeTree) {
     std::vector<ProcessRow> rows = parse_ps_table(fixture("ps_terminal_tree.txt"));
 
     ASSERT_EQ(rows.size(), 10u);
-    EXPECT_EQ(rows[0], (ProcessRow{543, 2, 0, "[kthreadd]"}));
-    EXPECT_EQ(rows[3], (ProcessRow{3, 4488, 4486,
+    EXPECT_EQ(rows[0], (ProcessRow{543, 2, 0, 0, "[kthreadd]"}));
+    EXPECT_EQ(rows[3], (ProcessRow{3, 4488, 4486, 4486,
                                    "/root/.pyenv/versions/3.11.7/bin/python3 -m http.server 0 "
                                    "--bind 0.0.0.0"}));
-    EXPECT_EQ(rows[8], (ProcessRow{2, 4493, 4490,
+    EXPECT_EQ(rows[8], (ProcessRow{2, 4493, 4490, 4486,
                                    "/root/.pyenv/versions/3.11.7/bin/python3 -m http.server 0 "
                                    "--bind ::"}));
-    EXPECT_EQ(rows[9], (ProcessRow{0, 4629, 4482, "ps -eo pid,ppid,etime,command"}));
+    EXPECT_EQ(rows[9], (ProcessRow{0, 4629, 4482, 4629, "ps -eo pid,ppid,pgid,etime,command"}));
 }
 
 TEST(PsTable, JoinsTheWordsOfACommandLineWithSingleSpaces) {
@@ -42,23 +42,27 @@ TEST(PsTable, KeepsLinesThatFitAndSkipsEachLineThatDoesNot) {
         std::optional<ProcessRow> row;
     };
     const Case cases[] = {
-        {"  10     1       00:05 sleep 30", ProcessRow{5, 10, 1, "sleep 30"}},
-        {"10 1 00:05 sleep 30\r", ProcessRow{5, 10, 1, "sleep 30"}},
-        {"\t10\t1\t1-00:00:01\tvim   notes.txt  ", ProcessRow{86401, 10, 1, "vim notes.txt"}},
-        {"+10 +1 00:05 sleep", ProcessRow{5, 10, 1, "sleep"}},
-        {"4294967295 0 00:05 top", ProcessRow{5, 4294967295u, 0, "top"}},
+        {"  10     1    10       00:05 sleep 30", ProcessRow{5, 10, 1, 10, "sleep 30"}},
+        {"10 1 7 00:05 sleep 30\r", ProcessRow{5, 10, 1, 7, "sleep 30"}},
+        {"\t10\t1\t10\t1-00:00:01\tvim   notes.txt  ",
+         ProcessRow{86401, 10, 1, 10, "vim notes.txt"}},
+        {"+10 +1 +10 00:05 sleep", ProcessRow{5, 10, 1, 10, "sleep"}},
+        {"4294967295 0 0 00:05 top", ProcessRow{5, 4294967295u, 0, 0, "top"}},
         // A malformed elapsed time is no reason to drop the process.
-        {"10 1 ?? sleep", ProcessRow{0, 10, 1, "sleep"}},
+        {"10 1 10 ?? sleep", ProcessRow{0, 10, 1, 10, "sleep"}},
         // Separators are Unicode white space; other characters stay in the words.
-        {"10 1 00:05 a\u00a0b\u3000c", ProcessRow{5, 10, 1, "a b c"}},
-        {"10 1 00:05 caf\xc3\xa9 \xff", ProcessRow{5, 10, 1, "caf\u00e9 \ufffd"}},
-        {"4294967296 1 00:05 sleep", std::nullopt},
-        {"10 4294967296 00:05 sleep", std::nullopt},
-        {"++10 1 00:05 sleep", std::nullopt},
-        {"-10 1 00:05 sleep", std::nullopt},
-        {"0x10 1 00:05 sleep", std::nullopt},
-        {"ten 1 00:05 sleep", std::nullopt},
-        {"10 1 00:05", std::nullopt},
+        {"10 1 10 00:05 a\u00a0b\u3000c", ProcessRow{5, 10, 1, 10, "a b c"}},
+        {"10 1 10 00:05 caf\xc3\xa9 \xff", ProcessRow{5, 10, 1, 10, "caf\u00e9 \ufffd"}},
+        {"4294967296 1 10 00:05 sleep", std::nullopt},
+        {"10 4294967296 10 00:05 sleep", std::nullopt},
+        {"10 1 4294967296 00:05 sleep", std::nullopt},
+        {"10 1 group 00:05 sleep", std::nullopt},
+        {"++10 1 10 00:05 sleep", std::nullopt},
+        {"-10 1 10 00:05 sleep", std::nullopt},
+        {"0x10 1 10 00:05 sleep", std::nullopt},
+        {"ten 1 10 00:05 sleep", std::nullopt},
+        {"10 1 10 00:05", std::nullopt},
+        {"10 1 00:05 sleep", std::nullopt},
         {"10 1", std::nullopt},
         {"10", std::nullopt},
         {"   ", std::nullopt},
@@ -78,13 +82,13 @@ TEST(PsTable, KeepsLinesThatFitAndSkipsEachLineThatDoesNot) {
 
 TEST(PsTable, SkippingABadLineKeepsTheLinesAroundIt) {
     std::string output = std::string(kHeader) +
-                         "1 0 00:09 init\r\n"
+                         "1 0 1 00:09 init\r\n"
                          "garbage\r\n"
-                         "2 1 00:08 bash";
+                         "2 1 2 00:08 bash";
     std::vector<ProcessRow> rows = parse_ps_table(output);
     ASSERT_EQ(rows.size(), 2u);
     EXPECT_EQ(rows[0].command_line, "init");
-    EXPECT_EQ(rows[1], (ProcessRow{8, 2, 1, "bash"}));
+    EXPECT_EQ(rows[1], (ProcessRow{8, 2, 1, 2, "bash"}));
 }
 
 }  // namespace

@@ -15,13 +15,14 @@ nlohmann::ordered_json to_json(const DetectedProcess& process) {
     json["full_command"] = process.full_command;
     json["ports"] = process.ports;
     json["uptime_secs"] = process.uptime_secs;
+    json["pgid"] = process.process_group;
     return json;
 }
 
 std::vector<DetectedProcess> scan_processes(const TerminalRoots& roots) {
     if (roots.empty()) return {};
 
-    auto ps = run_program({"ps", "-eo", "pid,ppid,etime,command"});
+    auto ps = run_program({"ps", "-eo", "pid,ppid,pgid,etime,command"});
     if (!ps || !ps->succeeded()) return {};
     std::vector<ProcessRow> processes = parse_ps_table(ps->standard_output);
 

@@ -19,6 +19,8 @@ struct DetectedProcess {
     std::string full_command;
     std::vector<uint16_t> ports;
     uint64_t uptime_secs = 0;
+    // Processes of one command line share it: the page shows them as one.
+    uint32_t process_group = 0;
 };
 
 // Keys in declaration order.

@@ -59,6 +59,7 @@ void walk_root(const std::string& terminal_id, uint32_t shell_pid,
                 .full_command = child.command_line,
                 .ports = std::move(ports),
                 .uptime_secs = child.uptime_secs,
+                .process_group = child.process_group,
             });
         }
     }

@@ -11,17 +11,20 @@ namespace {
 
 std::optional<ProcessRow> parse_row(std::string_view line) {
     std::vector<std::string_view> fields = split_whitespace_fields(line);
-    if (fields.size() < 4) return std::nullopt;
+    constexpr size_t kCommandField = 4;
+    if (fields.size() <= kCommandField) return std::nullopt;
     auto pid = parse_pid(fields[0]);
     auto parent_pid = parse_pid(fields[1]);
-    if (!pid || !parent_pid) return std::nullopt;
+    auto process_group = parse_pid(fields[2]);
+    if (!pid || !parent_pid || !process_group) return std::nullopt;
 
     ProcessRow row;
     row.pid = *pid;
     row.parent_pid = *parent_pid;
-    row.uptime_secs = parse_elapsed_seconds(fields[2]);
-    for (size_t i = 3; i < fields.size(); ++i) {
-        if (i > 3) row.command_line.push_back(' ');
+    row.process_group = *process_group;
+    row.uptime_secs = parse_elapsed_seconds(fields[3]);
+    for (size_t i = kCommandField; i < fields.size(); ++i) {
+        if (i > kCommandField) row.command_line.push_back(' ');
         row.command_line.append(fields[i]);
     }
     return row;
