@@ -11,6 +11,8 @@ export interface DetectedProcess {
   full_command: string;
   ports: number[];
   uptime_secs: number;
+  /** Process group: the processes of one command line (a pipeline, a program's helpers) share it. */
+  pgid: number;
 }
 
 /** One command from the user's shell history, most recent first in a result. */

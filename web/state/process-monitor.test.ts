@@ -4,7 +4,7 @@ import { installFakeBridge, type FakeBridge } from "../platform/fake-bridge";
 import { ProcessMonitor } from "./process-monitor";
 
 function process(pid: number, fields: Partial<DetectedProcess> = {}): DetectedProcess {
-  return { pid, source_tab_id: "t-1", command: "node", full_command: "node server.js", ports: [3000], uptime_secs: 10, ...fields };
+  return { pid, source_tab_id: "t-1", command: "node", full_command: "node server.js", ports: [3000], uptime_secs: 10, pgid: pid, ...fields };
 }
 
 let fake: FakeBridge;
@@ -29,7 +29,7 @@ describe("ProcessMonitor polling", () => {
     const stop = monitor.subscribe(() => {});
     await vi.advanceTimersByTimeAsync(0);
     expect(scans()).toBe(1);
-    expect(monitor.processes).toEqual([process(100)]);
+    expect(monitor.processes.map((entry) => entry.pid)).toEqual([100]);
     await vi.advanceTimersByTimeAsync(6000);
     expect(scans()).toBe(3);
     stop();
@@ -47,7 +47,7 @@ describe("ProcessMonitor polling", () => {
     await vi.advanceTimersByTimeAsync(9000);
     expect(scans()).toBe(2);
     expect(monitor.timer).toBeNull();
-    expect(monitor.processes).toEqual([process(100)]);
+    expect(monitor.processes.map((entry) => entry.pid)).toEqual([100]);
   });
 
   it("keeps the list when a scan fails", async () => {
@@ -58,7 +58,7 @@ describe("ProcessMonitor polling", () => {
       throw "ps failed";
     });
     await vi.advanceTimersByTimeAsync(3000);
-    expect(monitor.processes).toEqual([process(100)]);
+    expect(monitor.processes.map((entry) => entry.pid)).toEqual([100]);
     monitor.stop();
   });
 });
@@ -83,6 +83,39 @@ describe("ProcessMonitor.scan", () => {
     await monitor.scan();
     expect(monitor.processes !== before).toBe(replaced);
     expect(listener.mock.calls.length > 0).toBe(replaced);
+  });
+});
+
+describe("ProcessMonitor.rescan", () => {
+  // A command that ended in a terminal stayed listed until the next poll, up to 3 s later.
+  it("scans at once while a view is watching, and not at all while none is", async () => {
+    const monitor = new ProcessMonitor();
+    const stop = monitor.subscribe(() => {});
+    await vi.advanceTimersByTimeAsync(0);
+    const before = scans();
+    answer = [];
+    monitor.rescan();
+    await vi.advanceTimersByTimeAsync(0);
+    expect(scans()).toBe(before + 1);
+    expect(monitor.processes).toEqual([]);
+    stop();
+    monitor.rescan();
+    await vi.advanceTimersByTimeAsync(0);
+    expect(scans()).toBe(before + 1);
+  });
+
+  it("keeps the answer of the scan started last when an earlier one answers after it", async () => {
+    const monitor = new ProcessMonitor();
+    const pending: ((list: DetectedProcess[]) => void)[] = [];
+    fake.answer("scan_processes", () => new Promise<DetectedProcess[]>((resolve) => pending.push(resolve)));
+    const earlier = monitor.scan();
+    const later = monitor.scan();
+    await vi.waitFor(() => expect(pending).toHaveLength(2));
+    pending[1]!([]);
+    await later;
+    pending[0]!([process(100)]);
+    await earlier;
+    expect(monitor.processes).toEqual([]);
   });
 });
 
@@ -123,6 +156,16 @@ describe("ProcessMonitor.kill", () => {
     fake.answer("scan_processes", () => [process(100)]);
     await vi.advanceTimersByTimeAsync(1000);
     expect(monitor.processes.map((entry) => entry.pid)).toEqual([100]);
+  });
+
+  it("stops every listed process of a command line, the one it is shown as first", async () => {
+    const monitor = new ProcessMonitor();
+    answer = [process(200), process(201, { pgid: 200 }), process(202, { pgid: 200 }), process(300)];
+    await monitor.scan();
+    expect(monitor.processes.map((entry) => entry.pid)).toEqual([200, 300]);
+    await monitor.kill(200);
+    expect(fake.callsOf("kill_process")).toEqual([200, 201, 202].map((pid) => ({ pid, force: false })));
+    expect(monitor.processes.map((entry) => entry.pid)).toEqual([300]);
   });
 
   it("removes the entry even when the kill fails", async () => {

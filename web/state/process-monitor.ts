@@ -1,5 +1,6 @@
 // Keeps the list of development processes under the terminals fresh while a view is watching.
 import { killProcess, openUrl, scanProcesses, type DetectedProcess } from "../platform/commands";
+import { groupProcesses, type ProcessGroup } from "./process-groups";
 
 export const POLL_INTERVAL_MS = 3000;
 export const RESCAN_AFTER_FORCED_KILL_MS = 300;
@@ -11,11 +12,14 @@ export function localAddress(port: number): string {
 }
 
 export class ProcessMonitor {
-  /** Replaced by a new list whenever it changes. */
-  processes: DetectedProcess[] = [];
+  /** One entry per command line; replaced by a new list whenever it changes. */
+  processes: ProcessGroup[] = [];
   timer: ReturnType<typeof setInterval> | null = null;
   /** Stops asked for so far; a scan answer older than the latest stop is stale. */
   private killCount = 0;
+  /** Scans started so far, and the latest of them whose answer was taken. */
+  private scansStarted = 0;
+  private latestTaken = 0;
   private readonly listeners = new Set<() => void>();
 
   /** The first subscriber starts the polling and the last one to leave stops it. */
@@ -39,9 +43,13 @@ export class ProcessMonitor {
     this.timer = null;
   }
 
-  /** Scans once; a failure keeps the list. Overlapping scans are fine: the last answer wins. */
+  /**
+   * Scans once; a failure keeps the list. Scans may overlap: the answer of the one started last
+   * wins, so a scan that began before a process ended cannot bring it back after a later one.
+   */
   async scan(): Promise<void> {
     const killsBefore = this.killCount;
+    const sequence = ++this.scansStarted;
     let answer: DetectedProcess[];
     try {
       answer = await scanProcesses();
@@ -50,17 +58,24 @@ export class ProcessMonitor {
     }
     // A scan that was under way when a process was stopped would bring it back until the next
     // one; the rescan after the stop tells the truth instead.
-    if (this.killCount !== killsBefore) return;
-    if (this.processesEqual(answer)) return;
-    this.processes = answer;
+    if (this.killCount !== killsBefore || sequence < this.latestTaken) return;
+    this.latestTaken = sequence;
+    const groups = groupProcesses(answer);
+    if (this.processesEqual(groups)) return;
+    this.processes = groups;
     this.notify();
+  }
+
+  /** Scans at once while a view is watching: a command has just ended, and its processes with it. */
+  rescan(): void {
+    if (this.listeners.size > 0) void this.scan();
   }
 
   /**
    * Compares only what the views show to change: pid, command, uptime and the number of ports.
    * Uptime grows, so a non-empty list normally differs at every scan.
    */
-  processesEqual(list: readonly DetectedProcess[]): boolean {
+  processesEqual(list: readonly ProcessGroup[]): boolean {
     if (list.length !== this.processes.length) return false;
     return list.every((entry, index) => {
       const current = this.processes[index]!;
@@ -74,15 +89,19 @@ export class ProcessMonitor {
   }
 
   /**
-   * Asks the process to stop and drops it from the list at once. A process that survives shows up
-   * again at the extra scan, which comes sooner after a forced kill.
+   * Asks the entry's processes (a command line's, all of them) to stop and drops the entry from
+   * the list at once. One that survives shows up again at the extra scan, which comes sooner
+   * after a forced kill.
    */
   async kill(pid: number, force = false): Promise<void> {
     this.killCount += 1;
-    try {
-      await killProcess(pid, force);
-    } catch {
-      // The next scan shows whether the process is gone.
+    const pids = this.processes.find((entry) => entry.pid === pid)?.pids ?? [pid];
+    for (const member of pids) {
+      try {
+        await killProcess(member, force);
+      } catch {
+        // The next scan shows whether the process is gone.
+      }
     }
     this.processes = this.processes.filter((entry) => entry.pid !== pid);
     this.notify();

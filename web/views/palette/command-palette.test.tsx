@@ -17,7 +17,7 @@ afterEach(() => {
 async function openPalette() {
   const opened = await openMainWindow((f) => {
     f.bridge.answer("scan_processes", () => [
-      { pid: 4242, command: "node", full_command: "node server.js", ports: [3000], uptime_secs: 5, source_tab_id: "pty-1" },
+      { pid: 4242, command: "node", full_command: "node server.js", ports: [3000], uptime_secs: 5, source_tab_id: "pty-1", pgid: 4242 },
     ]);
     f.bridge.answer("kill_process", () => null);
   });

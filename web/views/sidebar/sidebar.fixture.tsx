@@ -26,7 +26,7 @@ export interface SidebarSetup {
 }
 
 export function detectedProcess(pid: number, fields: Partial<DetectedProcess> = {}): DetectedProcess {
-  return { pid, source_tab_id: "pty-1", command: "node", full_command: "node server.js", ports: [], uptime_secs: 10, ...fields };
+  return { pid, source_tab_id: "pty-1", command: "node", full_command: "node server.js", ports: [], uptime_secs: 10, pgid: pid, ...fields };
 }
 
 export function savedCommand(id: string, fields: Record<string, unknown> = {}): Record<string, unknown> {

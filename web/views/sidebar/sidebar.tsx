@@ -1,5 +1,7 @@
-import { useState } from "react";
+import { useEffect, useState } from "react";
+import { rescanWhenProgramsEnd } from "../../state/process-rescan";
 import { useProcesses } from "../bindings/use-processes";
+import { useTabManager } from "../bindings/use-tabs";
 import { AttentionStrip } from "./attention-strip";
 import { LibraryPage } from "./library-page";
 import { PageSwitcher } from "./page-switcher";
@@ -15,6 +17,8 @@ import type { SidebarPageId } from "./sidebar-pages";
 export function Sidebar() {
   const [page, setPage] = useState<SidebarPageId>("sessions");
   const { processes, monitor } = useProcesses();
+  const manager = useTabManager();
+  useEffect(() => rescanWhenProgramsEnd(manager, () => monitor.rescan()), [manager, monitor]);
   const politeStops = usePoliteStopMarks();
   return (
     <div className="sidebar glass-sidebar">
