@@ -78,7 +78,7 @@ struct SearchCase {
 
 TEST(SearchHistory, AnswersTheNewestDistinctMatchingCommands) {
     const auto zsh = HistoryFormat::zsh_extended;
-    const auto plain = HistoryFormat::plain;
+    const auto bash = HistoryFormat::bash;
     const SearchCase cases[] = {
         {"limit zero gives nothing", ": 1:0;ls\n", zsh, "", 0, {}},
         {"newest first", ": 1:0;one\n: 2:0;two\n: 3:0;three\n", zsh, "", 50,
@@ -121,10 +121,10 @@ TEST(SearchHistory, AnswersTheNewestDistinctMatchingCommands) {
          ": 1:0;echo a \\\nb\n", zsh, "", 50, {{"b", 0}, {"echo a \\", 1}}},
         {"invalid bytes become replacement characters", ": 1:0;echo \x83\xA1\n", zsh, "", 50,
          {{"echo \xEF\xBF\xBD\xEF\xBF\xBD", 1}}},
-        {"a query of replacement character finds invalid bytes", "ls\necho \xFF\n", plain,
+        {"a query of replacement character finds invalid bytes", "ls\necho \xFF\n", bash,
          "\xEF\xBF\xBD", 50, {{"echo \xEF\xBF\xBD", 0}}},
-        {"bash lines are plain commands", "#170\nls\n", plain, "", 50, {{"ls", 0}, {"#170", 0}}},
-        {"bash lines that look like zsh stay whole", ": 170:0;ls\n", plain, "", 50,
+        {"a bash timestamp dates the entry after it", "#170\nls\n", bash, "", 50, {{"ls", 170}}},
+        {"bash lines that look like zsh stay whole", ": 170:0;ls\n", bash, "", 50,
          {{": 170:0;ls", 0}}},
         {"an empty file gives nothing", "", zsh, "", 50, {}},
     };
@@ -147,9 +147,59 @@ TEST_F(ReadShellHistory, ReadsTheZshFileWhenBothFilesExist) {
     EXPECT_EQ(as_pairs(read_shell_history("", 50)), (Entries{{"git status", 170}}));
 }
 
-TEST_F(ReadShellHistory, FallsBackToTheBashFileWithPlainLines) {
+TEST_F(ReadShellHistory, FallsBackToTheBashFile) {
     write_file(home.path() / ".bash_history", "#170\nls\n");
-    EXPECT_EQ(as_pairs(read_shell_history("", 50)), (Entries{{"ls", 0}, {"#170", 0}}));
+    EXPECT_EQ(as_pairs(read_shell_history("", 50)), (Entries{{"ls", 170}}));
+}
+
+struct BashFileCase {
+    const char* name;
+    std::string contents;
+    const char* query;
+    Entries expected;
+};
+
+// bash writes "#<seconds>" before each entry while HISTTIMEFORMAT is set; they are the entries'
+// start times, never entries themselves. Both files come from a real bash.
+TEST_F(ReadShellHistory, ReadsTheBashFileAsBashDoes) {
+    const BashFileCase cases[] = {
+        {"timestamps give start times; a command of several lines is one entry",
+         testing::fixture("bash_history_multiline.txt"), "",
+         {{"exit", 1798692818},
+          {"history -a", 1798692817},
+          {"echo \"two\nlines\"", 1798692815},
+          {"echo  spaced", 1798692813},
+          {"for f in a b; do\n  echo \"$f\"\ndone", 1798692810},
+          {"git status", 1798692809}}},
+        {"lines written before HISTTIMEFORMAT was set have no time and stay one line each",
+         testing::fixture("bash_history_timestamps_added.txt"), "",
+         {{"exit", 1798692831},
+          {"history", 1798692830},
+          {"for f in a b; do   echo \"$f\"; done", 1798692826},
+          {"make test", 1798692825},
+          {"cd ~/src", 0},
+          {"ls -la", 0}}},
+        {"a query never finds a timestamp", testing::fixture("bash_history_multiline.txt"),
+         "17986928", {}},
+        {"a line of hash and digits is a timestamp by its leading digits", "ls\n#170x\nmake\n",
+         "", {{"make", 170}, {"ls", 0}}},
+        {"a timestamp too large for a time is no time", "ls\n#99999999999999999999\nmake\n", "",
+         {{"make", 0}, {"ls", 0}}},
+        {"of two timestamps in a row the later counts", "#1\n#2\nmake\n", "", {{"make", 2}}},
+        {"empty lines are skipped between a timestamp and its entry", "ls\n#5\n\nmake\n\n", "",
+         {{"make", 5}, {"ls", 0}}},
+        {"a comment that is not hash and digit is a command", "# deploy notes\n#7\nls\n", "",
+         {{"ls", 7}, {"# deploy notes", 0}}},
+        {"a last timestamp without its entry gives nothing", "#1\nls\n#2\n", "", {{"ls", 1}}},
+        {"repeats are one entry with the newest time", "#1\nls\n#2\npwd\n#3\nls\n", "",
+         {{"ls", 3}, {"pwd", 2}}},
+        {"carriage returns before line feeds go", "#1\r\nls\r\n#2\r\npwd\r\n", "",
+         {{"pwd", 2}, {"ls", 1}}},
+    };
+    for (const auto& c : cases) {
+        write_file(home.path() / ".bash_history", c.contents);
+        EXPECT_EQ(as_pairs(read_shell_history(c.query, 50)), c.expected) << c.name;
+    }
 }
 
 TEST_F(ReadShellHistory, FallsBackToTheBashFileWhenTheZshOneCannotBeRead) {

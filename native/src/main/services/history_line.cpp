@@ -25,4 +25,12 @@ std::optional<HistoryLine> parse_zsh_history_line(std::string_view line) {
     return HistoryLine{line.substr(semicolon + 1), start};
 }
 
+std::optional<std::string_view> bash_timestamp_of(std::string_view line) {
+    const auto is_digit = [](char c) { return c >= '0' && c <= '9'; };
+    if (line.size() < 2 || line[0] != '#' || !is_digit(line[1])) return std::nullopt;
+    size_t digits = 1;
+    while (digits < line.size() && is_digit(line[digits])) ++digits;
+    return line.substr(1, digits - 1);
+}
+
 }  // namespace pimlet

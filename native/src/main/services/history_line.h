@@ -25,4 +25,9 @@ struct HistoryLine {
 // no command.
 [[nodiscard]] std::optional<HistoryLine> parse_zsh_history_line(std::string_view line);
 
+// The start time field of a bash timestamp line, which bash writes before each entry while
+// HISTTIMEFORMAT is set ("#1700000000"). Like bash, any line of "#" and a digit counts, and its
+// leading digits are the time; nothing for every other line.
+[[nodiscard]] std::optional<std::string_view> bash_timestamp_of(std::string_view line);
+
 }  // namespace pimlet

@@ -1,7 +1,5 @@
 #include "main/services/history_search.h"
 
-#include <string.h>
-
 #include <algorithm>
 #include <cstring>
 #include <functional>
@@ -9,7 +7,7 @@
 #include <string>
 #include <unordered_set>
 
-#include "main/services/history_line.h"
+#include "main/services/history_entries.h"
 #include "main/support/utf8.h"
 
 namespace pimlet {
@@ -83,31 +81,6 @@ class SubstringFinder {
     std::boyer_moore_horspool_searcher<std::string_view::const_iterator> searcher_;
 };
 
-// Walks the lines of a text from the last to the first. A line ends at "\n", and a "\r" just
-// before it belongs to the line ending.
-class LinesFromEnd {
-  public:
-    explicit LinesFromEnd(std::string_view text) : text_(text), end_(text.size()) {}
-
-    std::optional<std::string_view> next() {
-        if (done_) return std::nullopt;
-        const char* newline =
-            end_ == 0 ? nullptr : static_cast<const char*>(memrchr(text_.data(), '\n', end_));
-        const size_t start =
-            newline == nullptr ? 0 : static_cast<size_t>(newline - text_.data()) + 1;
-        std::string_view line = text_.substr(start, end_ - start);
-        if (end_ < text_.size() && line.ends_with('\r')) line.remove_suffix(1);
-        done_ = newline == nullptr;
-        end_ = done_ ? 0 : start - 1;
-        return line;
-    }
-
-  private:
-    std::string_view text_;
-    size_t end_;
-    bool done_ = false;
-};
-
 }  // namespace
 
 std::vector<HistoryEntry> search_history(std::string_view contents, HistoryFormat format,
@@ -119,39 +92,32 @@ std::vector<HistoryEntry> search_history(std::string_view contents, HistoryForma
     const SubstringFinder finder(lowered_query);
     SeenCommands seen;
     std::string decoded;
-    std::string lowered_line;
+    std::string lowered_entry;
     std::string lowered_unicode;
-    LinesFromEnd lines(contents);
+    HistoryEntriesFromEnd entries(contents, format);
 
     while (found.size() < limit) {
-        std::optional<std::string_view> raw = lines.next();
-        if (!raw) break;
+        std::optional<HistoryLine> entry = entries.next();
+        if (!entry) break;
 
-        // An ASCII line is its own decoding and is lower-cased eight bytes at a time; "\n" ends
-        // every invalid sequence, so decoding one other line at a time gives the same text as
+        // An ASCII command is its own decoding and is lower-cased eight bytes at a time; "\n"
+        // ends every invalid sequence, so decoding one entry at a time gives the same text as
         // decoding the whole file.
-        const bool ascii =
-            lowered_query.empty() ? is_ascii(*raw) : lower_ascii_into(lowered_line, *raw);
-        std::string_view line = *raw;
+        const bool ascii = lowered_query.empty() ? is_ascii(entry->command)
+                                                 : lower_ascii_into(lowered_entry, entry->command);
+        std::string_view text = entry->command;
         if (!ascii) {
-            decoded = decode_utf8_lossy(*raw);
-            line = decoded;
+            decoded = decode_utf8_lossy(entry->command);
+            text = decoded;
         }
 
-        HistoryLine parsed{line, {}};
-        if (format == HistoryFormat::zsh_extended) {
-            std::optional<HistoryLine> extended = parse_zsh_history_line(line);
-            if (!extended) continue;
-            parsed = *extended;
-        }
-
-        const std::string_view command = trim_unicode_whitespace(parsed.command);
+        const std::string_view command = trim_unicode_whitespace(text);
         if (command.empty()) continue;
         if (!lowered_query.empty()) {
             std::string_view lowered_command;
             if (ascii) {
-                const auto offset = static_cast<size_t>(command.data() - line.data());
-                lowered_command = std::string_view(lowered_line).substr(offset, command.size());
+                const auto offset = static_cast<size_t>(command.data() - text.data());
+                lowered_command = std::string_view(lowered_entry).substr(offset, command.size());
             } else {
                 lowered_unicode = to_lower_unicode(command);
                 lowered_command = lowered_unicode;
@@ -160,7 +126,7 @@ std::vector<HistoryEntry> search_history(std::string_view contents, HistoryForma
         }
         if (seen.contains(command)) continue;
         seen.emplace(command);
-        found.push_back(HistoryEntry{std::string(command), parsed.timestamp()});
+        found.push_back(HistoryEntry{std::string(command), entry->timestamp()});
     }
     return found;
 }

@@ -25,7 +25,7 @@ std::vector<HistoryEntry> read_shell_history(std::string_view query, uint64_t li
         return search_history(*zsh, HistoryFormat::zsh_extended, query, limit);
     }
     if (std::optional<std::string> bash = read_history_file(home_text + "/.bash_history")) {
-        return search_history(*bash, HistoryFormat::plain, query, limit);
+        return search_history(*bash, HistoryFormat::bash, query, limit);
     }
     return {};
 }
