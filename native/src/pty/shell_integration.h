@@ -13,7 +13,8 @@ namespace pimlet {
 // directory (OSC 7), so the page knows exactly where a command's output begins and ends. The
 // user's own start-up files are read as before and never edited.
 //
-// bash: started as `bash --posix -l` with ENV naming our file, which reads the user's files.
+// bash: started as `bash --posix -l` with ENV naming our file, which leaves POSIX mode and
+//       undoes its start-up defaults before it reads the user's files.
 // zsh:  ZDOTDIR names our directory, whose files wrap the user's files of the same names.
 // fish: XDG_DATA_DIRS starts with our directory, whose vendor_conf.d fish reads at start-up.
 

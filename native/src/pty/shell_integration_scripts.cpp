@@ -6,30 +6,45 @@ namespace pimlet {
 namespace {
 
 // bash runs in POSIX mode with ENV naming this file, which makes it the first start-up file
-// read; it then reads the user's files itself, in a login bash's order, and installs the marks
-// after them, so a .bashrc that sets PROMPT_COMMAND outright does not drop them.
-constexpr std::string_view kBash = R"SH(# Pimlet starts bash in POSIX mode with ENV naming this file, so that it runs first of all the
-# start-up files; it then loads the user's files exactly as a login bash would and adds the
+// read; it leaves that mode at once, then reads the user's files itself, in a login bash's order,
+// and installs the marks after them, so a .bashrc that sets PROMPT_COMMAND outright does not drop
+// them.
+constexpr std::string_view kBash = R"SH(# Pimlet starts bash in POSIX mode with ENV naming this file: the only way to run a file before
+# the start-up files of an interactive login bash. It leaves POSIX mode first and undoes what that
+# mode chose at start-up, loads the user's files exactly as a login bash would, and adds the
 # prompt marks after them, whatever they do to PROMPT_COMMAND.
 builtin set +o posix
+# Leaving POSIX mode keeps inherit_errexit on and the defaults a POSIX shell starts with: the
+# history file ~/.sh_history and a mail check every 600 seconds. Values that came from the
+# environment are exported, and stay.
+builtin shopt -u inherit_errexit
+if [[ ${HISTFILE@a} != *x* && ${HISTFILE-} == "${HOME-}/.sh_history" ]]; then
+  HISTFILE=${HOME-}/.bash_history
+fi
+if [[ ${MAILCHECK@a} != *x* && ${MAILCHECK-} == 600 ]]; then
+  MAILCHECK=60
+fi
 if [[ -n "${PIMLET_USER_ENV+set}" ]]; then
   builtin export ENV="$PIMLET_USER_ENV"
   builtin unset PIMLET_USER_ENV
 else
   builtin unset ENV
 fi
-if [[ -r /etc/profile ]]; then
-  builtin source /etc/profile
-fi
-if [[ -r ~/.bash_profile ]]; then
-  builtin source ~/.bash_profile
-elif [[ -r ~/.bash_login ]]; then
-  builtin source ~/.bash_login
-elif [[ -r ~/.profile ]]; then
-  builtin source ~/.profile
-fi
 
-if [[ $- == *i* && -z "${__pimlet_marks_installed-}" ]]; then
+# Sets $? without a failing command: called as `__pimlet_return N && builtin :`, a status that is
+# not 0 neither trips `set -e` nor runs an ERR trap, and the user's code that follows sees it.
+__pimlet_return() {
+  builtin return "$1"
+}
+
+# Called with the status the user's start-up files ended with, which the first prompt sees as in
+# any bash.
+__pimlet_install_marks() {
+  builtin unset -f __pimlet_install_marks
+  builtin unset __pimlet_start_status
+  if [[ $- != *i* || -n "${__pimlet_marks_installed-}" ]]; then
+    builtin return "$1"
+  fi
   __pimlet_marks_installed=1
   __pimlet_prompt_start=$'\\[\e]133;A\a\\]'
   __pimlet_input_start=$'\\[\e]133;B\a\\]'
@@ -50,9 +65,14 @@ if [[ $- == *i* && -z "${__pimlet_marks_installed-}" ]]; then
     builtin printf '\e]7;file://%s%s\a' "${HOSTNAME-}" "$encoded"
   }
 
-  # First of the prompt commands: the status is still the command's own, and is handed on.
+  # First of the prompt commands: the status is still the command's own, and is handed on. The
+  # command just run goes to the history file at once, so that Pimlet's history search finds
+  # it while the shell runs; bash itself would write it only when it exits.
   __pimlet_before_prompt() {
     builtin local status=$?
+    if [[ -n "${HISTFILE-}" ]] && builtin shopt -oq history; then
+      builtin history -a 2>/dev/null
+    fi
     if [[ -n "${__pimlet_command_ran-}" ]]; then
       builtin printf '\e]133;D;%s\a' "$status"
       __pimlet_command_ran=
@@ -76,14 +96,34 @@ if [[ $- == *i* && -z "${__pimlet_marks_installed-}" ]]; then
     builtin return "$status"
   }
 
+  builtin local first='__pimlet_before_prompt && builtin :' last='__pimlet_mark_prompt && builtin :'
   if [[ "$(builtin declare -p PROMPT_COMMAND 2>/dev/null)" == "declare -a"* ]]; then
-    PROMPT_COMMAND=(__pimlet_before_prompt "${PROMPT_COMMAND[@]}" __pimlet_mark_prompt)
+    PROMPT_COMMAND=("$first" "${PROMPT_COMMAND[@]}" "$last")
   elif [[ -n "${PROMPT_COMMAND-}" ]]; then
-    PROMPT_COMMAND=$'__pimlet_before_prompt\n'"$PROMPT_COMMAND"$'\n__pimlet_mark_prompt'
+    PROMPT_COMMAND="$first"$'\n'"$PROMPT_COMMAND"$'\n'"$last"
   else
-    PROMPT_COMMAND=$'__pimlet_before_prompt\n__pimlet_mark_prompt'
+    PROMPT_COMMAND="$first"$'\n'"$last"
   fi
+  builtin return "$1"
+}
+
+# The status of the last file read, as bash leaves it for the first prompt.
+__pimlet_start_status=0
+if [[ -r /etc/profile ]]; then
+  builtin source /etc/profile
+  __pimlet_start_status=$?
 fi
+if [[ -r ~/.bash_profile ]]; then
+  builtin source ~/.bash_profile
+  __pimlet_start_status=$?
+elif [[ -r ~/.bash_login ]]; then
+  builtin source ~/.bash_login
+  __pimlet_start_status=$?
+elif [[ -r ~/.profile ]]; then
+  builtin source ~/.profile
+  __pimlet_start_status=$?
+fi
+__pimlet_install_marks "$__pimlet_start_status" && builtin :
 )SH";
 
 // ZDOTDIR points here for the whole start-up, so each of our files wraps the user's file of the
