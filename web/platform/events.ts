@@ -1,4 +1,5 @@
-// Named events: the native ones ("pty-output", "pty-exit", "menu-event", "notification-clicked")
+// Named events: the native ones ("pty-output", "pty-exit", "menu-event", "notification-clicked",
+// "shell-history-changed")
 // and those windows send one another through the app shell's bus.
 import { invoke, listen } from "./bridge";
 
@@ -64,6 +65,8 @@ export interface PimletEventMap {
   "pimlet:create-tab": CreateTabPayload;
   "pimlet:overflow-close": null;
   "library-changed": null;
+  /** A shell wrote one of the history files the history search reads. */
+  "shell-history-changed": null;
   /** The theme preference another window has just chosen. */
   "pimlet:theme-changed": { theme: "light" | "dark" | "system"; source: string };
   /** The minimum contrast for terminal colours another window has just chosen (1 is off). */

@@ -155,8 +155,8 @@ int main(int argc, char** argv) {
         return {};
     });
 
-    // Workers and the pump talk to the shell's queues, so they stop before the shell goes.
-    if (services.pump) services.pump->stop();
+    // Workers and the services talk to the shell's queues, so they stop before the shell goes.
+    services.stop();
     runner.reset();
     reclaimer.reset();
     // Leaving main ends `state`, which hangs up every shell at once.

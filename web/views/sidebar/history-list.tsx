@@ -3,13 +3,18 @@ import type { HistoryEntry } from "../../platform/commands";
 import { DEFAULT_HISTORY_LIMIT, searchHistory } from "../../state/history-search";
 import { formatAge } from "./durations";
 import { useRunCommand } from "../bindings/use-run-command";
+import { useShellHistoryVersion } from "../bindings/use-shell-history-version";
 import { moveFocusInList, pressableProps } from "../shared/pressable";
 
 export const HISTORY_SEARCH_DELAY_MS = 150;
 
-/** The shell history matching the query, searched once the typing pauses. */
+/**
+ * The shell history matching the query, searched once the typing pauses, and again whenever a
+ * shell writes its history file.
+ */
 function useHistorySearch(query: string): HistoryEntry[] {
   const [entries, setEntries] = useState<HistoryEntry[]>([]);
+  const version = useShellHistoryVersion();
   useEffect(() => {
     let current = true;
     const timer = setTimeout(() => {
@@ -22,7 +27,7 @@ function useHistorySearch(query: string): HistoryEntry[] {
       current = false;
       clearTimeout(timer);
     };
-  }, [query]);
+  }, [query, version]);
   return entries;
 }
 

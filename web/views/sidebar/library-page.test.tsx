@@ -143,6 +143,20 @@ describe("History list", () => {
     ]);
   });
 
+  it("searches again for the same query when a shell writes its history file", async () => {
+    under = await openSidebar({ history: [{ command: "make", timestamp: 0 }] });
+    await showLibraryPage();
+    fireEvent.change(screen.getByPlaceholderText("Search history..."), { target: { value: "ma" } });
+    await flush(150);
+    under.historyAnswer = [{ command: "make deploy", timestamp: 0 }, { command: "make", timestamp: 0 }];
+    act(() => under.fixture.bridge.emit("shell-history-changed"));
+    await flush(150);
+    expect(searches().slice(-1)).toEqual([{ query: "ma", limit: 50 }]);
+    expect(searches()).toHaveLength(3);
+    const rows = [...document.querySelectorAll(".sb-history-row .sb-history-cmd")];
+    expect(rows.map((row) => row.textContent)).toEqual(["make deploy", "make"]);
+  });
+
   it("shows No history when the search fails", async () => {
     under = await openSidebar();
     under.fixture.bridge.answer("read_shell_history", () => {

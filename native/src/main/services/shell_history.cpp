@@ -15,17 +15,18 @@ nlohmann::ordered_json to_json(const HistoryEntry& entry) {
     return json;
 }
 
+std::vector<ShellHistoryFile> shell_history_files(const std::string& home) {
+    return {{home + "/.zsh_history", HistoryFormat::zsh_extended},
+            {home + "/.bash_history", HistoryFormat::bash}};
+}
+
 std::vector<HistoryEntry> read_shell_history(std::string_view query, uint64_t limit) {
     const char* home = std::getenv("HOME");
     if (home == nullptr) return {};
-    const std::string home_text = home;
-
-    // Only one file is read: zsh's when it can be read, else bash's.
-    if (std::optional<std::string> zsh = read_history_file(home_text + "/.zsh_history")) {
-        return search_history(*zsh, HistoryFormat::zsh_extended, query, limit);
-    }
-    if (std::optional<std::string> bash = read_history_file(home_text + "/.bash_history")) {
-        return search_history(*bash, HistoryFormat::bash, query, limit);
+    for (const ShellHistoryFile& file : shell_history_files(home)) {
+        if (std::optional<std::string> contents = read_history_file(file.path)) {
+            return search_history(*contents, file.format, query, limit);
+        }
     }
     return {};
 }

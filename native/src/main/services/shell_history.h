@@ -7,6 +7,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "main/services/history_entries.h"
+
 namespace pimlet {
 
 struct HistoryEntry {
@@ -15,6 +17,15 @@ struct HistoryEntry {
 };
 
 [[nodiscard]] nlohmann::ordered_json to_json(const HistoryEntry& entry);
+
+struct ShellHistoryFile {
+    std::string path;
+    HistoryFormat format;
+};
+
+// The history files of the user whose home is `home`, in the order the search prefers them:
+// only the first that can be read is searched.
+[[nodiscard]] std::vector<ShellHistoryFile> shell_history_files(const std::string& home);
 
 // The newest distinct commands of the user's zsh (else bash) history containing `query`
 // (case-insensitively), at most `limit`. Never fails: answers an empty list instead.
