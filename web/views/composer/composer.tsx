@@ -12,6 +12,7 @@ import { SendControls } from "./send-controls";
 import { interruptTab, sendOrQueue } from "./send-or-queue";
 import { tabDropHandlers } from "./tab-drop-handlers";
 import { useAttachShortcut } from "./use-attach-shortcut";
+import { useCommandRecall } from "./use-command-recall";
 import { useFileDrop } from "./use-file-drop";
 import { useFittedHeight } from "./use-fitted-height";
 
@@ -27,6 +28,7 @@ export function Composer({ tabId, compact }: { tabId: string; compact: boolean }
   const [draft, setDraft] = useState("");
   const fieldRef = useRef<HTMLTextAreaElement>(null);
   useFittedHeight(fieldRef, draft);
+  const recall = useCommandRecall(tabId, isActive, fieldRef, setDraft);
   const [pickerOpen, setPickerOpen] = useState(false);
   const [dropHovering, setDropHovering] = useState(false);
 
@@ -61,6 +63,7 @@ export function Composer({ tabId, compact }: { tabId: string; compact: boolean }
   const onKeyDown = (event: KeyboardEvent<HTMLTextAreaElement>) => {
     // An open attach picker takes its keys first (Enter attaches there), and marks them handled.
     if (event.nativeEvent.defaultPrevented) return;
+    if (recall.onKeyDown(event)) return;
     if (event.key === "Enter" && !event.shiftKey && !event.nativeEvent.isComposing) {
       event.preventDefault();
       submit();
@@ -109,6 +112,7 @@ export function Composer({ tabId, compact }: { tabId: string; compact: boolean }
           onChange={(event) => setDraft(event.target.value)}
           onKeyDown={onKeyDown}
         />
+        {recall.search}
         <SendControls
           busy={busy}
           draftBlank={draft.trim() === ""}
