@@ -31,11 +31,9 @@ else
   builtin unset ENV
 fi
 
-# Sets $? without a failing command: called as `__pimlet_return N && builtin :`, a status that is
-# not 0 neither trips `set -e` nor runs an ERR trap, and the user's code that follows sees it.
-__pimlet_return() {
-  builtin return "$1"
-}
+# Our functions hand on the status they were given by returning it. They are called as
+# `function && builtin :`: a status other than 0 on the left of && neither trips `set -e` nor runs
+# an ERR trap, and the user's code that follows still sees it as $?.
 
 # Called with the status the user's start-up files ended with, which the first prompt sees as in
 # any bash.
