@@ -1,3 +1,4 @@
+import { MAX_TABS_PER_WINDOW, MAX_TABS_TOTAL } from "./tab-caps";
 import type { Tab } from "./tab-records";
 
 /** The saved form of a tab in "sessions.json"; members in this order. */
@@ -70,4 +71,22 @@ export function joinSessionLists(...lists: readonly SessionRecord[][]): SessionR
     joined.push(record);
   }
   return joined;
+}
+
+/** Which window each saved tab comes back in when the main window starts. */
+export interface SessionPlacement {
+  main: SessionRecord[];
+  overflow: SessionRecord[];
+  /** Past what the windows may hold: kept in the file for a later start. */
+  deferred: SessionRecord[];
+}
+
+/**
+ * Six to the main window, the next six to the overflow window (unless it is open already and
+ * keeps its own), the rest deferred: a restart never gives a window more than it may hold.
+ */
+export function placeSessionRecords(records: readonly SessionRecord[], overflowOpen: boolean): SessionPlacement {
+  const main = records.slice(0, MAX_TABS_PER_WINDOW);
+  const overflow = overflowOpen ? [] : records.slice(MAX_TABS_PER_WINDOW, MAX_TABS_TOTAL);
+  return { main, overflow, deferred: records.slice(main.length + overflow.length) };
 }

@@ -77,6 +77,36 @@ describe("tabs of both windows in the file", () => {
     expect(fixture.overflowOpens).toBe(0);
   });
 
+  // Guards an overflow window that restored every record it was handed, seven and more.
+  it.each([
+    // saved in "tabs", in "overflowTabs", in "deferredTabs"; then what each window holds and what waits
+    [[0, 1, 2, 3, 4, 5], [6, 7, 8, 9, 10, 11, 12], [], [0, 1, 2, 3, 4, 5], [6, 7, 8, 9, 10, 11], [12]],
+    [[0, 1, 2, 3, 4, 5], [6, 7, 8, 9, 10, 11, 12, 13, 14], [], [0, 1, 2, 3, 4, 5], [6, 7, 8, 9, 10, 11], [12, 13, 14]],
+    [[0, 1, 2, 3, 4, 5, 6, 7], [], [], [0, 1, 2, 3, 4, 5], [6, 7], []],
+    [[0, 1, 2], [3, 4], [12, 13], [0, 1, 2, 3, 4, 12], [13], []],
+  ])("restores %j and %j with %j deferred as %j, %j and %j waiting", async (own, overflow, deferred, main, second, waiting) => {
+    const records = (orders: number[]) => orders.map((order) => sessionRecord(order));
+    const saved = { tabs: records(own), overflowTabs: records(overflow), deferredTabs: records(deferred) };
+    let windows = await restartFrom(saved);
+    for (let restart = 1; restart <= 2; restart++) {
+      expect(windows).toEqual({ main: names(main), overflow: names(second) });
+      const file = fixture.bridge.savedFile("sessions.json")!;
+      expect((file.deferredTabs as { name: string }[]).map((record) => record.name)).toEqual(names(waiting));
+      windows = await restartFrom(file);
+    }
+  });
+
+  it("sets aside what an overflow window is handed past six, for the next start", async () => {
+    const overflow = await startWindow(fixture, "overflow", {
+      overflowTabs: [6, 7, 8, 9, 10, 11, 12].map((order) => sessionRecord(order)),
+      deferredTabs: [sessionRecord(13)],
+    });
+    expect(overflow.tabs.map((tab) => tab.name)).toEqual(names([6, 7, 8, 9, 10, 11]));
+    const file = fixture.bridge.savedFile("sessions.json")!;
+    expect((file.overflowTabs as { name: string }[]).map((record) => record.name)).toEqual(names([6, 7, 8, 9, 10, 11]));
+    expect((file.deferredTabs as { name: string }[]).map((record) => record.name)).toEqual(names([12, 13]));
+  });
+
   it("takes a tab in both lists once", async () => {
     const windows = await restartFrom({ tabs: [sessionRecord(0)], overflowTabs: [sessionRecord(0)] });
     expect(windows.main).toEqual(names([0]));

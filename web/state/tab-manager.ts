@@ -64,9 +64,11 @@ import {
   byOrder,
   joinSessionLists,
   parseSessionRecords,
+  placeSessionRecords,
   toSessionRecord,
   type SessionRecord,
 } from "./session-records";
+import { MAX_TABS_PER_WINDOW, MAX_TABS_TOTAL } from "./tab-caps";
 import { ensureVersion, saveNow, sessionsStore } from "./stores";
 import { endAtExit, handleFullScreen, handleMark, handleParsed } from "./screen-transcript";
 import { isBusy, systemMessage, type Tab } from "./tab-records";
@@ -80,8 +82,9 @@ export type { Tab, TabMessage, TabState } from "./tab-records";
 export { BRAND_COLORS } from "./brand-colors";
 export { emojiForName } from "./emoji-for-name";
 
-export const MAX_TABS_PER_WINDOW = 6;
-export const MAX_TABS_TOTAL = 12;
+export { MAX_TABS_PER_WINDOW, MAX_TABS_TOTAL } from "./tab-caps";
+/** Saved tabs past what the two windows may hold, waiting in "sessions.json" for a later start. */
+const DEFERRED_TABS_KEY = "deferredTabs";
 export const SESSION_SAVE_DELAY_MS = 500;
 /** A running program quiet this long takes what the composer sends instead of a queue. */
 export const QUIET_PROGRAM_MS = 2000;
@@ -268,8 +271,9 @@ export class TabManager implements AgentStateHost {
     // Otherwise those tabs come back too: here while there is room, and the rest over there.
     const overflowOpen = await windowExists(OVERFLOW_WINDOW_LABEL);
     const handedBack = overflowOpen ? [] : byOrder(parseSessionRecords(await sessionsStore.get("overflowTabs")));
-    const records = joinSessionLists(own, handedBack);
-    for (const record of records.slice(0, MAX_TABS_PER_WINDOW)) {
+    const deferred = parseSessionRecords(await sessionsStore.get(DEFERRED_TABS_KEY));
+    const placement = placeSessionRecords(joinSessionLists(own, handedBack, deferred), overflowOpen);
+    for (const record of placement.main) {
       try {
         await this.restoreTab(record, live);
       } catch (error) {
@@ -281,8 +285,9 @@ export class TabManager implements AgentStateHost {
       ? (savedActiveId as string)
       : (this.tabs[0]?.id ?? null);
     this.notify();
-    const overflowRecords = records.slice(MAX_TABS_PER_WINDOW);
+    const overflowRecords = placement.overflow;
     if (!overflowOpen) await sessionsStore.set("overflowTabs", overflowRecords);
+    await sessionsStore.set(DEFERRED_TABS_KEY, placement.deferred);
     if (this.tabs.length === 0) await this.createTab();
     // The file says at once what each window holds, and it is written before the overflow
     // window opens, because that window starts by reading it.
@@ -295,8 +300,15 @@ export class TabManager implements AgentStateHost {
     await ensureVersion(sessionsStore);
     const live = await findLiveTerminals();
     const handedOver = parseSessionRecords(await sessionsStore.get("overflowTabs"));
+    // A list longer than a window may hold (written by an older version, or by hand): the rest
+    // waits with the other deferred tabs, since this window's saves rewrite "overflowTabs".
+    const surplus = handedOver.slice(MAX_TABS_PER_WINDOW);
+    if (surplus.length > 0) {
+      const deferred = parseSessionRecords(await sessionsStore.get(DEFERRED_TABS_KEY));
+      await sessionsStore.set(DEFERRED_TABS_KEY, joinSessionLists(surplus, deferred));
+    }
     if (handedOver.length > 0) {
-      for (const record of handedOver) {
+      for (const record of handedOver.slice(0, MAX_TABS_PER_WINDOW)) {
         try {
           await this.restoreTab(record, live);
         } catch (error) {

@@ -1,0 +1,56 @@
+// The two terminal windows as one workspace of at most twelve tabs: what each holds after a
+// restart, how new tabs are numbered and placed, what the main window shows of the other one,
+// and how small a terminal window may get.
+import { test } from "node:test";
+import assert from "node:assert/strict";
+import { mkdirSync, readFileSync, writeFileSync } from "node:fs";
+import { join } from "node:path";
+import { waitUntil } from "./harness.js";
+import { openWorkspace, waitForWorkspace } from "./ui.js";
+
+function savedRecord(number) {
+  return {
+    id: `00000000-0000-4000-8000-${String(number).padStart(12, "0")}`,
+    name: `Saved ${number}`,
+    color: "#F995C1",
+    emoji: "💻",
+    emojiLocked: false,
+    cwd: "~",
+    order: number - 1,
+  };
+}
+
+function seedSessions(world, tabs, overflowTabs) {
+  mkdirSync(world.dataDir, { recursive: true, mode: 0o700 });
+  writeFileSync(join(world.dataDir, "sessions.json"), JSON.stringify({ version: 1, tabs, overflowTabs }), { mode: 0o600 });
+}
+
+function tabNames(app) {
+  return app.driver.executeScript(`return [...document.querySelectorAll(".tab-list .tab-name")].map((e) => e.textContent.replace(/^\\S+\\s/, ""));`);
+}
+
+function savedNames(world) {
+  const saved = JSON.parse(readFileSync(join(world.dataDir, "sessions.json"), "utf8"));
+  return Object.values(saved)
+    .filter(Array.isArray)
+    .flat()
+    .map((record) => record.name);
+}
+
+// Guards an overflow window that came back from a restart holding seven tabs (it restored
+// every record it was handed), and records past twelve that no window kept.
+test("after a restart each window holds six tabs at most; records past twelve stay saved for the next start", async (t) => {
+  const records = Array.from({ length: 15 }, (_, index) => savedRecord(index + 1));
+  const { world, app } = await openWorkspace(t, { prepare: (w) => seedSessions(w, records.slice(0, 6), records.slice(6)) });
+  await waitForWorkspace(app, 6);
+  await app.waitForWindowCount(2);
+  await app.switchToLabel("overflow");
+  await waitForWorkspace(app, 6);
+  // Restores run one after another: give a seventh time to appear before counting.
+  await new Promise((resolve) => setTimeout(resolve, 1500));
+  assert.deepEqual(await tabNames(app), records.slice(6, 12).map((record) => record.name));
+  await app.switchToLabel("main");
+  assert.deepEqual(await tabNames(app), records.slice(0, 6).map((record) => record.name));
+  await waitUntil(() => savedNames(world).length === 15, "all fifteen records in the saved file");
+  assert.deepEqual(new Set(savedNames(world)), new Set(records.map((record) => record.name)));
+});
