@@ -6,7 +6,12 @@ import assert from "node:assert/strict";
 import { mkdirSync, readFileSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { waitUntil } from "./harness.js";
-import { openWorkspace, waitForWorkspace } from "./ui.js";
+import { addTabs, openWorkspace, waitForWorkspace } from "./ui.js";
+
+/** Sends the menu's "New Terminal" as the native menu does, to every window. */
+function menuNewTerminal(app) {
+  return app.call("shell.events.emit", { event: "menu-event", payload: "new_tab" });
+}
 
 function savedRecord(number) {
   return {
@@ -53,4 +58,25 @@ test("after a restart each window holds six tabs at most; records past twelve st
   assert.deepEqual(await tabNames(app), records.slice(0, 6).map((record) => record.name));
   await waitUntil(() => savedNames(world).length === 15, "all fifteen records in the saved file");
   assert.deepEqual(new Set(savedNames(world)), new Set(records.map((record) => record.name)));
+});
+
+/** The main window with six tabs and the overflow window holding `overflowTabs` more, opened by the menu. */
+async function fillBothWindows(t, overflowTabs) {
+  const { world, app } = await openWorkspace(t);
+  await addTabs(app, 6);
+  for (let made = 0; made < overflowTabs; made++) {
+    await menuNewTerminal(app);
+    if (made === 0) await app.waitForWindowCount(2);
+    await app.switchToLabel("overflow");
+    await waitForWorkspace(app, made + 1);
+    await app.switchToLabel("main");
+  }
+  return { world, app };
+}
+
+// Guards tabs 7 and up named "Terminal 1", "Terminal 2" again.
+test("tabs are numbered across both windows: the overflow window's first tabs are Terminal 7 and 8", async (t) => {
+  const { app } = await fillBothWindows(t, 2);
+  await app.switchToLabel("overflow");
+  assert.deepEqual(await tabNames(app), ["Terminal 7", "Terminal 8"]);
 });

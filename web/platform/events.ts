@@ -18,6 +18,8 @@ export interface PtyExitPayload {
 export interface TabCountPayload {
   source: "main" | "overflow";
   count: number;
+  /** The sender has just started and knows nothing of the other window yet: answer with your count. */
+  hello?: boolean;
 }
 
 export interface CreateTabPayload {

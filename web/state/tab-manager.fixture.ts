@@ -15,6 +15,8 @@ export interface TabManagerFixture {
   terminals: string[];
   /** The terminals not closed yet, with the directory each was asked to start in. */
   live: Map<string, string | null>;
+  /** The tabs of the main window beside an overflow window started alone: told when it asks. */
+  mainWindowTabs: number;
   dispose(): void;
 }
 
@@ -47,6 +49,7 @@ export function createFixture(): TabManagerFixture {
     overflowOpens: 0,
     terminals,
     live,
+    mainWindowTabs: 0,
     dispose() {
       fixture.manager.dispose();
       bridge.uninstall();
@@ -81,8 +84,18 @@ export async function startWindow(
 ): Promise<TabManager> {
   fixture.bridge.windowLabel = windowId;
   fixture.bridge.seedStore("sessions.json", sessions);
+  if (windowId === "overflow") answerAsMainWindow(fixture);
   await fixture.manager.init(windowId);
   return fixture.manager;
+}
+
+/** An overflow window always has a main window beside it, which answers its greeting. */
+function answerAsMainWindow(fixture: TabManagerFixture): void {
+  fixture.bridge.subscribe((event, payload) => {
+    const count = payload as { source?: string; hello?: boolean } | null;
+    if (event !== "pimlet:tab-count" || count?.source !== "overflow" || !count.hello) return;
+    queueMicrotask(() => fixture.bridge.emit("pimlet:tab-count", { source: "main", count: fixture.mainWindowTabs }));
+  });
 }
 
 export interface MainWindowUnderTest {

@@ -1,7 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { createFixture, sessionRecord, startWindow, type TabManagerFixture } from "./tab-manager.fixture";
 import { BRAND_COLORS } from "./brand-colors";
-import { TabManager } from "./tab-manager";
+import { OTHER_WINDOW_ANSWER_MS, TabManager } from "./tab-manager";
 
 let fixture: TabManagerFixture;
 
@@ -104,13 +104,27 @@ describe("starting the overflow window", () => {
       { ...sessionRecord(6), order: 0, ptyId: "pty-1" },
       { ...sessionRecord(7), order: 1, ptyId: "pty-2" },
     ]);
-    expect(tabCountBroadcasts()).toEqual([{ source: "overflow", count: 2 }]);
+    expect(tabCountBroadcasts()).toEqual([
+      { source: "overflow", count: 0, hello: true },
+      { source: "overflow", count: 2 },
+    ]);
   });
 
-  it("opens one unnamed tab when nothing was handed over", async () => {
-    fixture.bridge.emit("pimlet:tab-count", { source: "main", count: 6 });
+  // Guards the overflow window's first tab named "Terminal 1": it opens after the main
+  // window's last count went out, so it asks for it before naming the tab.
+  it("opens one unnamed tab when nothing was handed over, numbered after the main window's tabs", async () => {
+    fixture.mainWindowTabs = 6;
     const manager = await startWindow(fixture, "overflow");
-    expect(manager.tabs.map((tab) => tab.name)).toEqual(["Terminal 1"]);
+    expect(manager.tabs.map((tab) => tab.name)).toEqual(["Terminal 7"]);
+    expect(manager.totalTabCount).toBe(7);
+  });
+
+  it("names its tab without the main window's count when none comes in time", async () => {
+    fixture.bridge.windowLabel = "overflow";
+    const started = fixture.manager.init("overflow");
+    await vi.advanceTimersByTimeAsync(OTHER_WINDOW_ANSWER_MS);
+    await started;
+    expect(fixture.manager.tabs.map((tab) => tab.name)).toEqual(["Terminal 1"]);
   });
 });
 
@@ -278,6 +292,16 @@ describe("the other window's tab count", () => {
     expect(manager.totalTabCount).toBe(5);
     expect(listener).toHaveBeenCalledTimes(1);
     expect([manager._listVersion, manager._activeIdVersion]).toEqual(versions);
+  });
+
+  it("answers a window that has just started, and only that one, with its own count", async () => {
+    const manager = await startWindow(fixture, "main");
+    await manager.createTab();
+    const before = tabCountBroadcasts().length;
+    fixture.bridge.emit("pimlet:tab-count", { source: "overflow", count: 0, hello: true });
+    fixture.bridge.emit("pimlet:tab-count", { source: "overflow", count: 1 });
+    await vi.advanceTimersByTimeAsync(0);
+    expect(tabCountBroadcasts().slice(before)).toEqual([{ source: "main", count: 2 }]);
   });
 
   it("ignores the window's own broadcast", async () => {

@@ -91,6 +91,8 @@ export const QUIET_PROGRAM_MS = 2000;
 const COMMAND_MARK_START = "\x1b]133;";
 /** How often the program in front of a running command is looked up. */
 export const FOREGROUND_POLL_MS = 500;
+/** How long a starting window waits for the other one's tab count before naming a new tab. */
+export const OTHER_WINDOW_ANSWER_MS = 1000;
 
 export type WindowId = "main" | "overflow";
 
@@ -136,12 +138,16 @@ export class TabManager implements AgentStateHost {
   readonly inputFirst: InputFirst;
   private readonly openOverflow: () => Promise<void>;
   private readonly unlisteners: Array<() => void> = [];
+  /** Settles once the other terminal window has told its tab count. */
+  private readonly otherWindowHeard: Promise<void>;
+  private markOtherWindowHeard: () => void = () => {};
 
   constructor(options: TabManagerOptions = {}) {
     this.scheduler = options.scheduler ?? systemScheduler;
     this.flood = new FloodWatch(this.scheduler);
     this.inputFirst = new InputFirst(this.scheduler);
     this.openOverflow = options.openOverflowWindow ?? openOverflowWindow;
+    this.otherWindowHeard = new Promise((resolve) => (this.markOtherWindowHeard = resolve));
   }
 
   // --- reading and subscription ---
@@ -232,9 +238,13 @@ export class TabManager implements AgentStateHost {
       listenEvent("pimlet:tab-count", (payload) => {
         if (payload.source === this.windowId) return;
         this._otherWindowTabCount = payload.count;
+        this.markOtherWindowHeard();
+        if (payload.hello) this.syncTabCount();
         this.callListeners();
       }),
     );
+    // A window opened later missed the other one's earlier counts; it asks for them.
+    this.syncTabCount(true);
     if (windowId === "overflow") {
       this.unlisteners.push(
         listenEvent("pimlet:create-tab", (payload) => {
@@ -288,7 +298,10 @@ export class TabManager implements AgentStateHost {
     const overflowRecords = placement.overflow;
     if (!overflowOpen) await sessionsStore.set("overflowTabs", overflowRecords);
     await sessionsStore.set(DEFERRED_TABS_KEY, placement.deferred);
-    if (this.tabs.length === 0) await this.createTab();
+    if (this.tabs.length === 0) {
+      if (overflowOpen) await this.untilOtherWindowHeard();
+      await this.createTab();
+    }
     // The file says at once what each window holds, and it is written before the overflow
     // window opens, because that window starts by reading it.
     await this.saveSessionsNow();
@@ -319,7 +332,11 @@ export class TabManager implements AgentStateHost {
       this.activeTabId = this.tabs[0]?.id ?? null;
       this.notify();
     }
-    if (this.tabs.length === 0) await this.createTab();
+    if (this.tabs.length === 0) {
+      // Its name counts the main window's tabs, so "Terminal 7" follows the main window's six.
+      await this.untilOtherWindowHeard();
+      await this.createTab();
+    }
     // "overflowTabs" now records what this window holds, so the main window's next save
     // cannot leave these tabs out of the file.
     await this.saveSessionsNow();
@@ -581,9 +598,21 @@ export class TabManager implements AgentStateHost {
     await saveNow(sessionsStore);
   }
 
-  /** Tells the other terminal window how many tabs this one holds. */
-  syncTabCount(): void {
-    emitToAllWindows("pimlet:tab-count", { source: this.windowId, count: this.tabs.length }).catch(() => {});
+  /** Tells the other terminal window how many tabs this one holds; `hello` asks for its count back. */
+  syncTabCount(hello = false): void {
+    const payload = { source: this.windowId, count: this.tabs.length, ...(hello ? { hello } : {}) };
+    emitToAllWindows("pimlet:tab-count", payload).catch(() => {});
+  }
+
+  /** The other window's count has come, or it was waited for long enough to go without it. */
+  private untilOtherWindowHeard(): Promise<void> {
+    return new Promise((resolve) => {
+      const timer = this.scheduler.setTimeout(resolve, OTHER_WINDOW_ANSWER_MS);
+      void this.otherWindowHeard.then(() => {
+        this.scheduler.clearTimeout(timer);
+        resolve();
+      });
+    });
   }
 
   private buildTab(fields: {
