@@ -6,11 +6,21 @@ import assert from "node:assert/strict";
 import { mkdirSync, readFileSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { waitUntil } from "./harness.js";
-import { addTabs, openWorkspace, waitForWorkspace } from "./ui.js";
+import { execFileSync } from "node:child_process";
+import { addTabs, By, clickOn, count, openWorkspace, waitForText, waitForWorkspace } from "./ui.js";
 
 /** Sends the menu's "New Terminal" as the native menu does, to every window. */
 function menuNewTerminal(app) {
   return app.call("shell.events.emit", { event: "menu-event", payload: "new_tab" });
+}
+
+const OVERFLOW_TITLE = "Pimlet — Terminals";
+const PLUS = ".tab-bar .tab-actions .icon-btn";
+const OTHER_WINDOW = ".tab-bar .tab-other-window";
+
+function focusedWindowName(world) {
+  const env = { ...process.env, DISPLAY: world.display };
+  return execFileSync("xdotool", ["getwindowfocus", "getwindowname"], { env }).toString().trim();
 }
 
 function savedRecord(number) {
@@ -79,4 +89,39 @@ test("tabs are numbered across both windows: the overflow window's first tabs ar
   const { app } = await fillBothWindows(t, 2);
   await app.switchToLabel("overflow");
   assert.deepEqual(await tabNames(app), ["Terminal 7", "Terminal 8"]);
+});
+
+// Guards a main window that showed no sign of the other window's tabs.
+test("the main tab strip shows how many tabs the other window holds, and its button raises that window", async (t) => {
+  const { world, app } = await fillBothWindows(t, 2);
+  await waitForText(app, OTHER_WINDOW, "2", 5000);
+  world.focusWindow("Pimlet");
+  assert.equal(focusedWindowName(world), "Pimlet");
+  await clickOn(app, OTHER_WINDOW);
+  await waitUntil(() => focusedWindowName(world) === OVERFLOW_TITLE, "the other window to come to the front");
+});
+
+// Guards "+" buttons that said "Maximum 12 terminals" at six while the menu's key still opened
+// a seventh, and a refusal at twelve that said nothing.
+test("the + buttons and the menu agree: a seventh tab opens in the overflow window from either, and at twelve both refuse with the same words", async (t) => {
+  const { app } = await openWorkspace(t);
+  await addTabs(app, 6);
+  assert.equal(await (await app.driver.findElement(By.css(PLUS))).getAttribute("title"), "New Terminal");
+  await clickOn(app, PLUS);
+  await app.waitForWindowCount(2);
+  await app.switchToLabel("overflow");
+  await waitForWorkspace(app, 1);
+  await addTabs(app, 6);
+  assert.equal(await (await app.driver.findElement(By.css(PLUS))).getAttribute("disabled"), "true");
+  assert.equal(await (await app.driver.findElement(By.css(PLUS))).getAttribute("title"), "Maximum 12 terminals");
+
+  await app.switchToLabel("main");
+  await waitForText(app, OTHER_WINDOW, "6", 5000);
+  assert.equal(await (await app.driver.findElement(By.css(PLUS))).getAttribute("title"), "Maximum 12 terminals");
+  await menuNewTerminal(app);
+  await waitForText(app, ".tab-bar .window-notice", "Maximum 12 terminals", 5000);
+  await new Promise((resolve) => setTimeout(resolve, 1000));
+  assert.equal(await count(app, ".grid-pane"), 6);
+  await app.switchToLabel("overflow");
+  assert.equal(await count(app, ".grid-pane"), 6);
 });

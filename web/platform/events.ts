@@ -23,6 +23,8 @@ export interface TabCountPayload {
 }
 
 export interface CreateTabPayload {
+  /** The terminal window asked for the tab; the overflow window when absent. */
+  window?: "main" | "overflow";
   name?: string;
   /** The directory the tab's shell starts in; the home folder when absent. */
   cwd?: string;

@@ -143,7 +143,6 @@ describe("closing a terminal window", () => {
     await overflow.prepareToClose();
     await vi.advanceTimersByTimeAsync(0);
     expect(main.totalTabCount).toBe(6);
-    expect(main.canCreateTab).toBe(false);
     expect(fixture.bridge.callsOf("close_terminal")).toEqual([{ id: overflowPty }]);
     // The tab comes back when the overflow window next opens.
     expect(fixture.bridge.savedFile("sessions.json")!.overflowTabs).toEqual([

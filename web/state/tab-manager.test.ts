@@ -2,6 +2,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { createFixture, sessionRecord, startWindow, type TabManagerFixture } from "./tab-manager.fixture";
 import { BRAND_COLORS } from "./brand-colors";
 import { OTHER_WINDOW_ANSWER_MS, TabManager } from "./tab-manager";
+import { WINDOW_NOTICE_MS } from "./window-notice";
 
 let fixture: TabManagerFixture;
 
@@ -217,9 +218,10 @@ describe("the tab caps", () => {
     return manager;
   }
 
+  // Guards a "+" that said "Maximum 12 terminals" at six while the menu still opened a seventh.
   it("opens the overflow window when a full window asks for a tab and it is closed", async () => {
     const manager = await fullMainWindow();
-    expect(manager.canCreateTab).toBe(false);
+    expect(manager.canCreateTab).toBe(true);
     expect(await manager.createTab("named")).toBeNull();
     expect(manager.tabs).toHaveLength(6);
     expect(fixture.overflowOpens).toBe(1);
@@ -259,9 +261,41 @@ describe("the tab caps", () => {
     const manager = await fullMainWindow();
     fixture.bridge.emit("pimlet:tab-count", { source: "overflow", count: 6 });
     const callsBefore = fixture.bridge.calls.length;
+    expect(manager.canCreateTab).toBe(false);
     expect(await manager.createTab()).toBeNull();
     expect(fixture.bridge.calls.length).toBe(callsBefore);
     expect(fixture.overflowOpens).toBe(0);
+    expect(manager.notice.text).toBe("Maximum 12 terminals");
+    await vi.advanceTimersByTimeAsync(WINDOW_NOTICE_MS);
+    expect(manager.notice.text).toBeNull();
+  });
+
+  it("refuses at twelve in a window that has room, and in the overflow window too", async () => {
+    for (const windowId of ["main", "overflow"] as const) {
+      fixture.dispose();
+      fixture = createFixture();
+      const manager = await startWindow(fixture, windowId);
+      fixture.bridge.emit("pimlet:tab-count", { source: windowId === "main" ? "overflow" : "main", count: 11 });
+      expect(manager.canCreateTab).toBe(false);
+      expect(await manager.createTab()).toBeNull();
+      expect(manager.tabs).toHaveLength(1);
+      expect(manager.notice.text).toBe("Maximum 12 terminals");
+    }
+  });
+
+  it("sends a full overflow window's request to the main window while that has room", async () => {
+    const overflow = await startWindow(fixture, "overflow");
+    fixture.bridge.windows.set("main", { label: "main", url: "", title: "", width: 1, height: 1 });
+    for (let count = 1; count < 6; count++) await overflow.createTab();
+    fixture.bridge.emit("pimlet:tab-count", { source: "main", count: 3 });
+    expect(overflow.canCreateTab).toBe(true);
+    expect(await overflow.createTab(undefined, "/srv")).toBeNull();
+    expect(overflow.tabs).toHaveLength(6);
+    expect(fixture.bridge.focused.at(-1)).toBe("main");
+    expect(fixture.bridge.callsOf("shell.events.emit").at(-1)).toEqual({
+      event: "pimlet:create-tab",
+      payload: { window: "main", cwd: "/srv" },
+    });
   });
 
   it("lets the overflow window create a requested tab only while it has room", async () => {
@@ -274,11 +308,13 @@ describe("the tab caps", () => {
     expect(manager.tabs).toHaveLength(6);
   });
 
-  it("ignores the create request in the main window", async () => {
+  it("lets each window take only the requests addressed to it", async () => {
     const manager = await startWindow(fixture, "main");
-    fixture.bridge.emit("pimlet:create-tab", { name: "x" });
+    fixture.bridge.emit("pimlet:create-tab", { name: "for the overflow window" });
     await vi.advanceTimersByTimeAsync(0);
     expect(manager.tabs).toHaveLength(1);
+    fixture.bridge.emit("pimlet:create-tab", { window: "main", name: "for the main window" });
+    await vi.waitFor(() => expect(manager.tabs.map((tab) => tab.name)).toEqual(["Terminal 1", "for the main window"]));
   });
 });
 

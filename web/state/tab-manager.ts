@@ -68,7 +68,8 @@ import {
   toSessionRecord,
   type SessionRecord,
 } from "./session-records";
-import { MAX_TABS_PER_WINDOW, MAX_TABS_TOTAL } from "./tab-caps";
+import { MAX_TABS_PER_WINDOW, MAX_TABS_TOTAL, TAB_LIMIT_MESSAGE } from "./tab-caps";
+import { WindowNotice } from "./window-notice";
 import { ensureVersion, saveNow, sessionsStore } from "./stores";
 import { endAtExit, handleFullScreen, handleMark, handleParsed } from "./screen-transcript";
 import { isBusy, systemMessage, type Tab } from "./tab-records";
@@ -136,6 +137,8 @@ export class TabManager implements AgentStateHost {
   readonly flood: FloodWatch;
   /** Holds output the emulators are behind on while the user's input is answered. */
   readonly inputFirst: InputFirst;
+  /** What the window says for a moment when it refuses a request, such as a tab past the cap. */
+  readonly notice: WindowNotice;
   private readonly openOverflow: () => Promise<void>;
   private readonly unlisteners: Array<() => void> = [];
   /** Settles once the other terminal window has told its tab count. */
@@ -146,6 +149,7 @@ export class TabManager implements AgentStateHost {
     this.scheduler = options.scheduler ?? systemScheduler;
     this.flood = new FloodWatch(this.scheduler);
     this.inputFirst = new InputFirst(this.scheduler);
+    this.notice = new WindowNotice(this.scheduler);
     this.openOverflow = options.openOverflowWindow ?? openOverflowWindow;
     this.otherWindowHeard = new Promise((resolve) => (this.markOtherWindowHeard = resolve));
   }
@@ -160,8 +164,9 @@ export class TabManager implements AgentStateHost {
     return this.tabs.length + this._otherWindowTabCount;
   }
 
+  /** A new tab fits somewhere: here, or in the other window when this one is full. */
   get canCreateTab(): boolean {
-    return this.tabs.length < MAX_TABS_PER_WINDOW && this.totalTabCount < MAX_TABS_TOTAL;
+    return this.totalTabCount < MAX_TABS_TOTAL;
   }
 
   subscribe(callback: () => void): () => void {
@@ -245,12 +250,14 @@ export class TabManager implements AgentStateHost {
     );
     // A window opened later missed the other one's earlier counts; it asks for them.
     this.syncTabCount(true);
+    this.unlisteners.push(
+      listenEvent("pimlet:create-tab", (payload) => {
+        if ((payload.window ?? "overflow") !== this.windowId || this.tabs.length >= MAX_TABS_PER_WINDOW) return;
+        this.createTab(payload.name, payload.cwd).catch((error: unknown) => console.warn("Failed to create tab:", error));
+      }),
+    );
     if (windowId === "overflow") {
       this.unlisteners.push(
-        listenEvent("pimlet:create-tab", (payload) => {
-          if (this.tabs.length >= MAX_TABS_PER_WINDOW) return;
-          this.createTab(payload.name, payload.cwd).catch((error: unknown) => console.warn("Failed to create tab:", error));
-        }),
         listenEvent("pimlet:overflow-close", () => {
           void this.prepareToClose().finally(() => void closeCurrentWindow());
         }),
@@ -265,6 +272,7 @@ export class TabManager implements AgentStateHost {
   dispose(): void {
     for (const unlisten of this.unlisteners.splice(0)) unlisten();
     this.flood.dispose();
+    this.notice.dispose();
     if (this._persistTimer !== null) this.scheduler.clearTimeout(this._persistTimer);
     this._persistTimer = null;
     this.outputBuffers.clear();
@@ -373,12 +381,16 @@ export class TabManager implements AgentStateHost {
   /**
    * Opens a tab with a new shell, in `cwd` when given, else in the home folder.
    * Answers null when it was not created here: a full window passes the request
-   * to the overflow window, and at the total cap nothing happens.
+   * to the other window, and at the total cap the window says so and nothing else happens.
    */
   async createTab(name?: string, cwd?: string): Promise<Tab | null> {
+    if (this.totalTabCount >= MAX_TABS_TOTAL) {
+      this.notice.show(TAB_LIMIT_MESSAGE);
+      return null;
+    }
     if (this.tabs.length >= MAX_TABS_PER_WINDOW) {
-      if (this.totalTabCount >= MAX_TABS_TOTAL) return null;
-      await this.createInOverflow(name, cwd);
+      if (this.windowId === "main") await this.createInOverflow(name, cwd);
+      else await this.createInMainWindow(name, cwd);
       return null;
     }
     const ptyId = cwd === undefined ? await createTerminal() : await createTerminalIn(cwd);
@@ -421,6 +433,16 @@ export class TabManager implements AgentStateHost {
     } else {
       await this.openOverflow();
     }
+  }
+
+  /** A full overflow window's request: the main window has room while the total is under the cap. */
+  private async createInMainWindow(name?: string, cwd?: string): Promise<void> {
+    await focusWindow("main");
+    await emitToAllWindows("pimlet:create-tab", {
+      window: "main",
+      ...(name === undefined ? {} : { name }),
+      ...(cwd === undefined ? {} : { cwd }),
+    });
   }
 
   /** Ends the tab's shell and removes the tab; a failed close leaves the tab as it was. */

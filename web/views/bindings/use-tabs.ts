@@ -28,6 +28,18 @@ export function useCanCreateTab(): boolean {
   return useManagerValue((manager) => manager.canCreateTab);
 }
 
+/** How many tabs the other terminal window last said it holds. */
+export function useOtherWindowTabCount(): number {
+  return useManagerValue((manager) => manager._otherWindowTabCount);
+}
+
+/** The line the window shows for a moment after refusing a request, or null. */
+export function useWindowNotice(): string | null {
+  const notice = useTabManager().notice;
+  const subscribe = useCallback((listener: () => void) => notice.subscribe(listener), [notice]);
+  return useSyncExternalStore(subscribe, () => notice.text);
+}
+
 /** The tab record; redraws on its name, colour, emoji, state, directory or branch changing. */
 export function useTabMeta(tabId: string): Tab | undefined {
   const manager = useTabManager();

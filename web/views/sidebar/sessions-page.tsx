@@ -1,5 +1,6 @@
 import type { DetectedProcess } from "../../platform/commands";
 import type { ProcessMonitor } from "../../state/process-monitor";
+import { TAB_LIMIT_MESSAGE } from "../../state/tab-caps";
 import { createTabFromView } from "../bindings/tab-actions";
 import { useCanCreateTab, useTabManager } from "../bindings/use-tabs";
 import { CountBadge } from "../shared/count-badge";
@@ -15,7 +16,7 @@ function SessionsSection() {
     <button
       type="button"
       className="sb-icon-btn"
-      title={canCreate ? "New terminal" : "Maximum 12 terminals"}
+      title={canCreate ? "New terminal" : TAB_LIMIT_MESSAGE}
       aria-label="New terminal"
       disabled={!canCreate}
       onClick={() => createTabFromView(manager)}

@@ -1,5 +1,5 @@
 // @vitest-environment jsdom
-import { fireEvent, screen } from "@testing-library/react";
+import { act, fireEvent, screen } from "@testing-library/react";
 import { afterEach, describe, expect, it } from "vitest";
 import { closeSidebar, flush, openSidebar, showLibraryPage, type SidebarUnderTest } from "./sidebar.fixture";
 
@@ -26,12 +26,14 @@ describe("Sidebar", () => {
     expect(document.querySelector(".sb-card-list")!.children).toHaveLength(2);
   });
 
-  it("disables the + button when no more terminals may be opened", async () => {
+  it("disables the + button when no more terminals may be opened in either window", async () => {
     under = await openSidebar();
     for (let count = 1; count < 6; count += 1) {
       fireEvent.click(screen.getByTitle("New terminal"));
       await flush();
     }
+    expect((screen.getByTitle("New terminal") as HTMLButtonElement).disabled).toBe(false);
+    act(() => under.fixture.bridge.emit("pimlet:tab-count", { source: "overflow", count: 6 }));
     const button = screen.getByTitle("Maximum 12 terminals") as HTMLButtonElement;
     expect(button.disabled).toBe(true);
   });

@@ -85,12 +85,49 @@ describe("TabBar new-terminal button", () => {
     expect(items()).toHaveLength(2);
   });
 
-  it("is disabled with the limit as its tooltip once the window holds six", async () => {
+  // Guards a "+" that said "Maximum 12 terminals" at six while the menu opened a seventh.
+  it("stays enabled at six, where a new tab opens in the overflow window", async () => {
     const { manager } = await renderBar(6);
-    expect(manager.canCreateTab).toBe(false);
+    const plus = screen.getByTitle("New Terminal") as HTMLButtonElement;
+    expect(plus.disabled).toBe(false);
+    await act(async () => {
+      fireEvent.click(plus);
+    });
+    await settle();
+    expect(manager.tabs).toHaveLength(6);
+    expect(workspace.fixture.overflowOpens).toBe(1);
+  });
+
+  it("is disabled with the limit as its tooltip once both windows hold twelve, and the refusal is said", async () => {
+    const { manager } = await renderBar(6);
+    act(() => workspace.fixture.bridge.emit("pimlet:tab-count", { source: "overflow", count: 6 }));
     const plus = screen.getByTitle("Maximum 12 terminals") as HTMLButtonElement;
     expect(plus.disabled).toBe(true);
     expect(screen.queryByTitle("New Terminal")).toBeNull();
+    expect(screen.getByRole("status").textContent).toBe("");
+    await act(async () => {
+      await manager.createTab();
+    });
+    expect(screen.getByRole("status").textContent).toBe("Maximum 12 terminals");
+  });
+});
+
+describe("TabBar way to the other window", () => {
+  it("shows the overflow window's tab count in the main window and raises that window on a click", async () => {
+    await renderBar(6);
+    expect(document.querySelector(".tab-other-window")).toBeNull();
+    act(() => workspace.fixture.bridge.emit("pimlet:tab-count", { source: "overflow", count: 2 }));
+    const button = document.querySelector<HTMLButtonElement>(".tab-other-window")!;
+    expect(button.textContent).toBe("⧉2");
+    expect(button.title).toBe("2 more terminals in the other window: show it");
+    workspace.fixture.bridge.windows.set("overflow", { label: "overflow", url: "", title: "", width: 1, height: 1 });
+    await act(async () => {
+      fireEvent.click(button);
+    });
+    await settle();
+    expect(workspace.fixture.bridge.focused).toEqual(["overflow"]);
+    act(() => workspace.fixture.bridge.emit("pimlet:tab-count", { source: "overflow", count: 0 }));
+    expect(document.querySelector(".tab-other-window")).toBeNull();
   });
 });
 

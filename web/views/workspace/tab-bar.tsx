@@ -1,9 +1,12 @@
 import type { MouseEvent } from "react";
 import { startDragging, toggleMaximize } from "../../platform/windows";
+import { TAB_LIMIT_MESSAGE } from "../../state/tab-caps";
 import { createTabFromView } from "../bindings/tab-actions";
 import { useActiveTabId, useCanCreateTab, useTabList, useTabManager } from "../bindings/use-tabs";
 import { IconButton } from "../shared/icon-button";
+import { OtherWindowButton } from "./other-window-button";
 import { TabItem } from "./tab-item";
+import { WindowNoticeLine } from "./window-notice-line";
 
 // Presses on controls belong to the controls; the rest of the bar is the window's handle.
 function onControl(target: EventTarget): boolean {
@@ -40,9 +43,11 @@ export function TabBar() {
         ))}
       </div>
       <div className="tab-actions">
+        <WindowNoticeLine />
+        <OtherWindowButton />
         <IconButton
           size="sm"
-          title={canCreate ? "New Terminal" : "Maximum 12 terminals"}
+          title={canCreate ? "New Terminal" : TAB_LIMIT_MESSAGE}
           label="New Terminal"
           disabled={!canCreate}
           onClick={() => createTabFromView(manager)}
