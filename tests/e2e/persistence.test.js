@@ -51,7 +51,7 @@ test("a window resized before quitting reopens at that size", async (t) => {
   const world = await startWorld();
   t.after(() => world.close());
   let app = await world.launch();
-  await app.driver.manage().window().setRect({ width: 900, height: 640 });
+  await app.driver.manage().window().setRect({ width: 1000, height: 640 });
   const before = await app.driver.manage().window().getRect();
   await app.driver.quit();
 

@@ -125,3 +125,22 @@ test("the + buttons and the menu agree: a seventh tab opens in the overflow wind
   await app.switchToLabel("overflow");
   assert.equal(await count(app, ".grid-pane"), 6);
 });
+
+// Guards terminal windows that shrank until six panes were a hundred pixels wide.
+test("neither terminal window shrinks below the size that keeps six panes usable", async (t) => {
+  const { world, app } = await fillBothWindows(t, 6);
+  const env = { ...process.env, DISPLAY: world.display };
+  for (const title of ["Pimlet", OVERFLOW_TITLE]) {
+    execFileSync("xdotool", ["windowsize", world.windowIds(title).at(-1), "360", "300"], { env });
+  }
+  for (const label of ["main", "overflow"]) {
+    await app.switchToLabel(label);
+    // GTK answers a size below the window's minimum by growing it back.
+    await new Promise((resolve) => setTimeout(resolve, 1000));
+    const sizes = await app.driver.executeScript(
+      `return [...document.querySelectorAll(".grid-pane")].map((e) => [Math.round(e.getBoundingClientRect().width), Math.round(e.getBoundingClientRect().height)]);`,
+    );
+    assert.equal(sizes.length, 6);
+    assert.ok(sizes.every(([width, height]) => width >= 200 && height >= 230), `${label}: panes of ${JSON.stringify(sizes)}`);
+  }
+});

@@ -57,6 +57,10 @@ export async function openOverflowWindow(): Promise<void> {
     title: "Pimlet — Terminals",
     width: 900,
     height: 700,
+    // Six panes of about 220 x 250 px, each with its header, a few rows and its composer; the
+    // main window's minimum adds its sidebar to the same.
+    minWidth: 680,
+    minHeight: 580,
     resizable: true,
     decorations: true,
   });

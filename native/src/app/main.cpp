@@ -40,8 +40,10 @@ pimlet::shell::ShellConfig app_config(bool automation) {
     main.title = "Pimlet";
     main.width = 1100;
     main.height = 700;
-    main.min_width = 600;
-    main.min_height = 400;
+    // Six panes (three by two) beside the sidebar keep a composer, a pane header and a few
+    // rows of transcript each: about 220 x 250 px a pane.
+    main.min_width = 920;
+    main.min_height = 580;
     config.data_dir = pimlet::application_data_directory();
     if (const char* dev_url = std::getenv("PIMLET_DEV_URL"); dev_url != nullptr && *dev_url != '\0') {
         config.dev_url = dev_url;
