@@ -129,3 +129,28 @@ test("renaming a tab from its pane changes its name everywhere at once", async (
   await waitUntil(async () => (await count(app, `${pane(1)} .tc-name-input`)) === 0, "the editor to close", 5000);
   assert.equal(await textOf(app, `${pane(1)} .pane-name`), "builds");
 });
+
+// Guards a file dialog titled "Attach files to Claude" in a tab where no Claude runs.
+test("the attach picker's file dialog names the program in front of the tab, or none", async (t) => {
+  const { world, app } = await openWorkspace(t);
+  const browse = async () => {
+    await (await app.driver.findElement(By.css(`${pane(1)} .send-bar-attach`))).click();
+    await (await waitForSelector(app, ".attach-picker-browse", 5000)).click();
+  };
+  const dialogTitled = async (title) => {
+    await waitUntil(() => world.windowIds(title).length === 1, `a file dialog titled ${title}`, 10000);
+    world.pressKeys(title, "Escape");
+    await waitUntil(() => world.windowIds(title).length === 0, "the dialog to close", 5000);
+    await typeKeys(app, Key.ESCAPE);
+    await waitUntil(async () => (await count(app, ".attach-picker")) === 0, "the picker to close", 5000);
+  };
+
+  await browse();
+  await dialogTitled("Attach files");
+
+  const input = await app.driver.findElement(By.css(`${pane(1)} .send-input`));
+  await input.sendKeys("python3", Key.ENTER);
+  await waitUntil(async () => /python3/.test(await textOf(app, `${pane(1)} .pane-status-shell`)), "python3 in front", 10000);
+  await browse();
+  await dialogTitled("Attach files to python3");
+});

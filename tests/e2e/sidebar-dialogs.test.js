@@ -211,7 +211,8 @@ test("the settings window switches to the light theme at once, and the app start
   assert.equal(await again.driver.executeScript(`return document.documentElement.getAttribute("data-theme")`), "light");
 });
 
-const FILE_CHOOSER = "Attach files to Claude";
+// Named after the program in front of the tab, the cat below.
+const FILE_CHOOSER = "Attach files to cat";
 
 test("another tab's transcript and a file from the file chooser go ahead of the prompt as the context block", async (t) => {
   const { world, app } = await openWorkspace(t, {

@@ -223,15 +223,23 @@ describe("AttachPicker browsing files", () => {
     expect(fixture.bridge.callsOf("stat_file")).toEqual([]);
   });
 
-  it("asks for several files under its title and attaches the chosen ones before closing", async () => {
+  it("asks for several files and attaches the chosen ones before closing", async () => {
     fixture.bridge.dialogAnswer = ["/home/ann/notes.md", "/home/ann/Makefile"];
     showPicker();
     press("o", { ctrlKey: true });
     await waitFor(() => expect(onClose).toHaveBeenCalledTimes(1));
-    expect(fixture.bridge.callsOf("shell.dialog.open")).toEqual([
-      { title: "Attach files to Claude", multiple: true, directory: false },
-    ]);
+    expect(fixture.bridge.callsOf("shell.dialog.open")).toEqual([{ title: "Attach files", multiple: true, directory: false }]);
     expect(attachedSources()).toEqual(["/home/ann/notes.md", "/home/ann/Makefile"]);
+  });
+
+  // Guards a dialog titled "Attach files to Claude" in a tab where only bash runs.
+  it("names the program in front of the tab in its title, and none while the shell is", async () => {
+    fixture.bridge.dialogAnswer = null;
+    current.program = "claude";
+    showPicker();
+    press("o", { ctrlKey: true });
+    await waitFor(() => expect(fixture.bridge.callsOf("shell.dialog.open")).toHaveLength(1));
+    expect(fixture.bridge.callsOf("shell.dialog.open")[0]!.title).toBe("Attach files to claude");
   });
 
   it("takes a single chosen path as a list of one", async () => {

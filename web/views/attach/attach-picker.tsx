@@ -40,7 +40,9 @@ export function AttachPicker({ tabId, onClose, anchor, id }: AttachPickerProps) 
 
   const browse = async () => {
     try {
-      const paths = await openFileDialog({ title: "Attach files to Claude", multiple: true });
+      const program = manager.getTab(tabId)?.program;
+      const title = program ? `Attach files to ${program}` : "Attach files";
+      const paths = await openFileDialog({ title, multiple: true });
       if (paths.length === 0) return;
       await manager.attachFiles(tabId, paths);
       onClose();
