@@ -10,6 +10,7 @@ import { Builder } from "selenium-webdriver";
 
 const repo = resolve(dirname(fileURLToPath(import.meta.url)), "../..");
 export const appBinary = process.env.PIMLET_BINARY ?? join(repo, "build", "pimlet");
+const toolsDir = join(repo, "tests", "e2e", "tools");
 
 export function freePort() {
   return new Promise((done, fail) => {
@@ -137,6 +138,15 @@ export async function startWorld(options = {}) {
     pressKeys(windowTitle, ...keys) {
       world.focusWindow(windowTitle);
       execFileSync("xdotool", ["key", "--clearmodifiers", ...keys], {
+        env: { ...process.env, DISPLAY: xvfb.display },
+      });
+    },
+    // Asks the newest visible window with this title to close, as its title bar's close button
+    // does; the app may answer by asking the user first.
+    requestWindowClose(windowTitle) {
+      const ids = world.windowIds(windowTitle);
+      if (ids.length === 0) throw new Error(`no window titled ${windowTitle}`);
+      execFileSync("python3", [join(toolsDir, "close-window.py"), ids[ids.length - 1]], {
         env: { ...process.env, DISPLAY: xvfb.display },
       });
     },

@@ -25,24 +25,33 @@ test("Quit asks the page first, which saves its store and then closes its window
   });
 });
 
-test("a page that never answers its close request is closed after the bounded wait", async (t) => {
-  const world = await startWorld();
-  t.after(() => world.close());
-  const app = await world.launch();
-  await app.record();
-  // The page hears the request and keeps it from the app's own handler, so nothing answers.
-  await app.driver.executeScript(`
-    window.addEventListener("pimlet-event", (e) => {
-      if (e.detail.event !== "pimlet:close-requested") return;
-      window.__heardClose = true;
-      e.stopImmediatePropagation();
-    }, { capture: true });`);
+// The main page is asked whether to quit, then every page to close; an unanswered question
+// of either kind ends after the same bounded wait.
+for (const [request, what] of [
+  ["pimlet:quit-requested", "its quit request"],
+  ["pimlet:close-requested", "its close request"],
+]) {
+  test(`a page that never answers ${what} is closed after the bounded wait`, async (t) => {
+    const world = await startWorld();
+    t.after(() => world.close());
+    const app = await world.launch();
+    await app.record();
+    // The page hears the request and keeps it from the app's own handler, so nothing answers.
+    await app.driver.executeScript(
+      `window.addEventListener("pimlet-event", (e) => {
+        if (e.detail.event !== arguments[0]) return;
+        window.__heard = true;
+        e.stopImmediatePropagation();
+      }, { capture: true });`,
+      request,
+    );
 
-  world.pressKeys("Pimlet", "ctrl+q");
-  await waitUntil(() => app.driver.executeScript("return window.__heardClose === true"), "the close request");
-  assert.equal(world.windowIds("Pimlet").length, 1, "the window waits for its page first");
-  await waitUntil(() => world.windowIds("Pimlet").length === 0, "the unanswered window to close");
-});
+    world.pressKeys("Pimlet", "ctrl+q");
+    await waitUntil(() => app.driver.executeScript("return window.__heard === true"), request);
+    assert.equal(world.windowIds("Pimlet").length, 1, "the window waits for its page first");
+    await waitUntil(() => world.windowIds("Pimlet").length === 0, "the unanswered window to close");
+  });
+}
 
 test("set_dock_badge sends the launcher entry signal on the session bus", async (t) => {
   let bus;

@@ -52,6 +52,18 @@ export interface WindowTabsPayload {
   focused: boolean;
 }
 
+/** A main window about to ask before a quit wants to know what the other window would lose. */
+export interface WouldEndQuery {
+  requestId: string;
+}
+
+/** The answer: what closing the sender's tabs would end, as it would be said to the user. */
+export interface WouldEndAnswer {
+  requestId: string;
+  source: "main" | "overflow";
+  lines: string[];
+}
+
 /** Payload type of every event of the program, by name. */
 export interface PimletEventMap {
   "pty-output": PtyOutputPayload;
@@ -68,6 +80,8 @@ export interface PimletEventMap {
   "pimlet:window-tabs": WindowTabsPayload;
   "pimlet:create-tab": CreateTabPayload;
   "pimlet:overflow-close": null;
+  "pimlet:what-would-end": WouldEndQuery;
+  "pimlet:would-end": WouldEndAnswer;
   "library-changed": null;
   /** A shell wrote one of the history files the history search reads. */
   "shell-history-changed": null;

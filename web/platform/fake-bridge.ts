@@ -45,6 +45,8 @@ export class FakeBridge implements BridgeTransport {
   readonly focused: string[] = [];
   /** How many times the page called shell.window.close. */
   closeCount = 0;
+  /** How many times the page called shell.app.quit. */
+  quitCount = 0;
   /** Answer of list_terminals, unless a test answers it itself. */
   terminals: TerminalListing[] = [];
   /** How many times the page called shell.window.ready. */
@@ -206,6 +208,11 @@ export class FakeBridge implements BridgeTransport {
         return null;
       case "shell.window.startDragging":
       case "shell.window.toggleMaximize":
+      case "shell.window.holdClose":
+      case "shell.app.holdQuit":
+        return null;
+      case "shell.app.quit":
+        this.quitCount += 1;
         return null;
       case "shell.dialog.open":
         return this.dialogAnswer;

@@ -26,6 +26,7 @@ export type FileDropEvent =
   | { type: "leave" };
 
 export const CLOSE_REQUESTED_EVENT = "pimlet:close-requested";
+export const QUIT_REQUESTED_EVENT = "pimlet:quit-requested";
 export const FILE_DROP_EVENT = "pimlet:file-drop";
 
 /** The calling window's label ("main", "overflow", "settings", ...). */
@@ -68,11 +69,38 @@ export async function toggleMaximize(): Promise<void> {
 }
 
 /**
- * Hears the user's request to close this window. The window stays open until the page calls
- * `closeCurrentWindow`; the native side closes it anyway 3 seconds after the request.
+ * Hears a request to close this window. The window stays open until the page calls
+ * `closeCurrentWindow`; the native side closes it anyway 3 seconds after the request, unless
+ * the page calls `holdClose` to ask the user first. `confirmed`: the user has already agreed
+ * to what the close ends (a quit they confirmed), so the page closes without asking.
  */
-export function onCloseRequested(handler: () => void): () => void {
-  return listen(CLOSE_REQUESTED_EVENT, () => handler());
+export function onCloseRequested(handler: (request: { confirmed: boolean }) => void): () => void {
+  return listen(CLOSE_REQUESTED_EVENT, (payload) => {
+    handler({ confirmed: (payload as { confirmed?: unknown } | null)?.confirmed === true });
+  });
+}
+
+/** Stops the native side's bounded wait for this window's answer to its close request. */
+export async function holdClose(): Promise<void> {
+  await invoke("shell.window.holdClose");
+}
+
+/**
+ * Hears, in the main window only, that the user asked to quit (the menu, Ctrl+Q, the main
+ * window's close button). The page answers with `quitApp`, or `holdQuit` while it asks the
+ * user; without an answer the app quits 3 seconds later.
+ */
+export function onQuitRequested(handler: () => void): () => void {
+  return listen(QUIT_REQUESTED_EVENT, () => handler());
+}
+
+/** Closes every window as agreed: each page saves, then goes. */
+export async function quitApp(): Promise<void> {
+  await invoke("shell.app.quit");
+}
+
+export async function holdQuit(): Promise<void> {
+  await invoke("shell.app.holdQuit");
 }
 
 export function onFileDrop(handler: (event: FileDropEvent) => void): () => void {

@@ -70,9 +70,10 @@ import {
 } from "./session-records";
 import { MAX_TABS_PER_WINDOW, MAX_TABS_TOTAL, TAB_LIMIT_MESSAGE } from "./tab-caps";
 import { WindowNotice } from "./window-notice";
+import { PendingQuestion } from "./pending-question";
 import { ensureVersion, saveNow, sessionsStore } from "./stores";
 import { endAtExit, handleFullScreen, handleMark, handleParsed } from "./screen-transcript";
-import { isBusy, systemMessage, type Tab } from "./tab-records";
+import { isBusy, lastCommandName, lastCommandText, systemMessage, type Tab } from "./tab-records";
 import { hasMarks, newTabTerminal, type TabTerminal } from "./tab-terminal";
 import { TerminalScreen } from "./terminal-screen";
 import { abbreviateHome } from "./working-directory";
@@ -139,6 +140,8 @@ export class TabManager implements AgentStateHost {
   readonly inputFirst: InputFirst;
   /** What the window says for a moment when it refuses a request, such as a tab past the cap. */
   readonly notice: WindowNotice;
+  /** The question put to the user before a close ends a program, a queue or a draft. */
+  readonly questions = new PendingQuestion();
   private readonly openOverflow: () => Promise<void>;
   private readonly unlisteners: Array<() => void> = [];
   /** Settles once the other terminal window has told its tab count. */
@@ -926,18 +929,4 @@ export class TabManager implements AgentStateHost {
   clearAttachments(tabId: string): void {
     clearAttachments(this, tabId);
   }
-}
-
-/** The tab's last command as typed. */
-function lastCommandText(tab: Tab): string | null {
-  for (let index = tab.messages.length - 1; index >= 0; index--) {
-    const message = tab.messages[index]!;
-    if (message.kind === "command") return message.text.trim() || null;
-  }
-  return null;
-}
-
-/** The first word of the tab's last command, naming the program it started. */
-function lastCommandName(tab: Tab): string | null {
-  return lastCommandText(tab)?.split(/\s+/)[0] || null;
 }

@@ -63,6 +63,11 @@ export interface Tab {
   program?: string | null;
   /** The shell's own name ("bash", "zsh", "fish"), when known. */
   shellName?: string | null;
+  /**
+   * The composer holds text not sent yet. Only whether, never the text: it may be a secret
+   * being typed. Asked about before a quit would lose it.
+   */
+  unsentDraft?: boolean;
   /** Why the composer's last send was refused; cleared by the next send. */
   composerNotice?: string | null;
   /** The window title the running program set, shown in the pane header's tooltip. */
@@ -105,4 +110,18 @@ export function attentionCount(tabs: readonly Tab[], activeTabId: string | null)
 /** A shell that has exited keeps "done" or "error" until the user closes its tab. */
 export function hasExited(state: TabState): boolean {
   return state === "done" || state === "error";
+}
+
+/** The tab's last command as typed. */
+export function lastCommandText(tab: Tab): string | null {
+  for (let index = tab.messages.length - 1; index >= 0; index--) {
+    const message = tab.messages[index]!;
+    if (message.kind === "command") return message.text.trim() || null;
+  }
+  return null;
+}
+
+/** The first word of the tab's last command, naming the program it started. */
+export function lastCommandName(tab: Tab): string | null {
+  return lastCommandText(tab)?.split(/\s+/)[0] || null;
 }

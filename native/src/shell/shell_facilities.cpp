@@ -1,6 +1,6 @@
-// The shell's own facilities that pages call as "shell.<area>.<verb>": windows, the event bus,
-// key-value stores and the open dialog. All run on the main thread and answer at once, except
-// the dialog, which answers when the user is done with it.
+// The shell's own facilities that pages call as "shell.<area>.<verb>": windows, quitting, the
+// event bus, key-value stores and the open dialog. All run on the main thread and answer at once,
+// except the dialog, which answers when the user is done with it.
 #include "shell/atomic_file.h"
 #include "shell/data_directory.h"
 #include "shell/file_dialog.h"
@@ -53,6 +53,13 @@ void ShellHost::handle_facility(WebWindow& from, const BridgeCall& call,
         show_open_dialog(from.gtk_window(), text_argument_or(call.args, "title", config_.identity.name),
                          flag_argument(call.args, "multiple"), flag_argument(call.args, "directory"),
                          std::move(reply));
+    } else if (cmd == "shell.app.quit") {
+        // Answered first: the windows, and this page with them, go away next.
+        reply(nullptr);
+        request_quit();
+    } else if (cmd == "shell.app.holdQuit") {
+        hold_quit();
+        reply(nullptr);
     } else if (cmd == "shell.window.close") {
         // The page is answered first: its window, and the promise's page, go away next.
         reply(nullptr);
@@ -133,6 +140,10 @@ BridgeResult ShellHost::window_facility(WebWindow& from, const std::string& cmd,
     }
     if (cmd == "shell.window.startDragging") {
         from.start_dragging();
+        return nullptr;
+    }
+    if (cmd == "shell.window.holdClose") {
+        from.hold_close();
         return nullptr;
     }
     if (cmd == "shell.window.toggleMaximize") {

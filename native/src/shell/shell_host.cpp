@@ -144,6 +144,7 @@ void ShellHost::start_up() {
 
 void ShellHost::on_shutdown(GApplication*, gpointer self) {
     auto* host = static_cast<ShellHost*>(self);
+    host->hold_quit();
     if (host->geometry_save_timer_ != 0) {
         g_source_remove(host->geometry_save_timer_);
         host->geometry_save_timer_ = 0;
@@ -251,10 +252,10 @@ void ShellHost::activate_menu_item(WebWindow& window, const MenuItem& item) {
             return;
         }
         case MenuAction::quit:
-            request_quit();
+            ask_to_quit();
             return;
         case MenuAction::close_window:
-            window.request_close();
+            close_asked(window);
             return;
         case MenuAction::undo:
             window.execute_editing_command(WEBKIT_EDITING_COMMAND_UNDO);
@@ -286,13 +287,51 @@ void ShellHost::activate_menu_item(WebWindow& window, const MenuItem& item) {
     }
 }
 
+void ShellHost::close_asked(WebWindow& window) {
+    // The main window holds the workspace: without it the other windows have nothing to do.
+    if (window.label() == config_.main_window.label) {
+        ask_to_quit();
+    } else {
+        window.request_close(false);
+    }
+}
+
+void ShellHost::ask_to_quit() {
+    auto* main = find_window(config_.main_window.label);
+    if (main == nullptr || !main->shows_app_page()) {
+        request_quit();
+        return;
+    }
+    // The page knows what each tab holds (a running program, a queued prompt, a draft) and
+    // asks once for both terminal windows.
+    main->send_event("pimlet:quit-requested", nullptr);
+    if (quit_answer_timer_ == 0) {
+        quit_answer_timer_ =
+            g_timeout_add(WebWindow::kCloseRequestTimeoutMs, on_quit_answer_timeout, this);
+    }
+}
+
+gboolean ShellHost::on_quit_answer_timeout(gpointer self) {
+    auto* host = static_cast<ShellHost*>(self);
+    host->quit_answer_timer_ = 0;
+    host->request_quit();
+    return G_SOURCE_REMOVE;
+}
+
+void ShellHost::hold_quit() {
+    if (quit_answer_timer_ == 0) return;
+    g_source_remove(quit_answer_timer_);
+    quit_answer_timer_ = 0;
+}
+
 void ShellHost::request_quit() {
+    hold_quit();
     // Every page gets its close request, so stores are saved; the application ends when the
     // last window is gone (each waits at most the bounded close time).
     std::vector<std::string> labels;
     for (const auto& [label, window] : windows_) labels.push_back(label);
     for (const auto& label : labels) {
-        if (auto* window = find_window(label)) window->request_close();
+        if (auto* window = find_window(label)) window->request_close(true);
     }
 }
 

@@ -50,6 +50,8 @@ public:
     void geometry_changed();
 
     void handle_message(WebWindow& from, const nlohmann::json& message, Application::Reply reply);
+    // The user asked this window to close (its close button, the menu's Close Window).
+    void close_asked(WebWindow& window);
     void activate_menu_item(WebWindow& window, const MenuItem& item);
     void open_externally(const std::string& url);
 
@@ -71,12 +73,19 @@ private:
     static void on_shutdown(GApplication*, gpointer self);
     static gboolean on_wake(gpointer self);
     static gboolean on_quit_signal(gpointer self);
+    static gboolean on_quit_answer_timeout(gpointer self);
     static void on_automation_started(WebKitWebContext*, WebKitAutomationSession*, gpointer self);
     static WebKitWebView* on_automation_create_view(WebKitAutomationSession*, gpointer self);
 
     void start_up();
     void flush_events();
+    // The user asked to quit: the main page may ask them first about what would end, and
+    // answers "shell.app.quit" or "shell.app.holdQuit"; without an answer the app quits after
+    // the bounded close time.
+    void ask_to_quit();
+    // Every window is asked to close, as agreed: each page saves and goes.
     void request_quit();
+    void hold_quit();
     void save_window_states();
     void remember_open_windows();
     void close_all_now();
@@ -108,6 +117,7 @@ private:
     bool automation_main_handed_out_ = false;
     bool quitting_ = false;
     guint geometry_save_timer_ = 0;
+    guint quit_answer_timer_ = 0;  // while the main page decides whether to ask before a quit
 
     std::unique_ptr<LineServer> request_server_;
 

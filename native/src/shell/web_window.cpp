@@ -167,14 +167,24 @@ void WebWindow::present(const std::string& startup_id) {
     gtk_window_present(window_);
 }
 
-void WebWindow::request_close() {
-    if (closing_ || close_timer_ != 0) return;
+void WebWindow::request_close(bool confirmed) {
+    if (closing_) return;
     if (!shows_app_page()) {
         close_now();
         return;
     }
-    send_event("pimlet:close-requested", nullptr);
-    close_timer_ = g_timeout_add(kCloseRequestTimeoutMs, on_close_timeout, this);
+    // A second request while the first waits adds nothing, unless it says the user agreed.
+    if (close_timer_ != 0 && !confirmed) return;
+    send_event("pimlet:close-requested", {{"confirmed", confirmed}});
+    if (close_timer_ == 0) {
+        close_timer_ = g_timeout_add(kCloseRequestTimeoutMs, on_close_timeout, this);
+    }
+}
+
+void WebWindow::hold_close() {
+    if (close_timer_ == 0) return;
+    g_source_remove(close_timer_);
+    close_timer_ = 0;
 }
 
 void WebWindow::close_now() {
@@ -241,7 +251,7 @@ void WebWindow::capture_size_and_position() {
 gboolean WebWindow::on_delete_event(GtkWidget*, GdkEvent*, gpointer self) {
     auto* window = static_cast<WebWindow*>(self);
     if (window->closing_) return FALSE;
-    window->request_close();
+    window->host_.close_asked(*window);
     return TRUE;
 }
 

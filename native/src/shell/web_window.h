@@ -53,9 +53,12 @@ public:
     // lets the window take the focus from the program the user launched us from.
     void present(const std::string& startup_id = {});
 
-    // As if the user had clicked the close button: the page is asked first and gets a bounded
-    // time to finish its saving.
-    void request_close();
+    // The page is asked first and gets a bounded time to finish its saving. `confirmed`: the
+    // user has already agreed to what the close ends (a quit they confirmed, a signal), so the
+    // page does not ask them again.
+    void request_close(bool confirmed);
+    // The page asks the user before it closes: the bounded wait stops until it answers.
+    void hold_close();
     // Closes at once. `this` is gone when it returns.
     void close_now();
 

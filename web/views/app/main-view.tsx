@@ -13,6 +13,8 @@ import { startOpeningLaunchTabs } from "./launch-tabs";
 import { runMenuAction, toggleSidebarClass } from "./menu-actions";
 import { pageShortcutFor } from "./page-shortcuts";
 import { holdMotionDuringFloods } from "./flood-motion";
+import { QuestionDialog } from "./question-dialog";
+import { answerQuitRequests } from "./quit-request";
 import { documentFocus } from "./window-activity";
 import { closeOnRequest } from "./window-close";
 
@@ -39,6 +41,7 @@ export function MainView() {
     // Tabs asked for by later launches wait until the saved ones are back.
     const stopLaunchTabs = startOpeningLaunchTabs(tabManager, tabManager.init("main"));
     const stopClose = closeOnRequest(tabManager);
+    const stopQuit = answerQuitRequests(tabManager);
     const center = startAttentionCenter(tabManager, documentFocus());
     attention.current = center;
     const stopMenu = listenEvent("menu-event", (id) =>
@@ -60,6 +63,7 @@ export function MainView() {
     return () => {
       stopLaunchTabs();
       stopClose();
+      stopQuit();
       stopMenu();
       window.removeEventListener("keydown", onKeyDown);
       stopBadge();
@@ -84,6 +88,7 @@ export function MainView() {
           onNextTabNeedingAttention={() => attention.current?.showNextTabNeedingAttention()}
         />
       )}
+      <QuestionDialog />
     </div>
   );
 }

@@ -4,6 +4,8 @@ import { TabBar } from "../workspace/tab-bar";
 import { TerminalGrid } from "../workspace/terminal-grid";
 import { startAttentionCenter } from "../../state/attention-center";
 import { holdMotionDuringFloods } from "./flood-motion";
+import { QuestionDialog } from "./question-dialog";
+import { answerWhatWouldEnd } from "./would-end-exchange";
 import { documentFocus } from "./window-activity";
 import { closeOnRequest } from "./window-close";
 
@@ -22,6 +24,8 @@ export function OverflowView() {
     return () => center.stop();
   }, [tabManager]);
   useEffect(() => closeOnRequest(tabManager), [tabManager]);
+  // The main window asks before a quit, for this window's tabs too.
+  useEffect(() => answerWhatWouldEnd(tabManager), [tabManager]);
   useEffect(() => holdMotionDuringFloods(tabManager.flood), [tabManager]);
   useEffect(() => tabManager.inputFirst.watch(window), [tabManager]);
   return (
@@ -32,6 +36,7 @@ export function OverflowView() {
           <TerminalGrid />
         </div>
       </div>
+      <QuestionDialog />
     </div>
   );
 }

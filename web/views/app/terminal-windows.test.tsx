@@ -1,7 +1,7 @@
 // @vitest-environment jsdom
 // The two terminal windows as whole pages: what they do on a close request and when another
 // window changes the command library.
-import { act, cleanup, render } from "@testing-library/react";
+import { act, cleanup, fireEvent, render, screen } from "@testing-library/react";
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { CommandLibrary } from "../../state/command-library";
 import { ProcessMonitor } from "../../state/process-monitor";
@@ -10,6 +10,7 @@ import { ThemeStore } from "../../state/theme-store";
 import { StoresProvider } from "../bindings/stores-context";
 import { MainView } from "./main-view";
 import { OverflowView } from "./overflow-view";
+import { WOULD_END_ANSWER_MS } from "./would-end-exchange";
 
 let fixture: TabManagerFixture | null = null;
 let monitor: ProcessMonitor | null = null;
@@ -56,8 +57,22 @@ async function openWindow(role: "main" | "overflow", stores: Record<string, Reco
   return { under, manager: under.manager, library };
 }
 
-function requestClose(under: TabManagerFixture): void {
-  act(() => under.bridge.emit("pimlet:close-requested"));
+function requestClose(under: TabManagerFixture, confirmed = false): void {
+  act(() => under.bridge.emit("pimlet:close-requested", { confirmed }));
+}
+
+function question(): HTMLElement | null {
+  return document.querySelector<HTMLElement>(".close-question");
+}
+
+function runProgram(under: TabManagerFixture, ptyId: string, name: string): void {
+  under.bridge.foregroundProcesses.set(ptyId, { pid: 4242, name, command_line: name, reading_terminal: false });
+}
+
+function pressKey(key: string): void {
+  act(() => {
+    fireEvent.keyDown(document.activeElement ?? document.body, { key });
+  });
 }
 
 describe("the main window", () => {
@@ -88,7 +103,108 @@ describe("the main window", () => {
   });
 });
 
+describe("quitting from the main window", () => {
+  it("quits at once when nothing would end", async () => {
+    const { under } = await openWindow("main");
+    act(() => under.bridge.emit("pimlet:quit-requested"));
+    await settle();
+    expect(under.bridge.quitCount).toBe(1);
+    expect(under.bridge.callsOf("shell.app.holdQuit")).toEqual([]);
+    expect(question()).toBeNull();
+  });
+
+  // Guards Ctrl+Q quitting at once over a running program, a queued prompt and a draft, in
+  // either terminal window.
+  it("asks once, naming this window's and the overflow window's losses, and quits only on Quit", async () => {
+    const { under, manager } = await openWindow("main");
+    const tab = manager.tabs[0]!;
+    runProgram(under, tab.ptyId, "sleep");
+    manager.enqueuePrompt(tab.id, "echo later");
+    under.bridge.windows.set("overflow", { label: "overflow", url: "", title: "", width: 1, height: 1 });
+    // The overflow window answers as its page does.
+    under.bridge.subscribe((event, payload) => {
+      if (event !== "pimlet:what-would-end") return;
+      const { requestId } = payload as { requestId: string };
+      queueMicrotask(() =>
+        under.bridge.emit("pimlet:would-end", { requestId, source: "overflow", lines: ["An unsent draft in Terminal 7 will be lost"] }),
+      );
+    });
+    fireEvent.change(document.querySelector(".send-input")!, { target: { value: "half a thought" } });
+
+    act(() => under.bridge.emit("pimlet:quit-requested"));
+    await settle();
+    expect(screen.getByRole("alertdialog", { name: "Quit Pimlet?" })).toBeTruthy();
+    expect([...question()!.querySelectorAll(".close-question-line")].map((line) => line.textContent)).toEqual([
+      "sleep is still running in Terminal 1",
+      "1 queued prompt in Terminal 1 will not be sent",
+      "An unsent draft in Terminal 1 will be lost",
+      "An unsent draft in Terminal 7 will be lost",
+    ]);
+    expect(under.bridge.callsOf("shell.app.holdQuit")).toHaveLength(1);
+
+    // A second Ctrl+Q while it is open keeps the one question and holds the quit again.
+    act(() => under.bridge.emit("pimlet:quit-requested"));
+    await settle();
+    expect(document.querySelectorAll(".close-question")).toHaveLength(1);
+    expect(under.bridge.callsOf("shell.app.holdQuit")).toHaveLength(2);
+
+    pressKey("Escape");
+    await settle();
+    expect(question()).toBeNull();
+    expect(under.bridge.quitCount).toBe(0);
+
+    act(() => under.bridge.emit("pimlet:quit-requested"));
+    await settle();
+    fireEvent.click(screen.getByRole("button", { name: "Quit" }));
+    await settle();
+    expect(under.bridge.quitCount).toBe(1);
+  });
+
+  it("asks without the overflow window's lines when that window does not answer in time", async () => {
+    const { under, manager } = await openWindow("main");
+    runProgram(under, manager.tabs[0]!.ptyId, "vim");
+    under.bridge.windows.set("overflow", { label: "overflow", url: "", title: "", width: 1, height: 1 });
+    act(() => under.bridge.emit("pimlet:quit-requested"));
+    await settle(WOULD_END_ANSWER_MS);
+    expect(question()?.textContent).toContain("vim is still running in Terminal 1");
+  });
+});
+
 describe("the overflow window", () => {
+  it("tells the main window what closing its tabs would end", async () => {
+    const { under, manager } = await openWindow("overflow", { "sessions.json": { overflowTabs: [sessionRecord(6)] } });
+    runProgram(under, manager.tabs[0]!.ptyId, "python3");
+    act(() => under.bridge.emit("pimlet:what-would-end", { requestId: "r1" }));
+    await settle();
+    expect(under.bridge.callsOf("shell.events.emit").filter((args) => args.event === "pimlet:would-end")).toEqual([
+      { event: "pimlet:would-end", payload: { requestId: "r1", source: "overflow", lines: ["python3 is still running in Saved 6"] } },
+    ]);
+  });
+
+  // Guards the overflow window's own close button ending its programs without a word.
+  it("asks before its own close ends a program, holding the close; a confirmed quit closes without asking", async () => {
+    const { under, manager } = await openWindow("overflow", { "sessions.json": { overflowTabs: [sessionRecord(6)] } });
+    runProgram(under, manager.tabs[0]!.ptyId, "python3");
+    requestClose(under);
+    await settle();
+    expect(screen.getByRole("alertdialog", { name: "Close this window?" }).textContent).toContain("python3 is still running in Saved 6");
+    expect(under.bridge.callsOf("shell.window.holdClose")).toHaveLength(1);
+    // Enter is left to the focused button, Cancel, which it presses (jsdom does not press it).
+    expect(document.activeElement?.textContent).toBe("Cancel");
+    expect(fireEvent.keyDown(document.activeElement!, { key: "Enter" })).toBe(true);
+    fireEvent.click(document.activeElement!);
+    await settle();
+    expect(question()).toBeNull();
+    expect(under.bridge.closeCount).toBe(0);
+
+    requestClose(under);
+    await settle();
+    requestClose(under, true);
+    await settle();
+    expect(question()).toBeNull();
+    expect(under.bridge.closeCount).toBe(1);
+  });
+
   // Guards the overflow window ignoring its close request (the native side's 3 s timeout)
   // and the main window still counting its tabs afterwards.
   it("answers its close request at once: saves its tabs, gives up its shells and reports none", async () => {

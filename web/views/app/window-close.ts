@@ -1,9 +1,14 @@
-// How a terminal window answers the user's request to close it (its title bar, or Quit,
-// which asks every window). The close is never refused and never waits for the native
-// side's bounded timeout: the window's tabs and the stores are saved, then it goes.
-import { closeCurrentWindow, onCloseRequested } from "../../platform/windows";
+// How a terminal window answers a request to close it. A close the user already agreed to (a
+// quit they confirmed, or one with nothing to ask about) saves the window's tabs and the stores,
+// then goes, never waiting for the native side's bounded timeout. The window's own close button
+// first asks when a program, a queued prompt or a draft of its tabs would be lost.
+import { getForegroundProcess } from "../../platform/commands";
+import { closeCurrentWindow, holdClose, onCloseRequested } from "../../platform/windows";
+import { closeWindowQuestion, workThatWouldEnd } from "../../state/ending-work";
 import { saveAllStores } from "../../state/stores";
 import type { TabManager } from "../../state/tab-manager";
+
+type ClosingWindow = Pick<TabManager, "prepareToClose" | "tabs" | "terminals" | "questions">;
 
 export async function saveAndClose(tabManager: Pick<TabManager, "prepareToClose">): Promise<void> {
   try {
@@ -16,6 +21,30 @@ export async function saveAndClose(tabManager: Pick<TabManager, "prepareToClose"
 }
 
 /** Answers this window's close requests; returns the unsubscribe function. */
-export function closeOnRequest(tabManager: Pick<TabManager, "prepareToClose">): () => void {
-  return onCloseRequested(() => void saveAndClose(tabManager));
+export function closeOnRequest(tabManager: ClosingWindow): () => void {
+  let closing = false;
+  const close = () => {
+    if (closing) return;
+    closing = true;
+    void saveAndClose(tabManager);
+  };
+  return onCloseRequested(({ confirmed }) => {
+    if (confirmed) {
+      // A question of this window's own is moot now.
+      tabManager.questions.answer(false);
+      close();
+      return;
+    }
+    askThenClose(tabManager, close).catch((error: unknown) => console.warn("Asking before close failed", error));
+  });
+}
+
+async function askThenClose(tabManager: ClosingWindow, close: () => void): Promise<void> {
+  const work = await workThatWouldEnd(tabManager, getForegroundProcess).catch(() => []);
+  if (work.length === 0) {
+    close();
+    return;
+  }
+  await holdClose();
+  if (await tabManager.questions.ask(closeWindowQuestion(work))) close();
 }

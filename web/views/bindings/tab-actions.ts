@@ -1,13 +1,24 @@
 // Tab changes asked for by the views. A view has nothing to show for a failure, so it is logged.
 import type { MouseEvent } from "react";
+import { getForegroundProcess } from "../../platform/commands";
+import { closeTabQuestion, programsThatWouldEnd } from "../../state/ending-work";
 import type { TabManager } from "../../state/tab-manager";
 
 export function createTabFromView(manager: TabManager, cwd?: string): void {
   manager.createTab(undefined, cwd).catch((error: unknown) => console.warn("Failed to create tab:", error));
 }
 
+/** Every way of closing one tab comes here: a program still running in it is asked about first. */
 export function closeTabFromView(manager: TabManager, tabId: string): void {
-  manager.closeTab(tabId).catch((error: unknown) => console.warn("Failed to close tab:", error));
+  closeAfterAsking(manager, tabId).catch((error: unknown) => console.warn("Failed to close tab:", error));
+}
+
+async function closeAfterAsking(manager: TabManager, tabId: string): Promise<void> {
+  const tab = manager.getTab(tabId);
+  if (!tab) return;
+  const work = await programsThatWouldEnd(manager, [tab], getForegroundProcess);
+  if (work.length > 0 && !(await manager.questions.ask(closeTabQuestion(tab.name, work)))) return;
+  await manager.closeTab(tabId);
 }
 
 /** A close button inside a clickable tab, pane or card: the click closes without selecting. */

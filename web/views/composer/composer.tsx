@@ -13,6 +13,7 @@ import { interruptTab, sendOrQueue } from "./send-or-queue";
 import { tabDropHandlers } from "./tab-drop-handlers";
 import { useAttachShortcut } from "./use-attach-shortcut";
 import { useCommandRecall } from "./use-command-recall";
+import { useDraftMark } from "./use-draft-mark";
 import { useFileDrop } from "./use-file-drop";
 import { useFittedHeight } from "./use-fitted-height";
 
@@ -26,6 +27,7 @@ export function Composer({ tabId, compact }: { tabId: string; compact: boolean }
   const pinned = useMemo(() => library.pinnedCommands(), [library, commands]);
 
   const [draft, setDraft] = useState("");
+  useDraftMark(manager, tabId, draft);
   const fieldRef = useRef<HTMLTextAreaElement>(null);
   useFittedHeight(fieldRef, draft);
   const recall = useCommandRecall(tabId, isActive, fieldRef, setDraft);

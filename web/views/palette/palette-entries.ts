@@ -7,6 +7,7 @@ export type PaletteCategory = "Actions" | "Tabs" | "Processes" | "Commands";
 
 export type PaletteAction =
   | { kind: "new-tab" }
+  | { kind: "close-tab" }
   | { kind: "toggle-sidebar" }
   | { kind: "next-attention" }
   | { kind: "select-tab"; tabId: string }
@@ -28,6 +29,7 @@ export function buildPaletteEntries(
 ): PaletteEntry[] {
   const entries: PaletteEntry[] = [
     { category: "Actions", id: "new-tab", label: "New Terminal", hint: "Ctrl+T", action: { kind: "new-tab" } },
+    { category: "Actions", id: "close-tab", label: "Close Terminal", hint: "Ctrl+W", action: { kind: "close-tab" } },
     { category: "Actions", id: "toggle-sidebar", label: "Toggle Sidebar", hint: "Ctrl+B", action: { kind: "toggle-sidebar" } },
     {
       category: "Actions",
