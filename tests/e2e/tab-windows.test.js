@@ -126,6 +126,16 @@ test("the + buttons and the menu agree: a seventh tab opens in the overflow wind
   assert.equal(await count(app, ".grid-pane"), 6);
 });
 
+// Guards an overflow window that took a seventh tab from requests that arrived together.
+test("quick New Terminal requests fill the overflow window to six and no further", async (t) => {
+  const { app } = await fillBothWindows(t, 1);
+  await Promise.all(Array.from({ length: 6 }, () => menuNewTerminal(app)));
+  await app.switchToLabel("overflow");
+  await waitForWorkspace(app, 6);
+  await new Promise((resolve) => setTimeout(resolve, 1500));
+  assert.equal(await count(app, ".grid-pane"), 6);
+});
+
 // Guards terminal windows that shrank until six panes were a hundred pixels wide.
 test("neither terminal window shrinks below the size that keeps six panes usable", async (t) => {
   const { world, app } = await fillBothWindows(t, 6);

@@ -308,6 +308,23 @@ describe("the tab caps", () => {
     expect(manager.tabs).toHaveLength(6);
   });
 
+  // Guards a window filled past six by requests that arrived while the first shells started.
+  it("keeps a window at six when requests for tabs overlap", async () => {
+    const overflow = await startWindow(fixture, "overflow");
+    for (let request = 0; request < 7; request++) fixture.bridge.emit("pimlet:create-tab", {});
+    await vi.advanceTimersByTimeAsync(0);
+    expect(overflow.tabs).toHaveLength(6);
+
+    fixture.dispose();
+    fixture = createFixture();
+    const main = await startWindow(fixture, "main");
+    for (let count = 1; count < 5; count++) await main.createTab();
+    const both = await Promise.all([main.createTab(), main.createTab()]);
+    expect(both.filter((tab) => tab !== null)).toHaveLength(1);
+    expect(main.tabs).toHaveLength(6);
+    expect(fixture.overflowOpens).toBe(1);
+  });
+
   it("lets each window take only the requests addressed to it", async () => {
     const manager = await startWindow(fixture, "main");
     fixture.bridge.emit("pimlet:create-tab", { name: "for the overflow window" });

@@ -144,6 +144,8 @@ export class TabManager implements AgentStateHost {
   readonly questions = new PendingQuestion();
   private readonly openOverflow: () => Promise<void>;
   private readonly unlisteners: Array<() => void> = [];
+  /** Tabs being created here whose terminals are still starting: they count against the caps. */
+  private creating = 0;
   /** Settles once the other terminal window has told its tab count. */
   private readonly otherWindowHeard: Promise<void>;
   private markOtherWindowHeard: () => void = () => {};
@@ -165,6 +167,11 @@ export class TabManager implements AgentStateHost {
 
   get totalTabCount(): number {
     return this.tabs.length + this._otherWindowTabCount;
+  }
+
+  /** A new tab fits in this window, counting those whose shells are still starting. */
+  private get hasRoom(): boolean {
+    return this.tabs.length + this.creating < MAX_TABS_PER_WINDOW;
   }
 
   /** A new tab fits somewhere: here, or in the other window when this one is full. */
@@ -255,7 +262,7 @@ export class TabManager implements AgentStateHost {
     this.syncTabCount(true);
     this.unlisteners.push(
       listenEvent("pimlet:create-tab", (payload) => {
-        if ((payload.window ?? "overflow") !== this.windowId || this.tabs.length >= MAX_TABS_PER_WINDOW) return;
+        if ((payload.window ?? "overflow") !== this.windowId || !this.hasRoom) return;
         this.createTab(payload.name, payload.cwd).catch((error: unknown) => console.warn("Failed to create tab:", error));
       }),
     );
@@ -387,16 +394,24 @@ export class TabManager implements AgentStateHost {
    * to the other window, and at the total cap the window says so and nothing else happens.
    */
   async createTab(name?: string, cwd?: string): Promise<Tab | null> {
-    if (this.totalTabCount >= MAX_TABS_TOTAL) {
+    if (this.totalTabCount + this.creating >= MAX_TABS_TOTAL) {
       this.notice.show(TAB_LIMIT_MESSAGE);
       return null;
     }
-    if (this.tabs.length >= MAX_TABS_PER_WINDOW) {
+    if (!this.hasRoom) {
       if (this.windowId === "main") await this.createInOverflow(name, cwd);
       else await this.createInMainWindow(name, cwd);
       return null;
     }
-    const ptyId = cwd === undefined ? await createTerminal() : await createTerminalIn(cwd);
+    // Requests that overlap (quick presses, several windows asking) each see the others'
+    // places taken, so the window never passes its cap while its shells start.
+    this.creating += 1;
+    let ptyId: string;
+    try {
+      ptyId = cwd === undefined ? await createTerminal() : await createTerminalIn(cwd);
+    } finally {
+      this.creating -= 1;
+    }
     const color = brandColorAt(this.colorRotation);
     this.colorRotation += 1;
     const tabName = typeof name === "string" && name !== "" ? name : `Terminal ${this.totalTabCount + 1}`;
