@@ -53,7 +53,7 @@ export class FakeBridge implements BridgeTransport {
   readyCount = 0;
   /** Answers of get_foreground_process by terminal id; null (the shell in front) for others. */
   readonly foregroundProcesses = new Map<string, ForegroundProcess>();
-  /** Answers of get_terminal_input by terminal id; a shell at its prompt for others. */
+  /** Answers of get_terminal_input by terminal id; a program busy elsewhere for others. */
   readonly terminalInputs = new Map<string, TerminalInput>();
   /** Bytes acknowledged through ack_output so far, by terminal id. */
   readonly acknowledgedBytes = new Map<string, number>();
@@ -221,7 +221,7 @@ export class FakeBridge implements BridgeTransport {
       case "get_foreground_process":
         return this.foregroundProcesses.get(String(args.id)) ?? null;
       case "get_terminal_input":
-        return this.terminalInputs.get(String(args.id)) ?? { reading: true, echo: false, canonical: false };
+        return this.terminalInputs.get(String(args.id)) ?? { reading: false, echo: true, canonical: true };
       case "ack_output": {
         const id = String(args.id);
         this.acknowledgedBytes.set(id, (this.acknowledgedBytes.get(id) ?? 0) + Number(args.bytes));

@@ -20,7 +20,7 @@ import type { TabHost } from "./tab-host";
 import { commandMessage } from "./screen-transcript";
 import { hasExited, needsAttention, systemMessage, type Tab, type TabMessage } from "./tab-records";
 import { plainLine } from "./agent-signals";
-import { hasMarks, type TabTerminal } from "./tab-terminal";
+import { forgetInput, hasMarks, type TabTerminal } from "./tab-terminal";
 import { GENERIC_PACK } from "./agent-packs";
 import { readScreen } from "./screen-rules";
 import { requestFrame } from "./scheduler";
@@ -259,7 +259,11 @@ export async function sendCommand(manager: TabHost, tabId: string, text: string)
   if (!tab) return;
   const terminal = manager.terminals.get(tabId);
   const marked = terminal !== undefined && hasMarks(terminal);
+  // A program in front, or the shell reading the rest of a line it was sent (an unclosed quote).
   const programInFront = marked && terminal.phase === "running";
+  const continuesLine = marked && !programInFront && terminal.commandSent && terminal.readingTerminal;
+  // Read with the echo off: the text is shown nowhere and kept nowhere.
+  const secret = programInFront && terminal.secretInput;
   if (tab.attachments.length > 0 && marked && !programInFront) {
     // At a bare prompt every line of the block would run as a command; the attachments stay.
     tab.composerNotice = REFUSED_CONTEXT_NOTICE;
@@ -272,12 +276,19 @@ export async function sendCommand(manager: TabHost, tabId: string, text: string)
     data = buildContextBlock(tab.attachments, text);
     tab.attachments.splice(0);
   }
-  tab.messages.push(commandMessage(text, manager.scheduler.now()));
+  tab.messages.push(
+    secret ? systemMessage(HIDDEN_ANSWER_NOTE, manager.scheduler.now()) : commandMessage(text, manager.scheduler.now()),
+  );
   const stateBefore = tab.state;
   manager.awaitingFirstCommand.delete(tabId);
-  if (!programInFront) {
+  if (terminal && (programInFront || continuesLine)) forgetInput(terminal);
+  if (!programInFront && !continuesLine) {
     tab.state = "working";
-    if (terminal) terminal.commandSent = marked;
+    if (terminal) {
+      terminal.commandSent = marked;
+      // Sent as the last command ended, the line waits for the prompt the shell draws next.
+      terminal.sentAtPrompt = terminal.phase === "input";
+    }
     if (!marked) manager.pendingEcho.set(tabId, text);
   }
   manager.notifyContent(tabId);
@@ -307,6 +318,9 @@ export async function sendCommand(manager: TabHost, tabId: string, text: string)
     if (!terminalGone) throw error;
   }
 }
+
+/** Stands in the transcript for what was typed while the terminal's echo was off. */
+export const HIDDEN_ANSWER_NOTE = "Sent a hidden answer";
 
 export const REFUSED_CONTEXT_NOTICE =
   "Not sent: a shell would run the context as commands. Start the program that should read it, then send.";

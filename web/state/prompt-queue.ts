@@ -1,7 +1,9 @@
 // Prompts written while a tab's agent is busy wait here, in sending order, until the
-// output pipeline takes the tab to be idle again and drains one.
+// output pipeline takes the tab to be idle again and drains one. A prompt written for an
+// interactive program that ends first is held, never given to the shell's prompt.
 import type { TabHost } from "./tab-host";
-import type { QueuedPrompt, TabState } from "./tab-records";
+import { lastCommandName, type QueuedPrompt, type Tab, type TabState } from "./tab-records";
+import type { TabTerminal } from "./tab-terminal";
 
 export type { QueuedPrompt } from "./tab-records";
 
@@ -9,8 +11,38 @@ export type { QueuedPrompt } from "./tab-records";
 export function enqueuePrompt(manager: TabHost, tabId: string, text: string): void {
   const tab = manager.getTab(tabId);
   if (!tab || tab.terminalExited) return;
-  tab.queue.push({ id: crypto.randomUUID(), text, createdAt: manager.scheduler.now() });
+  const prompt: QueuedPrompt = { id: crypto.randomUUID(), text, createdAt: manager.scheduler.now() };
+  const typedFor = interactiveProgramOf(tab, manager.terminals.get(tabId));
+  if (typedFor) prompt.typedFor = typedFor;
+  tab.queue.push(prompt);
   manager.notifyContent(tabId);
+}
+
+/** The program in front when it takes typed input itself; none for a command that only runs. */
+function interactiveProgramOf(tab: Tab, terminal: TabTerminal | undefined): QueuedPrompt["typedFor"] {
+  if (!terminal || terminal.phase !== "running") return undefined;
+  if (!terminal.inputWatch.interactive && !tab.fullScreen) return undefined;
+  const program = tab.program ?? lastCommandName(tab) ?? "its program";
+  return { program, commandStartedAt: terminal.commandStartedAt };
+}
+
+/** The program the prompt was written for is still the one running. */
+function stillInFront(prompt: QueuedPrompt, terminal: TabTerminal | undefined): boolean {
+  if (!prompt.typedFor) return true;
+  return terminal?.phase === "running" && terminal.commandStartedAt === prompt.typedFor.commandStartedAt;
+}
+
+/** Sends a queued prompt now, on the user's word: a held one, or any other. */
+export function sendQueuedPrompt(manager: TabHost, tabId: string, promptId: string): void {
+  const tab = manager.getTab(tabId);
+  const index = tab?.queue.findIndex((prompt) => prompt.id === promptId) ?? -1;
+  if (!tab || index < 0) return;
+  const [prompt] = tab.queue.splice(index, 1);
+  manager.notifyContent(tabId);
+  if (!prompt) return;
+  manager.sendCommand(tabId, prompt.text).catch((error: unknown) => {
+    console.warn("Queued prompt send failed", error);
+  });
 }
 
 export function removeFromQueue(manager: TabHost, tabId: string, promptId: string): void {
@@ -68,8 +100,17 @@ export const SENDABLE_STATES: ReadonlySet<TabState> = new Set(["waiting", "done"
 export function drainQueue(manager: TabHost, tabId: string): void {
   const tab = manager.getTab(tabId);
   if (!tab || tab.terminalExited || !SENDABLE_STATES.has(tab.state)) return;
-  const next = tab.queue.shift();
-  if (!next) return;
+  const next = tab.queue[0];
+  if (!next || next.held) return;
+  if (!stillInFront(next, manager.terminals.get(tabId))) {
+    // Its program is gone: what was typed for it must not run as a shell command.
+    for (const prompt of tab.queue) {
+      if (!stillInFront(prompt, manager.terminals.get(tabId))) prompt.held = true;
+    }
+    manager.notifyContent(tabId);
+    return;
+  }
+  tab.queue.shift();
   manager.notifyContent(tabId);
   manager.sendCommand(tabId, next.text).catch((error: unknown) => {
     console.warn("Queued prompt send failed", error);

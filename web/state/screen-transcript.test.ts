@@ -268,11 +268,12 @@ describe("command boundaries from the shell's marks", () => {
 });
 
 describe("safe sends", () => {
-  /** A marked shell running a program that has been quiet long enough to take input. */
+  /** A marked shell running a program that reads the terminal, in raw mode as agents do. */
   async function programInFront(output: string): Promise<void> {
     await session.manager.sendCommand(session.tab.id, "agent");
     await session.feed("agent\r\n" + MARK.outputStart + output);
-    session.clock.now += 5000;
+    session.bridge.terminalInputs.set(session.tab.ptyId, { reading: true, echo: false, canonical: false });
+    await session.manager.checkTerminalInput(session.tab.id);
     expect(session.manager.takesInputNow(session.tab.id)).toBe(true);
   }
 

@@ -6,7 +6,7 @@ import { commitRenderedLines, FOLD_THRESHOLD_LINES, newOutputMessage, trimTransc
 import type { FloodWatch } from "./flood-watch";
 import { requestFrame, type Scheduler } from "./scheduler";
 import type { RenderedLine } from "./screen-line-markup";
-import type { TabTerminal } from "./tab-terminal";
+import { forgetInput, type TabTerminal } from "./tab-terminal";
 import { escapeHtml } from "./ansi-renderer";
 import { isBusy, systemMessage, type Tab, type TabMessage } from "./tab-records";
 
@@ -34,9 +34,11 @@ export function handleMark(host: TranscriptHost, tab: Tab, terminal: TabTerminal
   switch (mark.kind) {
     case "promptStart":
       terminal.phase = "prompt";
+      if (terminal.commandSent && terminal.sentAtPrompt) abandonSend(host, tab, terminal);
       return;
     case "inputStart":
       terminal.phase = "input";
+      if (terminal.commandSent) terminal.sentAtPrompt = true;
       terminal.screen.markInput();
       return;
     case "outputStart":
@@ -57,6 +59,7 @@ function startCommand(host: TranscriptHost, tab: Tab, terminal: TabTerminal): vo
   terminal.message = null;
   terminal.committed = null;
   terminal.screen.startCapture();
+  terminal.inputWatch.interactive = false;
   if (!terminal.commandSent && typed !== "") {
     // Typed into the live terminal rather than sent from the composer.
     tab.messages.push(commandMessage(typed, terminal.commandStartedAt));
@@ -98,6 +101,19 @@ function endCommand(host: TranscriptHost, tab: Tab, terminal: TabTerminal, statu
   leaveCommand(terminal);
   if (tab.program) tab.program = null;
   if (tab.terminalExited) return;
+  tab.state = "idle";
+  host.notifyMeta(tab.id);
+  if (tab.queue.length > 0) host.drainQueue(tab.id);
+}
+
+/**
+ * The shell drew its prompt again without starting the line it was sent: the line was
+ * interrupted at a continuation prompt, or was not a command (a syntax error, a comment).
+ */
+function abandonSend(host: TranscriptHost, tab: Tab, terminal: TabTerminal): void {
+  terminal.commandSent = false;
+  forgetInput(terminal);
+  if (tab.terminalExited || !isBusy(tab.state)) return;
   tab.state = "idle";
   host.notifyMeta(tab.id);
   if (tab.queue.length > 0) host.drainQueue(tab.id);
@@ -192,7 +208,7 @@ function leaveCommand(terminal: TabTerminal): void {
   terminal.takenSinceShown = 0;
   terminal.message = null;
   terminal.committed = null;
-  terminal.readingTerminal = false;
+  forgetInput(terminal);
 }
 
 /** The message shows the committed lines and then the live ones; nothing before any output. */

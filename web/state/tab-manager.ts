@@ -8,7 +8,6 @@ import {
   closeTerminal,
   createTerminal,
   createTerminalIn,
-  getForegroundProcess,
   resizeTerminal,
   writeTerminal,
 } from "../platform/commands";
@@ -53,6 +52,7 @@ import {
   clearQueue,
   drainQueue,
   enqueuePrompt,
+  sendQueuedPrompt,
   removeFromQueue,
   reorderQueue,
   updateQueuedPrompt,
@@ -75,6 +75,7 @@ import { ensureVersion, saveNow, sessionsStore } from "./stores";
 import { endAtExit, handleFullScreen, handleMark, handleParsed } from "./screen-transcript";
 import { isBusy, lastCommandName, lastCommandText, systemMessage, type Tab } from "./tab-records";
 import { hasMarks, newTabTerminal, type TabTerminal } from "./tab-terminal";
+import { checkInput, noteOutputForInput, watchInput, type InputTarget } from "./input-watch";
 import { TerminalScreen } from "./terminal-screen";
 import { abbreviateHome } from "./working-directory";
 import { captureAttachment } from "./terminal-capture";
@@ -88,11 +89,7 @@ export { MAX_TABS_PER_WINDOW, MAX_TABS_TOTAL } from "./tab-caps";
 /** Saved tabs past what the two windows may hold, waiting in "sessions.json" for a later start. */
 const DEFERRED_TABS_KEY = "deferredTabs";
 export const SESSION_SAVE_DELAY_MS = 500;
-/** A running program quiet this long takes what the composer sends instead of a queue. */
-export const QUIET_PROGRAM_MS = 2000;
 const COMMAND_MARK_START = "\x1b]133;";
-/** How often the program in front of a running command is looked up. */
-export const FOREGROUND_POLL_MS = 500;
 /** How long a starting window waits for the other one's tab count before naming a new tab. */
 export const OTHER_WINDOW_ANSWER_MS = 1000;
 
@@ -720,7 +717,9 @@ export class TabManager implements AgentStateHost {
           watchCommand(this, tabId, terminal);
           // Until the lookup answers, the command as typed names the program.
           noteProgram(this, tabId, terminal, null, lastCommandText(current));
-          this.watchForeground(tabId, terminal);
+          watchInput(this, tabId, terminal);
+          // The agent rules want the program's name from its first screen on.
+          void checkInput(this, tabId, terminal);
         } else if (wasRunning && terminal.phase !== "running") {
           forgetCommand(this, terminal);
         }
@@ -761,42 +760,40 @@ export class TabManager implements AgentStateHost {
     this.notifyMeta(tabId);
   }
 
-  /** Follows the program in front while a command runs: its name for the pill, and whether it reads the terminal. */
-  private watchForeground(tabId: string, terminal: TabTerminal): void {
-    const poll = async () => {
-      const tab = this.getTab(tabId);
-      if (!tab || terminal.phase !== "running" || this.terminals.get(tabId) !== terminal) return;
-      try {
-        const front = await getForegroundProcess(tab.ptyId);
-        if (terminal.phase !== "running") return;
-        const program = front?.name ?? null;
-        const reading = front?.reading_terminal ?? false;
-        // Between the output mark and the program's start the shell itself may still be in front.
-        if (front) noteProgram(this, tabId, terminal, front.name, front.command_line);
-        if (program !== (tab.program ?? null) || reading !== terminal.readingTerminal) {
-          tab.program = program;
-          terminal.readingTerminal = reading;
-          if (terminal.fullScreenProgram === null && tab.fullScreen && program) terminal.fullScreenProgram = program;
-          this.notifyMeta(tabId);
-        }
-      } catch {
-        // Without the answer the tab keeps to the queue, as before.
-      }
-      this.scheduler.setTimeout(() => void poll(), FOREGROUND_POLL_MS);
-    };
-    this.scheduler.setTimeout(() => void poll(), 0);
-  }
-
   /**
-   * Whether the composer's text goes straight to the program now, although the tab is busy:
-   * the program is blocked reading the terminal, or has been quiet long enough to be waiting.
+   * Whether the composer's text goes straight to the terminal now, although the tab is busy:
+   * whoever is in front (a program, or the shell at a `read` or its continuation prompt) is
+   * blocked reading it. A busy program that is not reading gets nothing until it asks.
    */
   takesInputNow(tabId: string): boolean {
     const tab = this.getTab(tabId);
     const terminal = this.terminals.get(tabId);
-    if (!tab || !terminal || !hasMarks(terminal) || terminal.phase !== "running") return false;
-    if (!isBusy(tab.state)) return false;
-    return terminal.readingTerminal || this.scheduler.now() - terminal.lastOutputAt >= QUIET_PROGRAM_MS;
+    if (!tab || !terminal || !hasMarks(terminal) || !isBusy(tab.state)) return false;
+    return terminal.readingTerminal;
+  }
+
+  /**
+   * Where the composer's text would go now, for the composer to say so: a busy tab's reader
+   * takes it at once, and a secret is masked whatever state the screen suggests.
+   */
+  inputTarget(tabId: string): InputTarget {
+    const tab = this.getTab(tabId);
+    const terminal = this.terminals.get(tabId);
+    if (!tab) return { kind: "prompt" };
+    const busy = isBusy(tab.state);
+    const reading = terminal !== undefined && hasMarks(terminal) && (terminal.phase === "running" || terminal.commandSent) && terminal.readingTerminal;
+    if (reading && (busy || terminal.secretInput)) {
+      // With no program in front, the shell itself reads: a `read`, or the rest of a line.
+      const program = terminal.phase === "running" ? (tab.program ?? tab.shellName) : tab.shellName;
+      return { kind: "program", name: program ?? "the shell", secret: terminal.secretInput };
+    }
+    return busy ? { kind: "queue" } : { kind: "prompt" };
+  }
+
+  /** Asks the tab's terminal now how it reads, rather than waiting for the next look. */
+  checkTerminalInput(tabId: string): Promise<void> {
+    const terminal = this.terminals.get(tabId);
+    return terminal ? checkInput(this, tabId, terminal) : Promise.resolve();
   }
 
   /** The tab's emulator, for a view that shows it as a live terminal. */
@@ -849,6 +846,7 @@ export class TabManager implements AgentStateHost {
       const current = this.getTab(tabId);
       if (!current || this.terminals.get(tabId) !== terminal) return;
       handleParsed(this, current, terminal, chunk.length);
+      noteOutputForInput(this, tabId, terminal);
       if (terminal.phase === "running" && !this.awaitingFirstCommand.has(tabId)) {
         scheduleEvaluation(this, tabId, terminal);
       }
@@ -885,8 +883,11 @@ export class TabManager implements AgentStateHost {
     return refreshBranch(this, tabId);
   }
 
-  sendCommand(tabId: string, text: string): Promise<void> {
-    return sendCommand(this, tabId, text);
+  async sendCommand(tabId: string, text: string): Promise<void> {
+    await sendCommand(this, tabId, text);
+    // A line the shell does not start (an unclosed quote) leaves it reading the rest.
+    const terminal = this.terminals.get(tabId);
+    if (terminal) watchInput(this, tabId, terminal);
   }
 
   writeToTab(tabId: string, data: string): Promise<void> {
@@ -917,6 +918,10 @@ export class TabManager implements AgentStateHost {
 
   drainQueue(tabId: string): void {
     drainQueue(this, tabId);
+  }
+
+  sendQueuedPrompt(tabId: string, promptId: string): void {
+    sendQueuedPrompt(this, tabId, promptId);
   }
 
   // --- attachments ---

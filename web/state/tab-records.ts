@@ -5,6 +5,13 @@ export interface QueuedPrompt {
   /** The prompt exactly as it will be sent. */
   text: string;
   createdAt: number;
+  /**
+   * The interactive program (an agent, a REPL) it was written for, which it goes to only while
+   * that program runs: the shell's prompt would take it as a command.
+   */
+  typedFor?: { program: string; commandStartedAt: number };
+  /** Its program ended first: it waits for the user to send or remove it. */
+  held?: boolean;
 }
 
 export type TabState =

@@ -41,6 +41,18 @@ export function newAgentTracking(): AgentTracking {
   };
 }
 
+export interface InputWatchState {
+  /** A poll of how the terminal reads is under way for this terminal. */
+  running: boolean;
+  /** A look is due once the output stops for a moment. */
+  settling: boolean;
+  /**
+   * The running command has read the terminal or taken its keys raw: text queued while it is
+   * busy is meant for it, not for the shell once it has ended.
+   */
+  interactive: boolean;
+}
+
 /**
  * "unknown" until the shell's first mark: such a tab (a shell without our integration, a
  * remote login) keeps the pattern rules.
@@ -65,8 +77,16 @@ export interface TabTerminal {
   lastOutputAt: number;
   /** Output chunks received, whatever the phase: a program's redraw shows it took its input. */
   outputChunks: number;
-  /** The program in front is blocked reading the terminal. */
+  /**
+   * The shell had drawn the prompt the awaited command (`commandSent`) was written at: a prompt
+   * started after that is a new one, and the command was not run.
+   */
+  sentAtPrompt: boolean;
+  /** Whoever is in front (the shell included) is blocked reading the terminal. */
   readingTerminal: boolean;
+  /** It reads a line with the echo off: a password or another secret. */
+  secretInput: boolean;
+  inputWatch: InputWatchState;
   /** Name of the program that took the alternate screen. */
   fullScreenProgram: string | null;
   /**
@@ -95,7 +115,10 @@ export function newTabTerminal(screen: TerminalScreen): TabTerminal {
     takenSinceShown: 0,
     lastOutputAt: 0,
     outputChunks: 0,
+    sentAtPrompt: false,
     readingTerminal: false,
+    secretInput: false,
+    inputWatch: { running: false, settling: false, interactive: false },
     fullScreenProgram: null,
     ranWithoutMarks: false,
     sending: Promise.resolve(),
@@ -105,4 +128,10 @@ export function newTabTerminal(screen: TerminalScreen): TabTerminal {
 
 export function hasMarks(terminal: TabTerminal | undefined): boolean {
   return terminal !== undefined && terminal.phase !== "unknown";
+}
+
+/** A send was written: until the terminal is asked again, it is not taken to be reading. */
+export function forgetInput(terminal: TabTerminal): void {
+  terminal.readingTerminal = false;
+  terminal.secretInput = false;
 }

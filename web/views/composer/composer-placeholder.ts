@@ -1,6 +1,8 @@
+import type { InputTarget } from "../../state/input-watch";
 import { isBusy, type Tab } from "../../state/tab-records";
 
-export function composerPlaceholder(tab: Pick<Tab, "state" | "attachments">): string {
+export function composerPlaceholder(tab: Pick<Tab, "state" | "attachments">, target: InputTarget): string {
+  if (target.kind === "program") return target.secret ? `Send a hidden answer to ${target.name}...` : `Send to ${target.name}...`;
   if (isBusy(tab.state)) return "Queue a command...";
   if (tab.state === "waiting" || tab.state === "waitingForPermission") return "Respond to prompt...";
   if (tab.attachments.length > 0) return "Ask about the attached terminals...";

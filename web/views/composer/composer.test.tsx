@@ -108,14 +108,15 @@ function buttonTitled(title: string): HTMLButtonElement {
 }
 
 describe("Composer text box", () => {
-  it("sends the trimmed draft on Enter and empties the box", async () => {
+  // Guards the leading space that keeps a command out of bash's history (HISTCONTROL=ignorespace).
+  it("sends the draft on Enter with its leading spaces, without its trailing ones, and empties the box", async () => {
     showComposer();
     type("  ls -la  ");
     const notPrevented = fireEvent.keyDown(input(), { key: "Enter" });
     await settle();
     expect(notPrevented).toBe(false);
-    expect(writes()).toEqual(["ls -la\n"]);
-    expect(tab.messages.at(-1)).toMatchObject({ kind: "command", text: "ls -la" });
+    expect(writes()).toEqual(["  ls -la\n"]);
+    expect(tab.messages.at(-1)).toMatchObject({ kind: "command", text: "  ls -la" });
     expect(input().value).toBe("");
   });
 
@@ -225,7 +226,7 @@ describe("Composer while the tab is busy", () => {
     type("  run the tests  ");
     fireEvent.keyDown(input(), { key: "Enter" });
     await settle();
-    expect(tab.queue.map((prompt) => prompt.text)).toEqual(["run the tests"]);
+    expect(tab.queue.map((prompt) => prompt.text)).toEqual(["  run the tests"]);
     expect(writes()).toEqual([]);
     expect(input().value).toBe("");
   });
@@ -244,6 +245,7 @@ describe("Composer while the tab is busy", () => {
     type("next");
     expect(queue.disabled).toBe(false);
     fireEvent.click(queue);
+    await settle();
     expect(tab.queue.map((prompt) => prompt.text)).toEqual(["next"]);
   });
 
@@ -256,10 +258,11 @@ describe("Composer while the tab is busy", () => {
     expect(input().value).toBe("keep me");
   });
 
-  it("queues a quick action instead of sending it", () => {
+  it("queues a quick action instead of sending it", async () => {
     pin();
     showComposer();
     fireEvent.click(button("🧪 Tests"));
+    await settle();
     expect(tab.queue.map((prompt) => prompt.text)).toEqual(["npm test"]);
   });
 });

@@ -6,6 +6,7 @@ import { useActiveTabId, useTabContent, useTabManager } from "../bindings/use-ta
 import { AttachControl } from "./attach-control";
 import { ChipRow } from "./chip-row";
 import { composerPlaceholder } from "./composer-placeholder";
+import { sentText } from "./sent-text";
 import { replyChipsFor } from "./reply-chips";
 import { RestartNotice } from "./restart-notice";
 import { SendControls } from "./send-controls";
@@ -49,16 +50,17 @@ export function Composer({ tabId, compact }: { tabId: string; compact: boolean }
 
   if (!tab) return null;
 
+  const target = manager.inputTarget(tabId);
   const busy = isBusy(tab.state);
+  const secret = target.kind === "program" && target.secret;
   const replyChips = replyChipsFor(tab.state);
   const attachmentCount = tab.attachments.length;
   const send = (text: string) => sendOrQueue(manager, tab, text);
   const stop = () => interruptTab(manager, tabId);
 
   const submit = () => {
-    const text = draft.trim();
-    if (text === "") return;
-    send(text);
+    if (draft.trim() === "") return;
+    send(sentText(draft, secret));
     setDraft("");
   };
 
@@ -107,9 +109,12 @@ export function Composer({ tabId, compact }: { tabId: string; compact: boolean }
         />
         <textarea
           ref={fieldRef}
-          className="send-input"
+          className={secret ? "send-input send-input-secret" : "send-input"}
           rows={1}
-          placeholder={composerPlaceholder(tab)}
+          placeholder={composerPlaceholder(tab, target)}
+          spellCheck={!secret}
+          autoComplete="off"
+          aria-label={secret ? "Hidden answer" : undefined}
           value={draft}
           onChange={(event) => setDraft(event.target.value)}
           onKeyDown={onKeyDown}
@@ -117,6 +122,7 @@ export function Composer({ tabId, compact }: { tabId: string; compact: boolean }
         {recall.search}
         <SendControls
           busy={busy}
+          sendTo={target.kind === "program" ? target.name : null}
           draftBlank={draft.trim() === ""}
           hasAttachments={attachmentCount > 0}
           onSubmit={submit}

@@ -2,15 +2,22 @@ import type { TabManager } from "../../state/tab-manager";
 import { isBusy, type Tab } from "../../state/tab-records";
 
 /**
- * Sends a prompt to the tab's shell, or queues it while the tab's agent is busy, unless the
- * program in front is waiting for input (reading the terminal, or quiet for a while).
+ * Sends a prompt to the tab's shell, or queues it while the tab is busy, unless whoever is in
+ * front is blocked reading the terminal: a `read`, a password prompt, a REPL, an agent's input.
+ * A busy tab's terminal is asked once more first, so an answer typed the moment its question
+ * showed goes to it.
  */
-export function sendOrQueue(manager: TabManager, tab: Tab, text: string): void {
+export async function sendOrQueue(manager: TabManager, tab: Tab, text: string): Promise<void> {
+  if (isBusy(tab.state) && !manager.takesInputNow(tab.id)) await manager.checkTerminalInput(tab.id);
   if (isBusy(tab.state) && !manager.takesInputNow(tab.id)) {
     manager.enqueuePrompt(tab.id, text);
     return;
   }
-  manager.sendCommand(tab.id, text).catch((error: unknown) => console.warn("Failed to send command:", error));
+  try {
+    await manager.sendCommand(tab.id, text);
+  } catch (error) {
+    console.warn("Failed to send command:", error);
+  }
 }
 
 /** The terminal's interrupt character, as Control+C would type it. */

@@ -135,14 +135,14 @@ describe("PromptQueueView editing a prompt", () => {
   it.each([
     ["Enter", (field: HTMLTextAreaElement) => fireEvent.keyDown(field, { key: "Enter" })],
     ["leaving the field", (field: HTMLTextAreaElement) => fireEvent.blur(field)],
-  ])("commits the trimmed draft on %s", (_name, leave) => {
+  ])("commits the draft on %s, its leading spaces kept and its trailing ones dropped", (_name, leave) => {
     queue("run tests");
     showQueue();
     const field = startEditing("run tests");
     fireEvent.change(field, { target: { value: "  run all tests  " } });
     leave(field);
-    expect(queuedTexts()).toEqual(["run all tests"]);
-    expect(screen.getByTitle("Click to edit").textContent).toBe("run all tests");
+    expect(queuedTexts()).toEqual(["  run all tests"]);
+    expect(screen.getByTitle("Click to edit").textContent).toBe("  run all tests");
   });
 
   it("keeps the old text on Escape even though the field then loses focus", () => {
@@ -161,7 +161,7 @@ describe("PromptQueueView editing a prompt", () => {
 
   it.each([
     ["blank", "   "],
-    ["the same once trimmed", " run tests "],
+    ["the same but for trailing spaces", "run tests  "],
   ])("changes nothing for a draft that is %s", (_name, draft) => {
     queue("run tests");
     showQueue();

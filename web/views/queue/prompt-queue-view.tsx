@@ -88,6 +88,7 @@ export function PromptQueueView({ tabId, compact }: PromptQueueViewProps) {
           isDropTarget={prompt.id === targetId}
           onEdit={(text) => manager.updateQueuedPrompt(tabId, prompt.id, text)}
           onRemove={() => manager.removeFromQueue(tabId, prompt.id)}
+          onSend={() => manager.sendQueuedPrompt(tabId, prompt.id)}
           onDragStart={(event) => {
             setDraggedId(prompt.id);
             event.dataTransfer.effectAllowed = "move";

@@ -4,6 +4,7 @@ import { IconButton } from "../shared/icon-button";
 import { reorderStep } from "../shared/roving-focus";
 import { pressableProps } from "../shared/pressable";
 import { GripIcon } from "./grip-icon";
+import { sentText } from "../composer/sent-text";
 
 export interface QueueCardProps {
   prompt: QueuedPrompt;
@@ -14,6 +15,8 @@ export interface QueueCardProps {
   isDropTarget: boolean;
   onEdit: (text: string) => void;
   onRemove: () => void;
+  /** Sends it now: offered once it is held. */
+  onSend: () => void;
   onDragStart: (event: DragEvent<HTMLDivElement>) => void;
   onDragOver: (event: DragEvent<HTMLDivElement>) => void;
   onDrop: (event: DragEvent<HTMLDivElement>) => void;
@@ -46,8 +49,8 @@ export function QueueCard(props: QueueCardProps) {
   const commit = () => {
     if (settled.current) return;
     settled.current = true;
-    const text = draft.trim();
-    if (text !== "" && text !== prompt.text) props.onEdit(text);
+    const text = sentText(draft);
+    if (text.trim() !== "" && text !== prompt.text) props.onEdit(text);
     setEditing(false);
   };
 
@@ -70,6 +73,7 @@ export function QueueCard(props: QueueCardProps) {
   if (props.isDropTarget && !props.isDragged) className += " queue-card-drop-above";
   if (props.isDragged) className += " queue-card-dragging";
   if (props.isNew) className += " queue-card-new";
+  if (prompt.held) className += " queue-card-held";
 
   return (
     <div
@@ -114,6 +118,14 @@ export function QueueCard(props: QueueCardProps) {
           {prompt.text}
         </span>
       )}
+      {prompt.held && prompt.typedFor ? (
+        <>
+          <span className="queue-card-held-note">{`Not sent: ${prompt.typedFor.program} has ended`}</span>
+          <button type="button" className="queue-card-send" title="Send to the shell now" onClick={props.onSend}>
+            Send
+          </button>
+        </>
+      ) : null}
       <span className="queue-card-number">#{props.position}</span>
       <IconButton size="sm" title="Remove from queue" onClick={props.onRemove}>
         ×
