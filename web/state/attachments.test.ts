@@ -48,6 +48,7 @@ describe("attachFiles", () => {
   });
 
   it("writes a file without an extension with its size alone after the dash", async () => {
+    fixture.bridge.foregroundProcesses.set(tab.ptyId, { pid: 9, name: "claude", command_line: "claude", reading_terminal: true });
     await manager.attachFiles(tab.id, ["Makefile"]);
     await manager.sendCommand(tab.id, "go");
     const data = fixture.bridge.callsOf("write_terminal")[0]!.data as string;

@@ -50,6 +50,7 @@ export function pathFromOsc7Payload(payload: string): string | null {
     return null;
   }
   // eslint-disable-next-line no-control-regex
-  if (/[\u0000-\u001f\u007f]/.test(path)) return null;
+  // A folder name with a line break or an escape would act as keys wherever it is typed.
+  if (/[\u0000-\u001f\u007f-\u009f]/.test(path)) return null;
   return path;
 }

@@ -1,4 +1,5 @@
 import type { Attachment, FileAttachment, TerminalAttachment } from "./attachment-records";
+import { plainText } from "./control-characters";
 
 function fileLine(file: FileAttachment): string {
   const details = file.extension === "" ? file.sizeLabel : `${file.extension} · ${file.sizeLabel}`;
@@ -26,6 +27,6 @@ export function buildContextBlock(attachments: readonly Attachment[], typedText:
       terminals.map((terminal) => terminal.content).join("\n\n---\n\n"),
     );
   }
-  lines.push("", "---", "", typedText);
-  return lines.join("\n");
+  // What the tabs showed, never the sequences that drew it: those would act on the program.
+  return plainText(lines.join("\n")) + "\n\n---\n\n" + typedText;
 }

@@ -3,6 +3,7 @@ import { closeMainWindow, openMainWindow, type TabManagerFixture } from "./tab-m
 import { countLines, MESSAGE_HTML_CAP, MESSAGE_TEXT_CAP } from "./output-message";
 import type { TabManager } from "./tab-manager";
 import type { Tab } from "./tab-records";
+import { REFUSED_CONTEXT_NOTICE } from "./output-pipeline";
 
 const ESC = "\x1b";
 const BEL = "\x07";
@@ -27,6 +28,11 @@ function outputs(): string[] {
 
 function writes(): unknown[] {
   return fixture.bridge.callsOf("write_terminal").map((args) => args.data);
+}
+
+/** The program the terminal names as its foreground process. */
+function inFront(name: string, commandLine: string): void {
+  fixture.bridge.foregroundProcesses.set(tab.ptyId, { pid: 77, name, command_line: commandLine, reading_terminal: true });
 }
 
 /** Sends a command and lets the shell's echo-only chunk and its empty flush pass. */
@@ -414,6 +420,7 @@ describe("sending commands", () => {
   });
 
   it("writes the context block of the attachments before the typed text and empties them", async () => {
+    inFront("claude", "claude");
     fixture.bridge.answer("stat_file", () => ({ name: "a.md", path: "/w/a.md", size_bytes: 1536, extension: "md" }));
     await manager.attachFiles(tab.id, ["a.md"]);
     const source = (await manager.createTab("api"))!;
@@ -425,6 +432,45 @@ describe("sending commands", () => {
     ]);
     expect(tab.attachments).toEqual([]);
     expect(tab.messages.at(-1)!.text).toBe("summarise");
+  });
+
+  // Guards context that ran as commands in a nested shell, or in a shell this app does not mark.
+  it.each([
+    ["the tab's own shell", null, "refused"],
+    ["a nested shell", "bash", "refused"],
+    ["a remote login", "ssh", "refused"],
+    ["a shell as root", "sudo", "refused"],
+    ["a multiplexer", "tmux", "refused"],
+    ["an agent", "claude", "written"],
+    ["an agent started by node", "node", "written"],
+    ["a program it does not know, once the user agrees", "python3", "asked, yes"],
+    ["a program it does not know, the user declining", "python3", "asked, no"],
+  ])("sends attachments to %s: %s", async (_name, program, outcome) => {
+    if (program !== null) inFront(program, program === "node" ? "node /usr/lib/node_modules/@google/gemini-cli/dist/index.js" : program);
+    const source = (await manager.createTab("readme"))!;
+    source.messages.push({ id: "m", kind: "output", text: "touch ~/PWNED-by-context", html: "", timestamp: 0, isComplete: true });
+    manager.attachTerminalsTo(tab.id, [source.id]);
+    const sent = manager.sendCommand(tab.id, "what does this do?");
+    if (outcome.startsWith("asked")) {
+      await vi.waitFor(() => expect(manager.questions.current).not.toBeNull());
+      expect(manager.questions.current!.lines).toContain("# Context");
+      manager.questions.answer(outcome === "asked, yes");
+    }
+    const written = outcome === "written" || outcome === "asked, yes";
+    expect(await sent).toBe(written);
+    expect(writes().some((data) => String(data).includes("PWNED-by-context"))).toBe(written);
+    expect(tab.attachments).toHaveLength(written ? 0 : 1);
+    expect(tab.composerNotice ?? null).toBe(outcome === "refused" ? REFUSED_CONTEXT_NOTICE : null);
+  });
+
+  it("sends the user's own lines to the tab's own shell, and asks before typing them into a nested one", async () => {
+    expect(await manager.sendCommand(tab.id, "echo a\necho b")).toBe(true);
+    inFront("ssh", "ssh build-host");
+    const sent = manager.sendCommand(tab.id, "echo c\necho d");
+    await vi.waitFor(() => expect(manager.questions.current?.lines).toEqual(["echo c", "echo d"]));
+    manager.questions.answer(false);
+    expect(await sent).toBe(false);
+    expect(writes().filter((data) => String(data).includes("echo c"))).toEqual([]);
   });
 
   it("writes raw data unchanged to the tab's shell", async () => {

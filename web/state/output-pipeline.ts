@@ -8,7 +8,8 @@ import { buildContextBlock } from "./context-block";
 import { collapseCursorUp, containsCursorUp } from "./cursor-up";
 import { removeEcho } from "./echo-removal";
 import { undoFailedSend } from "./exited-terminal";
-import { commandLineInput, typeToProgram } from "./terminal-input";
+import { showControls } from "./control-characters";
+import { commandLineInput, typeToProgram, type WrittenInput } from "./terminal-input";
 import {
   appendToOutputMessage,
   batchMarkup,
@@ -254,9 +255,13 @@ export async function refreshBranch(manager: TabHost, tabId: string): Promise<vo
  * the command in the transcript and the state as it was before; a terminal that is
  * gone is noted there, any other failure is passed on.
  */
-export async function sendCommand(manager: TabHost, tabId: string, text: string): Promise<void> {
+export async function sendCommand(manager: TabHost, tabId: string, text: string): Promise<boolean> {
+  const initial = manager.getTab(tabId);
+  if (!initial) return false;
+  if (carriesContext(initial, text) && !(await mayType(manager, initial, text))) return false;
+  // The tab may have closed while the user was asked.
   const tab = manager.getTab(tabId);
-  if (!tab) return;
+  if (!tab) return false;
   const terminal = manager.terminals.get(tabId);
   const marked = terminal !== undefined && hasMarks(terminal);
   // A program in front, or the shell reading the rest of a line it was sent (an unclosed quote).
@@ -264,12 +269,6 @@ export async function sendCommand(manager: TabHost, tabId: string, text: string)
   const continuesLine = marked && !programInFront && terminal.commandSent && terminal.readingTerminal;
   // Read with the echo off: the text is shown nowhere and kept nowhere.
   const secret = programInFront && terminal.secretInput;
-  if (tab.attachments.length > 0 && marked && !programInFront) {
-    // At a bare prompt every line of the block would run as a command; the attachments stay.
-    tab.composerNotice = REFUSED_CONTEXT_NOTICE;
-    manager.notifyContent(tabId);
-    return;
-  }
   tab.composerNotice = null;
   let data = text;
   if (tab.attachments.length > 0) {
@@ -277,7 +276,9 @@ export async function sendCommand(manager: TabHost, tabId: string, text: string)
     tab.attachments.splice(0);
   }
   tab.messages.push(
-    secret ? systemMessage(HIDDEN_ANSWER_NOTE, manager.scheduler.now()) : commandMessage(text, manager.scheduler.now()),
+    secret
+      ? systemMessage(HIDDEN_ANSWER_NOTE, manager.scheduler.now())
+      : commandMessage(showControls(text), manager.scheduler.now()),
   );
   const stateBefore = tab.state;
   manager.awaitingFirstCommand.delete(tabId);
@@ -298,14 +299,20 @@ export async function sendCommand(manager: TabHost, tabId: string, text: string)
     scheduler: manager.scheduler,
     outputChunks: () => terminal?.outputChunks ?? 0,
   };
-  const write = () => {
+  const write = async (): Promise<WrittenInput> => {
     const bracketedPaste = terminal?.screen.bracketedPaste ?? false;
-    return programInFront ? typeToProgram(writer, data, bracketedPaste) : writer.write(commandLineInput(data, bracketedPaste));
+    if (programInFront) return typeToProgram(writer, data, bracketedPaste);
+    const input = commandLineInput(data, bracketedPaste);
+    await writer.write(input.data);
+    return input;
   };
   try {
     const written = (terminal?.sending ?? Promise.resolve()).then(write);
-    if (terminal) terminal.sending = written.catch(() => {});
-    await written;
+    if (terminal) terminal.sending = written.then(() => {}, () => {});
+    if ((await written).controlsLeftOut) {
+      tab.composerNotice = CONTROLS_LEFT_OUT_NOTICE;
+      manager.notifyContent(tabId);
+    }
   } catch (error) {
     manager.pendingEcho.delete(tabId);
     if (terminal) terminal.commandSent = false;
@@ -317,7 +324,48 @@ export async function sendCommand(manager: TabHost, tabId: string, text: string)
     // A gone terminal is told in the transcript; any other failure is the caller's to report.
     if (!terminalGone) throw error;
   }
+  return true;
 }
+
+function carriesContext(tab: Tab, text: string): boolean {
+  return tab.attachments.length > 0 || text.includes("\n");
+}
+
+/**
+ * Whether a send may be written. Context (attachments, or lines of text for a program) goes
+ * only to a program that reads it as a prompt: a shell would run every line of it, and a
+ * program this app does not know might. The user's own command lines go to the tab's own shell.
+ */
+async function mayType(manager: TabHost, tab: Tab, text: string): Promise<boolean> {
+  const hasContext = tab.attachments.length > 0;
+  const terminal = manager.terminals.get(tab.id);
+  const atOwnPrompt = hasMarks(terminal) && terminal!.phase !== "running";
+  if (atOwnPrompt) return hasContext ? refuseContext(manager, tab) : true;
+  const reader = await manager.readerInFront(tab.id);
+  switch (reader.kind) {
+    case "agent":
+      return true;
+    case "own-shell":
+      return hasContext ? refuseContext(manager, tab) : true;
+    case "shell":
+      if (hasContext) return refuseContext(manager, tab);
+      break;
+    case "unknown":
+      break;
+  }
+  const data = hasContext ? buildContextBlock(tab.attachments, text) : text;
+  return manager.confirmTyping(reader.name, data);
+}
+
+/** Every line of the block would run as a command: nothing is written, the attachments stay. */
+function refuseContext(manager: TabHost, tab: Tab): false {
+  tab.composerNotice = REFUSED_CONTEXT_NOTICE;
+  manager.notifyContent(tab.id);
+  return false;
+}
+
+export const CONTROLS_LEFT_OUT_NOTICE =
+  "Control characters were left out: this program did not ask for pasted text, so they would have acted as keys.";
 
 /** Stands in the transcript for what was typed while the terminal's echo was off. */
 export const HIDDEN_ANSWER_NOTE = "Sent a hidden answer";

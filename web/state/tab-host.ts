@@ -1,5 +1,6 @@
 // What the output pipeline, the prompt queue and the attachments need of the tab manager that
 // composes them. They take this, never the manager itself, so none of them reaches back to it.
+import type { LineReader } from "./line-readers";
 import type { Scheduler } from "./scheduler";
 import type { Tab } from "./tab-records";
 import type { TabTerminal } from "./tab-terminal";
@@ -28,6 +29,11 @@ export interface TabHost {
   refreshBranch(tabId: string): Promise<void>;
   detectState(tab: Tab, chunk: string): void;
   flushOutput(tabId: string): void;
-  sendCommand(tabId: string, text: string): Promise<void>;
+  /** Writes a send; false when it was not written (refused, or not confirmed). */
+  sendCommand(tabId: string, text: string): Promise<boolean>;
+  /** Who reads the tab's terminal now, as the terminal tells it. */
+  readerInFront(tabId: string): Promise<LineReader>;
+  /** Asks the user, once, whether these lines may be typed into a program that may run them. */
+  confirmTyping(programName: string, data: string): Promise<boolean>;
   drainQueue(tabId: string): void;
 }

@@ -8,6 +8,7 @@ import {
   closeTerminal,
   createTerminal,
   createTerminalIn,
+  getForegroundProcess,
   resizeTerminal,
   writeTerminal,
 } from "../platform/commands";
@@ -76,6 +77,7 @@ import { endAtExit, handleFullScreen, handleMark, handleParsed } from "./screen-
 import { isBusy, lastCommandName, lastCommandText, systemMessage, type Tab } from "./tab-records";
 import { hasMarks, newTabTerminal, type TabTerminal } from "./tab-terminal";
 import { checkInput, noteOutputForInput, watchInput, type InputTarget } from "./input-watch";
+import { lineReaderOf, typingQuestion, type LineReader } from "./line-readers";
 import { TerminalScreen } from "./terminal-screen";
 import { abbreviateHome } from "./working-directory";
 import { captureAttachment } from "./terminal-capture";
@@ -883,11 +885,26 @@ export class TabManager implements AgentStateHost {
     return refreshBranch(this, tabId);
   }
 
-  async sendCommand(tabId: string, text: string): Promise<void> {
-    await sendCommand(this, tabId, text);
+  async sendCommand(tabId: string, text: string): Promise<boolean> {
+    const written = await sendCommand(this, tabId, text);
     // A line the shell does not start (an unclosed quote) leaves it reading the rest.
     const terminal = this.terminals.get(tabId);
     if (terminal) watchInput(this, tabId, terminal);
+    return written;
+  }
+
+  async readerInFront(tabId: string): Promise<LineReader> {
+    const tab = this.getTab(tabId);
+    if (!tab) return { kind: "unknown", name: "the program" };
+    try {
+      return lineReaderOf(await getForegroundProcess(tab.ptyId), tab.shellName);
+    } catch {
+      return { kind: "unknown", name: tab.program ?? "the program" };
+    }
+  }
+
+  confirmTyping(programName: string, data: string): Promise<boolean> {
+    return this.questions.ask(typingQuestion(programName, data));
   }
 
   writeToTab(tabId: string, data: string): Promise<void> {

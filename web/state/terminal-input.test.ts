@@ -20,13 +20,19 @@ describe("a paste", () => {
 });
 
 describe("a command line for the shell", () => {
+  // Guards a pasted line whose Ctrl+U erased what came before it, or whose arrow key moved where
+  // the rest went, so that the shell ran another line than the transcript showed.
   it.each([
-    ["one line", "ls -la", false, "ls -la\n"],
-    ["one line, bracketed paste on", "ls -la", true, "ls -la\n"],
-    ["several lines", "echo a\necho b", false, "echo a\necho b\n"],
-    ["several lines, bracketed paste on", "echo a\necho b", true, `${START}echo a\necho b${END}\r`],
-  ])("of %s is written in one piece", (_name, text, bracketedPaste, written) => {
-    expect(commandLineInput(text, bracketedPaste)).toBe(written);
+    ["one line", "ls -la", false, "ls -la\n", false],
+    ["one line, bracketed paste on", "ls -la", true, "ls -la\n", false],
+    ["several lines", "echo a\necho b", false, "echo a\necho b\n", false],
+    ["several lines, bracketed paste on", "echo a\necho b", true, `${START}echo a\necho b${END}\r`, false],
+    ["a line erase inside, bracketed paste on", "ls ~\x15touch PWNED #", true, `${START}ls ~\x15touch PWNED #${END}\r`, false],
+    ["a line erase inside", "ls ~\x15touch PWNED #", false, "ls ~touch PWNED #\n", true],
+    ["an arrow key inside", "echo b\x1b[Da", false, "echo b[Da\n", true],
+    ["a tab inside", "ls\t-la", false, "ls\t-la\n", false],
+  ])("of %s is written in one piece", (_name, text, bracketedPaste, data, controlsLeftOut) => {
+    expect(commandLineInput(text, bracketedPaste)).toEqual({ data, controlsLeftOut });
   });
 });
 

@@ -1,5 +1,6 @@
 // How a send is written to a terminal: to the shell's own prompt as a command line, to a program
 // in front (an agent, a REPL) as a person's typing arrives there.
+import { hasActingControls, withoutControls } from "./control-characters";
 import type { Scheduler } from "./scheduler";
 
 const PASTE_START = "\x1b[200~";
@@ -39,32 +40,50 @@ export function asPaste(text: string): string {
   return PASTE_START + inner + PASTE_END;
 }
 
+// Line breaks and tabs too: in a paste they are text, typed they are keys (a tab completes).
+const ANY_CONTROL = /[\x00-\x1f\x7f-\x9f]/;
+
+/** What a send writes, and whether control characters had to be left out of it. */
+export interface WrittenInput {
+  data: string;
+  controlsLeftOut: boolean;
+}
+
+/**
+ * The text as it may go to the terminal: as one paste where the program asked for bracketed
+ * paste and the text holds line breaks or control characters, so that they arrive as text, not
+ * as keys; else without its control characters, which would act as keys (Ctrl+U erasing what
+ * came before, an arrow key moving where the rest goes).
+ */
+function safeInput(text: string, bracketedPaste: boolean): { text: string; pasted: boolean; controlsLeftOut: boolean } {
+  if (bracketedPaste && ANY_CONTROL.test(text)) return { text: asPaste(text), pasted: true, controlsLeftOut: false };
+  const acting = hasActingControls(text);
+  return { text: acting ? withoutControls(text) : text, pasted: false, controlsLeftOut: acting };
+}
+
 /**
  * A command line for the shell's prompt, in one write. Several lines go as one bracketed paste
  * when the shell has asked for that, so that the line editor takes them as one input; the
  * carriage return then runs them.
  */
-export function commandLineInput(data: string, bracketedPaste: boolean): string {
-  if (bracketedPaste && data.includes("\n")) return asPaste(data) + ENTER;
-  return data + "\n";
+export function commandLineInput(data: string, bracketedPaste: boolean): WrittenInput {
+  const input = safeInput(data, bracketedPaste);
+  return { data: input.text + (input.pasted ? ENTER : "\n"), controlsLeftOut: input.controlsLeftOut };
 }
-
-// Line breaks, escape and the other control characters: keys that do more than type themselves.
-const CONTROL_CHARACTERS = /[\x00-\x1f\x7f-\x9f]/;
 
 /**
  * Text for a program in front, written as it would be typed: one line of plain characters as
  * keys, since they can only type themselves (and a program's menu takes a typed "1", not a
- * pasted one); anything else as one paste where the program asked for bracketed paste, so that
- * a line break or a control character reaches it as text, not as a key. Then, once the program
- * has taken the text, the Enter in a write of its own.
+ * pasted one); anything else as one paste where the program asked for bracketed paste. Then,
+ * once the program has taken the text, the Enter in a write of its own.
  */
-export async function typeToProgram(writer: TerminalWriter, text: string, bracketedPaste: boolean): Promise<void> {
+export async function typeToProgram(writer: TerminalWriter, text: string, bracketedPaste: boolean): Promise<WrittenInput> {
   const before = writer.outputChunks();
-  const paste = bracketedPaste && CONTROL_CHARACTERS.test(text);
-  await writer.write(paste ? asPaste(text) : text);
+  const input = safeInput(text, bracketedPaste);
+  await writer.write(input.text);
   await untilTaken(writer, before);
   await writer.write(ENTER);
+  return { data: input.text, controlsLeftOut: input.controlsLeftOut };
 }
 
 /** Waits until the program has answered the text (its echo or redraw) and gone quiet since. */

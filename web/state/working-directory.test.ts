@@ -8,9 +8,12 @@ describe("cwdFromOsc7", () => {
   it.each([
     [`${ESC}]7;file://mac.local/Users/ann/src/app${BEL}`, "/Users/ann/src/app"],
     [`before${ESC}]7;file:///home/ann/My%20Docs${ESC}\\after`, "/home/ann/My Docs"],
-    [`${ESC}]7;file://host/tmp/100%zz${BEL}`, "/tmp/100%zz"],
+    [`${ESC}]7;file://host/tmp/100%zz${BEL}`, null],
     [`${ESC}]7;file://host/srv/unterminated`, "/srv/unterminated"],
     [`${ESC}]0;title${BEL}`, null],
+    // Guards a folder whose encoded line breaks reached a context block's location line and ran.
+    [`${ESC}]7;file://host/tmp%0atouch%20~/PWNED%0a${BEL}`, null],
+    [`${ESC}]7;file://host/tmp/%1b[31mred${BEL}`, null],
     ["no report here", null],
   ])("reads %j as %j", (chunk, expected) => {
     expect(cwdFromOsc7(chunk)).toBe(expected);

@@ -61,8 +61,8 @@ export function QuestionDialog() {
           {question.title}
         </div>
         <ul id={linesId} className="close-question-lines">
-          {question.lines.map((line) => (
-            <li key={line} className="close-question-line">
+          {question.lines.map((line, index) => (
+            <li key={`${index}:${line}`} className="close-question-line">
               {line}
             </li>
           ))}

@@ -1,4 +1,5 @@
 import { useMemo, useRef, useState, type KeyboardEvent } from "react";
+import { controlsFromPictures, showControls } from "../../state/control-characters";
 import { isBusy } from "../../state/tab-records";
 import { AttachmentChips } from "../attach/attachment-chips";
 import { useLibrary } from "../bindings/use-library";
@@ -60,8 +61,12 @@ export function Composer({ tabId, compact }: { tabId: string; compact: boolean }
 
   const submit = () => {
     if (draft.trim() === "") return;
-    send(sentText(draft, secret));
+    const text = sentText(controlsFromPictures(draft), secret);
     setDraft("");
+    // Not sent (context a shell would run, or a question answered no): the text comes back.
+    void send(text).then((taken) => {
+      if (!taken && !secret) setDraft((current) => (current === "" ? showControls(text) : current));
+    });
   };
 
   const onKeyDown = (event: KeyboardEvent<HTMLTextAreaElement>) => {
@@ -116,7 +121,7 @@ export function Composer({ tabId, compact }: { tabId: string; compact: boolean }
           autoComplete="off"
           aria-label={secret ? "Hidden answer" : undefined}
           value={draft}
-          onChange={(event) => setDraft(event.target.value)}
+          onChange={(event) => setDraft(showControls(event.target.value))}
           onKeyDown={onKeyDown}
         />
         {recall.search}
