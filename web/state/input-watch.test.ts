@@ -142,7 +142,7 @@ describe("a prompt queued for an interactive program", () => {
     const writes = session.written.length;
     await session.feed(prompt(0));
     expect(session.tab.state).toBe("idle");
-    expect(session.tab.queue).toMatchObject([{ text: "print('for python')", held: true, typedFor: { program: "python3" } }]);
+    expect(session.tab.queue).toMatchObject([{ text: "print('for python')", held: "Not sent: python3 has ended" }]);
     expect(session.written.slice(writes)).toEqual([]);
 
     session.manager.sendQueuedPrompt(session.tab.id, session.tab.queue[0]!.id);

@@ -94,6 +94,24 @@ describe("drainQueue", () => {
     expect(fixture.bridge.callsOf("write_terminal").map((args) => args.data)).toEqual(["first\n"]);
   });
 
+  // Guards a queued prompt lost when its send was refused (its attachments would run in a shell).
+  it("puts a refused prompt back at its place, held, and sends it on the user's word", async () => {
+    const source = (await manager.createTab("readme"))!;
+    manager.attachTerminalsTo(tab.id, [source.id]);
+    queue("explain this", "then this");
+    manager.drainQueue(tab.id);
+    await vi.advanceTimersByTimeAsync(0);
+    expect(tab.queue).toMatchObject([{ text: "explain this", held: "Not sent" }, { text: "then this" }]);
+    manager.drainQueue(tab.id);
+    expect(queued()).toEqual(["explain this", "then this"]);
+
+    tab.attachments.splice(0);
+    manager.sendQueuedPrompt(tab.id, tab.queue[0]!.id);
+    await vi.advanceTimersByTimeAsync(0);
+    expect(queued()).toEqual(["then this"]);
+    expect(fixture.bridge.callsOf("write_terminal").map((args) => args.data)).toEqual(["explain this\n"]);
+  });
+
   it("keeps a prompt whose write failed out of the queue, with a warning", async () => {
     const warn = vi.spyOn(console, "warn").mockImplementation(() => {});
     fixture.bridge.answer("write_terminal", () => {

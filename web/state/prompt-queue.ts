@@ -39,10 +39,23 @@ export function sendQueuedPrompt(manager: TabHost, tabId: string, promptId: stri
   if (!tab || index < 0) return;
   const [prompt] = tab.queue.splice(index, 1);
   manager.notifyContent(tabId);
-  if (!prompt) return;
-  manager.sendCommand(tabId, prompt.text).catch((error: unknown) => {
-    console.warn("Queued prompt send failed", error);
-  });
+  if (prompt) sendKeepingRefused(manager, tab, prompt, index);
+}
+
+/**
+ * Sends a prompt taken from the queue. Refused (its context would run) or not confirmed, it
+ * goes back to its place, held for the user: a queued text is never lost.
+ */
+function sendKeepingRefused(manager: TabHost, tab: Tab, prompt: QueuedPrompt, index: number): void {
+  manager.sendCommand(tab.id, prompt.text).then(
+    (written) => {
+      if (written || manager.getTab(tab.id) !== tab) return;
+      prompt.held = "Not sent";
+      tab.queue.splice(Math.min(index, tab.queue.length), 0, prompt);
+      manager.notifyContent(tab.id);
+    },
+    (error: unknown) => console.warn("Queued prompt send failed", error),
+  );
 }
 
 export function removeFromQueue(manager: TabHost, tabId: string, promptId: string): void {
@@ -105,14 +118,12 @@ export function drainQueue(manager: TabHost, tabId: string): void {
   if (!stillInFront(next, manager.terminals.get(tabId))) {
     // Its program is gone: what was typed for it must not run as a shell command.
     for (const prompt of tab.queue) {
-      if (!stillInFront(prompt, manager.terminals.get(tabId))) prompt.held = true;
+      if (!stillInFront(prompt, manager.terminals.get(tabId))) prompt.held = `Not sent: ${prompt.typedFor!.program} has ended`;
     }
     manager.notifyContent(tabId);
     return;
   }
   tab.queue.shift();
   manager.notifyContent(tabId);
-  manager.sendCommand(tabId, next.text).catch((error: unknown) => {
-    console.warn("Queued prompt send failed", error);
-  });
+  sendKeepingRefused(manager, tab, next, 0);
 }

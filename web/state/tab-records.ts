@@ -10,8 +10,11 @@ export interface QueuedPrompt {
    * that program runs: the shell's prompt would take it as a command.
    */
   typedFor?: { program: string; commandStartedAt: number };
-  /** Its program ended first: it waits for the user to send or remove it. */
-  held?: boolean;
+  /**
+   * Why it waits for the user to send or remove it, rather than going by itself: its program
+   * ended first, or it was refused when its turn came.
+   */
+  held?: string;
 }
 
 export type TabState =

@@ -118,9 +118,9 @@ export function QueueCard(props: QueueCardProps) {
           {prompt.text}
         </span>
       )}
-      {prompt.held && prompt.typedFor ? (
+      {prompt.held ? (
         <>
-          <span className="queue-card-held-note">{`Not sent: ${prompt.typedFor.program} has ended`}</span>
+          <span className="queue-card-held-note">{prompt.held}</span>
           <button type="button" className="queue-card-send" title="Send to the shell now" onClick={props.onSend}>
             Send
           </button>
