@@ -80,3 +80,26 @@ test("a reloaded page keeps the terminals it takes back; the others close 10 sec
   assert.ok(after.includes(kept), JSON.stringify(after));
   assert.deepEqual(await app.call("write_terminal", { id: left, data: "ls\n" }), { err: "Terminal not found" });
 });
+
+// Guards characters garbled in floods: a character cut between two reads became two U+FFFD.
+// Under the 1 MiB the terminal may hold unacknowledged, since this page acknowledges nothing.
+test("a flood of multi-byte characters reaches the page without one replacement character", async (t) => {
+  const world = await startWorld();
+  t.after(() => world.close());
+  const app = await world.launch();
+  await app.record();
+  const id = (await app.call("create_terminal")).ok;
+  const line = "ä€漢字テスト😀";
+  const program = `import sys; sys.stdout.buffer.write(("${line}\\n" * 25000).encode())`;
+  // A character the program writes in two halves, a moment apart, and then a flood of them.
+  const halves = "printf '\\xe2\\x82'; sleep 0.3; printf '\\xac\\n'";
+  await app.call("write_terminal", { id, data: `${halves}; python3 -c '${program}'; echo FLOOD_$((1+1))\n` });
+  await app.waitForEvent((e) => e.event === "pty-output" && e.payload.id === id && e.payload.data.includes("FLOOD_2"), "the end of the flood", 60000);
+  const text = (await app.recorded())
+    .filter((e) => e.event === "pty-output" && e.payload.id === id)
+    .map((e) => e.payload.data)
+    .join("");
+  assert.equal(text.split("\uFFFD").length - 1, 0);
+  assert.match(text, /€\r\n/);
+  assert.equal(text.split(line + "\r\n").length - 1, 25000);
+});

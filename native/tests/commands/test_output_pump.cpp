@@ -197,15 +197,36 @@ TEST_F(OutputPumpTest, ATerminalGetsAtMostOneOutputEventPerCycle) {
     EXPECT_LT(events_of(first).size(), 13u) << "over " << cycles << " cycles";
 }
 
-TEST_F(OutputPumpTest, ACharacterSplitAcrossTwoCyclesArrivesAsReplacementCharacters) {
+// Guards characters garbled in floods: each drain was decoded on its own, so a character split
+// between two reads became two replacement characters.
+TEST_F(OutputPumpTest, ACharacterSplitAcrossTwoCyclesArrivesWhole) {
     std::string id = create();
-    write(id, "printf '\\xe2\\x82'\n");
-    ASSERT_TRUE(cycle_until_output(id, kReplacement));
-    write(id, "printf '\\xac'; echo DONE_$((1+1))\n");
+    write(id, "printf '\\xe2\\x82'; sleep 0.3; printf '\\xac%s\\n' $((1+1))\n");
+    ASSERT_TRUE(keep_trying([&] { pump.run_cycle(); },
+                            [&] { return sink.output_of(id).find("\xE2\x82\xAC" "2") != std::string::npos; }))
+        << sink.output_of(id);
+    EXPECT_EQ(count_of(sink.output_of(id), kReplacement), 0u);
+}
+
+TEST_F(OutputPumpTest, AFloodOfMultiByteCharactersArrivesWithoutOneReplacement) {
+    std::string id = create();
+    pump.start();
+    // One large write, which the terminal hands over in pieces cut wherever they fall.
+    write(id, "python3 -c 'import sys; sys.stdout.buffer.write((\"\\u00e4\\u20ac\\u6f22\\U0001f600-\\n\" * 50000).encode())'; "
+              "echo FLOOD_$((1+1))\n");
+    EXPECT_TRUE(keep_trying([] {}, [&] { return sink.output_of(id).find("FLOOD_2") != std::string::npos; }));
+    pump.stop();
+    const std::string output = sink.output_of(id);
+    EXPECT_EQ(count_of(output, kReplacement), 0u);
+    EXPECT_EQ(count_of(output, "\xc3\xa4\xe2\x82\xac\xe6\xbc\xa2\xf0\x9f\x98\x80-"), 50000u);
+}
+
+// A cut character that nothing completes (the shell's prompt follows it) is replaced, once.
+TEST_F(OutputPumpTest, ACharacterThatNothingCompletesArrivesAsOneReplacement) {
+    std::string id = create();
+    write(id, "printf '\\xe2\\x82'; echo; echo DONE_$((1+1))\n");
     ASSERT_TRUE(cycle_until_output(id, "DONE_2"));
-    std::string output = sink.output_of(id);
-    EXPECT_EQ(count_of(output, kReplacement), 2u) << output;
-    EXPECT_EQ(output.find("\xE2\x82\xAC"), std::string::npos);
+    EXPECT_EQ(count_of(sink.output_of(id), kReplacement), 1u) << sink.output_of(id);
 }
 
 TEST_F(OutputPumpTest, AWholeMultiByteCharacterInOneCycleArrivesIntact) {

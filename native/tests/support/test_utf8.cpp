@@ -56,6 +56,28 @@ TEST(DecodeUtf8Lossy, ReplacesEachMaximalInvalidSubpartWithOneReplacementCharact
     }
 }
 
+// Reads cut at every byte of every character: the held part and the rest join into the text.
+TEST(IncompleteUtf8Suffix, HoldsBackExactlyTheStartOfACutCharacter) {
+    const std::string text = "a\xc3\xa4\xe2\x82\xac\xe6\xbc\xa2\xf0\x9f\x98\x80z";
+    for (size_t cut = 0; cut <= text.size(); ++cut) {
+        std::string first = text.substr(0, cut);
+        size_t held = incomplete_utf8_suffix(first);
+        std::string sent = first.substr(0, first.size() - held);
+        std::string next = first.substr(first.size() - held) + text.substr(cut);
+        EXPECT_EQ(decode_utf8_lossy(sent) + decode_utf8_lossy(next), text) << "cut at " << cut;
+    }
+}
+
+TEST(IncompleteUtf8Suffix, HoldsNothingThatCanNeverBecomeACharacter) {
+    const std::pair<const char*, size_t> cases[] = {
+        {"abc", 0},           {"\xc3", 1},         {"\xe2\x82", 2},   {"\xf0\x9f\x98", 3},
+        {"\x80", 0},          {"\xc0", 0},         {"\xff", 0},        {"\xe0\x80", 0},
+        {"\xed\xa0", 0},     {"\xf4\x90", 0},    {"\xf5", 0},        {"\xc3\xa4", 0},
+        {"\x82\xac\x80", 0},
+    };
+    for (const auto& [bytes, held] : cases) EXPECT_EQ(incomplete_utf8_suffix(bytes), held) << bytes;
+}
+
 TEST(TrimUnicodeWhitespace, RemovesUnicodeWhiteSpaceAtBothEndsOnly) {
     const DecodeCase cases[] = {
         {"ascii blanks", " \t ls -la \r\n", "ls -la"},

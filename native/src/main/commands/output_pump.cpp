@@ -108,21 +108,41 @@ std::size_t OutputPump::run_cycle() {
     std::size_t emitted = 0;
     for (OutputRecord& output : *outputs) {
         auto found = undelivered_remainders.find(output.id);
-        if (found != undelivered_remainders.end()) {
+        const bool last = found != undelivered_remainders.end();
+        if (last) {
             output.bytes += found->second->remaining_output;
             undelivered_remainders.erase(found);
         }
-        emitted += output.bytes.size();
-        emit("pty-output", output_payload(output.id, std::move(output.bytes)));
+        std::string bytes = decodable(output.id, std::move(output.bytes), last);
+        if (bytes.empty()) continue;
+        emitted += bytes.size();
+        emit("pty-output", output_payload(output.id, std::move(bytes)));
     }
     if (!exits) return emitted;
     for (const ExitRecord& exit : *exits) {
-        if (undelivered_remainders.contains(exit.id) && !exit.remaining_output.empty()) {
-            emit("pty-output", output_payload(exit.id, exit.remaining_output));
+        if (undelivered_remainders.contains(exit.id)) {
+            std::string bytes = decodable(exit.id, exit.remaining_output, true);
+            if (!bytes.empty()) emit("pty-output", output_payload(exit.id, std::move(bytes)));
         }
+        carried_.erase(exit.id);
         emit("pty-exit", exit_payload(exit.id, exit.code));
     }
     return emitted;
+}
+
+std::string OutputPump::decodable(const std::string& id, std::string bytes, bool last) {
+    auto carried = carried_.find(id);
+    if (carried != carried_.end()) {
+        bytes.insert(0, carried->second);
+        carried_.erase(carried);
+    }
+    // A shell's last output has no next drain: what it left unfinished is replaced there.
+    if (last) return bytes;
+    if (size_t held = incomplete_utf8_suffix(bytes); held > 0) {
+        carried_.emplace(id, bytes.substr(bytes.size() - held));
+        bytes.resize(bytes.size() - held);
+    }
+    return bytes;
 }
 
 void OutputPump::emit(std::string_view event, const nlohmann::json& payload) {

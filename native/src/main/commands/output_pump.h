@@ -4,7 +4,9 @@
 #include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <thread>
+#include <unordered_map>
 
 #include "main/commands/app_state.h"
 #include "main/commands/cycle_pacer.h"
@@ -45,8 +47,13 @@ class OutputPump {
     void emit(std::string_view event, const nlohmann::json& payload);
     void run(std::stop_token stop, const std::shared_ptr<OutputSignal>& arrived);
 
+    // Per terminal, the bytes that began a character its last read cut short: they go out
+    // with the next drain, so that the character arrives whole. Only the cycle touches it.
+    std::string decodable(const std::string& id, std::string bytes, bool last);
+
     AppState& state_;
     EventSink& sink_;
+    std::unordered_map<std::string, std::string> carried_;
     std::mutex sleep_mutex_;
     std::condition_variable_any sleep_;
     std::jthread thread_;

@@ -114,6 +114,28 @@ std::string decode_utf8_lossy(std::string_view bytes) {
     return out;
 }
 
+size_t incomplete_utf8_suffix(std::string_view bytes) {
+    const size_t n = bytes.size();
+    for (size_t length = 1; length <= 3 && length <= n; ++length) {
+        auto lead = static_cast<unsigned char>(bytes[n - length]);
+        if ((lead & 0xC0) == 0x80) continue;  // a continuation byte: the lead is further back
+        size_t needed = lead >= 0xF0 && lead <= 0xF4   ? 4
+                        : lead >= 0xE0 && lead <= 0xEF ? 3
+                        : lead >= 0xC2 && lead <= 0xDF ? 2
+                                                       : 0;
+        if (length >= needed) return 0;  // complete, or never a character
+        if (length > 1) {
+            // The second byte's range depends on the lead (no overlong forms, no surrogates).
+            auto second = static_cast<unsigned char>(bytes[n - length + 1]);
+            unsigned char lower = lead == 0xE0 ? 0xA0 : lead == 0xF0 ? 0x90 : 0x80;
+            unsigned char upper = lead == 0xED ? 0x9F : lead == 0xF4 ? 0x8F : 0xBF;
+            if (second < lower || second > upper) return 0;
+        }
+        return length;
+    }
+    return 0;
+}
+
 std::string_view trim_unicode_whitespace(std::string_view text) {
     size_t begin = 0;
     while (begin < text.size()) {

@@ -9,6 +9,10 @@ namespace pimlet {
 // sequence at the end) becomes one U+FFFD, as the Unicode standard recommends and browsers do.
 [[nodiscard]] std::string decode_utf8_lossy(std::string_view bytes);
 
+// How many bytes at the end of `bytes` begin a character that the next bytes could complete
+// (0 to 3): a reader holds them back rather than decode a character cut by its read.
+[[nodiscard]] size_t incomplete_utf8_suffix(std::string_view bytes);
+
 // Unicode white space, for trimming decoded text.
 [[nodiscard]] std::string_view trim_unicode_whitespace(std::string_view text);
 
