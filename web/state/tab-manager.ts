@@ -775,8 +775,8 @@ export class TabManager implements AgentStateHost {
   }
 
   /**
-   * Where the composer's text would go now, for the composer to say so: a busy tab's reader
-   * takes it at once, and a secret is masked whatever state the screen suggests.
+   * Where the composer's text would go now, for the composer to say so: whoever reads the
+   * terminal takes it at once, whatever state the screen suggests, and a secret is masked.
    */
   inputTarget(tabId: string): InputTarget {
     const tab = this.getTab(tabId);
@@ -784,7 +784,7 @@ export class TabManager implements AgentStateHost {
     if (!tab) return { kind: "prompt" };
     const busy = isBusy(tab.state);
     const reading = terminal !== undefined && hasMarks(terminal) && (terminal.phase === "running" || terminal.commandSent) && terminal.readingTerminal;
-    if (reading && (busy || terminal.secretInput)) {
+    if (reading) {
       // With no program in front, the shell itself reads: a `read`, or the rest of a line.
       const program = terminal.phase === "running" ? (tab.program ?? tab.shellName) : tab.shellName;
       return { kind: "program", name: program ?? "the shell", secret: terminal.secretInput };
