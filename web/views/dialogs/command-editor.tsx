@@ -1,4 +1,4 @@
-import { useCallback, useEffect, useState } from "react";
+import { useCallback, useState } from "react";
 import {
   DEFAULT_COMMAND_COLOR,
   DEFAULT_COMMAND_ICON,
@@ -9,6 +9,7 @@ import { ColorChoices } from "./color-choices";
 import { CommandPreview } from "./command-preview";
 import { DialogFrame } from "./dialog-frame";
 import { IconPicker } from "./icon-picker";
+import { useEscapeKey } from "./use-escape-key";
 
 export type CommandEditorValues = NewCommandFields;
 
@@ -55,17 +56,10 @@ export function CommandEditor(props: CommandEditorProps) {
   const canSave = values.name.trim() !== "" && values.command.trim() !== "";
 
   // The window's Escape first closes the emoji grid, and only then cancels.
-  const { onCancel } = props;
-  useEffect(() => {
-    const onKeyDown = (event: KeyboardEvent) => {
-      if (event.key !== "Escape") return;
-      event.preventDefault();
-      if (iconPopoverOpen) setIconPopoverOpen(false);
-      else onCancel();
-    };
-    window.addEventListener("keydown", onKeyDown);
-    return () => window.removeEventListener("keydown", onKeyDown);
-  }, [iconPopoverOpen, onCancel]);
+  useEscapeKey(() => {
+    if (iconPopoverOpen) setIconPopoverOpen(false);
+    else props.onCancel();
+  });
 
   const save = () => {
     if (!canSave) return;

@@ -1,7 +1,8 @@
-import { useCallback, useEffect, useRef, useState } from "react";
+import { useCallback, useRef, useState } from "react";
 import { useLibrary } from "../bindings/use-library";
 import { DialogFrame } from "./dialog-frame";
 import { closeWindow, publishLibraryChangeAndClose } from "./library-change";
+import { useEscapeKey } from "./use-escape-key";
 import { useStoreStart } from "./use-store-start";
 
 /** The "new-folder" window. */
@@ -12,15 +13,7 @@ export function NewFolderView() {
   const creating = useRef(false);
   const cancel = useCallback(() => void closeWindow(), []);
 
-  useEffect(() => {
-    const onKeyDown = (event: KeyboardEvent) => {
-      if (event.key !== "Escape") return;
-      event.preventDefault();
-      cancel();
-    };
-    window.addEventListener("keydown", onKeyDown);
-    return () => window.removeEventListener("keydown", onKeyDown);
-  }, [cancel]);
+  useEscapeKey(cancel);
 
   const create = async () => {
     const folderName = name.trim();

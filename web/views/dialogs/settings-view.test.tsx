@@ -67,6 +67,13 @@ describe("settings window", () => {
     expect(fixture.bridge.callsOf("open_url")).toEqual([{ url }]);
   });
 
+  it("closes on Escape, as the other dialog windows do", async () => {
+    await openSettings();
+    fireEvent.keyDown(window, { key: "Escape" });
+    await settle();
+    expect(fixture.bridge.closeCount).toBe(1);
+  });
+
   it("shows the wordmark and the version in the footer", async () => {
     await openSettings();
     expect(screen.getByAltText("Pimlet").getAttribute("src")).toBe("/pimlet-wordmark.svg");

@@ -5,6 +5,8 @@ import { useTheme } from "../bindings/use-theme";
 import { APP_VERSION_LABEL } from "../shared/app-version";
 import { ContrastSetting } from "./contrast-setting";
 import { DialogFrame } from "./dialog-frame";
+import { closeWindow } from "./library-change";
+import { useEscapeKey } from "./use-escape-key";
 import { useStoreStart } from "./use-store-start";
 
 const THEME_OPTIONS: readonly { value: ThemePreference; label: string; icon: string }[] = [
@@ -28,6 +30,7 @@ function openInBrowser(event: MouseEvent<HTMLAnchorElement>, href: string): void
 export function SettingsView() {
   const { theme, store } = useTheme();
   useStoreStart(store);
+  useEscapeKey(() => void closeWindow());
 
   return (
     <DialogFrame title="Settings" bodyClassName="settings-body">
