@@ -210,6 +210,7 @@ export class FakeBridge implements BridgeTransport {
       case "shell.window.toggleMaximize":
       case "shell.window.holdClose":
       case "shell.app.holdQuit":
+      case "shell.theme.set":
         return null;
       case "shell.app.quit":
         this.quitCount += 1;

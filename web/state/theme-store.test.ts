@@ -22,14 +22,16 @@ function fakeEnvironment(systemDark: boolean) {
   const attributes = new Map<string, string>();
   const scheme = new FakeSystemScheme(systemDark);
   const queries: string[] = [];
+  const desktop: string[] = [];
   const environment: ThemeEnvironment = {
     setRootAttribute: (name, value) => void attributes.set(name, value),
     matchMedia: (query) => {
       queries.push(query);
       return scheme;
     },
+    showDesktopTheme: (preference) => void desktop.push(preference),
   };
-  return { environment, attributes, scheme, queries };
+  return { environment, attributes, scheme, queries, desktop };
 }
 
 let fake: FakeBridge;
@@ -138,5 +140,22 @@ describe("ThemeStore across windows", () => {
       "system",
       "light",
     ]);
+  });
+});
+
+describe("ThemeStore and the desktop's parts of the window", () => {
+  // The menu bar stayed light in a dark window: GTK draws it and was never told.
+  it("are told the choice at start, on a change here and on another window's change", async () => {
+    fake.seedStore("preferences.json", { theme: "dark" });
+    const settings = new ThemeStore(fakeEnvironment(false).environment);
+    const main = fakeEnvironment(false);
+    const mainStore = new ThemeStore(main.environment);
+    await mainStore.init();
+    await settings.init();
+    expect(main.desktop).toEqual(["dark"]);
+    mainStore.setTheme("light");
+    settings.setTheme("system");
+    await vi.advanceTimersByTimeAsync(0);
+    expect(main.desktop).toEqual(["dark", "light", "system"]);
   });
 });

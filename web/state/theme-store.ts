@@ -1,5 +1,6 @@
 // The theme preference, saved in "preferences.json" and applied as "data-theme" on the root
 // element, which the style sheet keys its colour tokens on.
+import { setDesktopTheme } from "../platform/desktop-theme";
 import { emitToAllWindows, listenEvent } from "../platform/events";
 import { ensureVersion, preferencesStore, saveNow, scheduleSave } from "./stores";
 
@@ -18,6 +19,8 @@ export interface ColorSchemeQuery {
 export interface ThemeEnvironment {
   setRootAttribute(name: string, value: string): void;
   matchMedia(query: string): ColorSchemeQuery | null;
+  /** Tells the native side, which draws the menu bar and the dialogs in the same theme. */
+  showDesktopTheme(preference: ThemePreference): void;
 }
 
 function pageEnvironment(): ThemeEnvironment {
@@ -27,6 +30,11 @@ function pageEnvironment(): ThemeEnvironment {
     },
     matchMedia(query) {
       return typeof globalThis.matchMedia === "function" ? globalThis.matchMedia(query) : null;
+    },
+    showDesktopTheme(preference) {
+      setDesktopTheme(preference).catch(() => {
+        // GTK's parts keep their theme; the page shows the chosen one either way.
+      });
     },
   };
 }
@@ -103,6 +111,7 @@ export class ThemeStore {
 
   applyTheme(): void {
     this.environment.setRootAttribute("data-theme", this.resolved);
+    this.environment.showDesktopTheme(this.theme);
   }
 
   /** Follows the system's light or dark switch while "system" is chosen. */

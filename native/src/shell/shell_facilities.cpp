@@ -1,6 +1,6 @@
 // The shell's own facilities that pages call as "shell.<area>.<verb>": windows, quitting, the
-// event bus, key-value stores and the open dialog. All run on the main thread and answer at once,
-// except the dialog, which answers when the user is done with it.
+// event bus, key-value stores, the open dialog and the theme of GTK's own parts. All run on the
+// main thread and answer at once, except the dialog, which answers when the user is done with it.
 #include "shell/atomic_file.h"
 #include "shell/data_directory.h"
 #include "shell/file_dialog.h"
@@ -66,6 +66,8 @@ void ShellHost::handle_facility(WebWindow& from, const BridgeCall& call,
         from.close_now();
     } else if (cmd.starts_with("shell.window.")) {
         reply(window_facility(from, cmd, call.args));
+    } else if (cmd == "shell.theme.set") {
+        reply(theme_facility(call.args));
     } else {
         reply(std::unexpected("unknown command: " + cmd));
     }
@@ -167,6 +169,34 @@ BridgeResult ShellHost::window_facility(WebWindow& from, const std::string& cmd,
         return nullptr;
     }
     return std::unexpected("unknown command: " + cmd);
+}
+
+// The page draws its own theme. GTK draws the rest of the window (the menu bar, the file
+// dialog), which is asked for the dark variant of its theme while the page is dark. "system"
+// gives the desktop's own preference back, which is also what the page's prefers-color-scheme
+// then follows.
+BridgeResult ShellHost::theme_facility(const nlohmann::json& args) {
+    auto scheme = string_argument("shell.theme.set", args, "scheme");
+    if (!scheme) return std::unexpected(scheme.error());
+    GtkSettings* settings = gtk_settings_get_default();
+    if (settings == nullptr) return nullptr;
+    gboolean prefers_dark = FALSE;
+    g_object_get(settings, "gtk-application-prefer-dark-theme", &prefers_dark, nullptr);
+    if (!desktop_prefers_dark_) desktop_prefers_dark_ = prefers_dark != FALSE;
+    bool dark = false;
+    if (*scheme == "dark") {
+        dark = true;
+    } else if (*scheme == "system") {
+        dark = *desktop_prefers_dark_;
+    } else if (*scheme != "light") {
+        return std::unexpected(
+            "invalid argument \"scheme\" for shell.theme.set: expected "
+            "\"light\", \"dark\" or \"system\"");
+    }
+    if ((prefers_dark != FALSE) != dark) {
+        g_object_set(settings, "gtk-application-prefer-dark-theme", dark ? TRUE : FALSE, nullptr);
+    }
+    return nullptr;
 }
 
 }  // namespace pimlet::shell

@@ -94,6 +94,7 @@ private:
     void save_store(const nlohmann::json& args, Application::Reply reply);
     [[nodiscard]] BridgeResult window_facility(WebWindow& from, const std::string& verb,
                                                const nlohmann::json& args);
+    [[nodiscard]] BridgeResult theme_facility(const nlohmann::json& args);
 
     ShellConfig config_;
     Application::CommandHandler commands_;
@@ -109,6 +110,9 @@ private:
     Application::MenuHandler menu_handler_;
     StoreRegistry stores_;
     WindowStateMemory window_states_;
+    // The desktop's own dark-theme preference, kept from before the pages first set theirs, to
+    // go back to when the user's choice is "follow the system".
+    std::optional<bool> desktop_prefers_dark_;
 
     Application* app_ = nullptr;
     Application::SetupHook setup_;
