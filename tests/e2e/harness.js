@@ -150,10 +150,11 @@ export async function startWorld(options = {}) {
         env: { ...process.env, DISPLAY: xvfb.display },
       });
     },
-    // Types text through the X server into the newest visible window with this title.
+    // Types text into the newest visible window with this title, into whatever has the focus
+    // there, as a keyboard does (see pressKeys).
     typeText(windowTitle, text) {
-      const id = world.focusWindow(windowTitle);
-      execFileSync("xdotool", ["type", "--window", id, "--delay", "20", text], {
+      world.focusWindow(windowTitle);
+      execFileSync("xdotool", ["type", "--clearmodifiers", "--delay", "20", text], {
         env: { ...process.env, DISPLAY: xvfb.display },
       });
     },

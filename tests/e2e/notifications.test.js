@@ -129,7 +129,7 @@ test("Ctrl+Shift+J walks the tabs that need attention across both windows, raisi
   const { world, app } = await openWorkspace(t);
   await app.record();
   await addTabs(app, 6);
-  world.pressKeys("Pimlet", "ctrl+t");
+  world.pressKeys("Pimlet", "ctrl+shift+t");
   await app.waitForWindowCount(2);
   await app.switchToLabel("overflow");
   await waitForWorkspace(app);

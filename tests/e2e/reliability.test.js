@@ -37,7 +37,7 @@ async function paneNames(app) {
 test("Quit right after renames in both windows closes both at once and keeps the names", async (t) => {
   const { world, app } = await openWorkspace(t);
   await addTabs(app, 6);
-  world.pressKeys("Pimlet", "ctrl+t");
+  world.pressKeys("Pimlet", "ctrl+shift+t");
   await app.waitForWindowCount(2);
   await app.switchToLabel("overflow");
   await waitForWorkspace(app);

@@ -87,7 +87,7 @@ for (const theme of ["dark", "light"]) {
     }
 
     // The seventh tab opens the overflow window.
-    world.pressKeys("Pimlet", "ctrl+t");
+    world.pressKeys("Pimlet", "ctrl+shift+t");
     await app.waitForWindowCount(2);
     await waitUntil(async () => world.windowIds("Pimlet — Terminals").length > 0, "the overflow window", 20000);
     await new Promise((r) => setTimeout(r, 1500));

@@ -73,12 +73,13 @@ test("menu keys in the main window and in a second window reach every window as 
   await app.switchToLabel("main");
   await app.record();
 
-  world.pressKeys("Pimlet", "ctrl+t");
-  world.pressKeys("Settings", "ctrl+t");
+  world.pressKeys("Pimlet", "ctrl+shift+t");
+  world.pressKeys("Settings", "ctrl+shift+t");
   world.pressKeys("Pimlet", "ctrl+shift+bracketright", "ctrl+3");
-  // Ctrl+C is the page's (the composer's interrupt key): no menu item takes it.
-  world.pressKeys("Pimlet", "ctrl+c");
-  world.pressKeys("Pimlet", "ctrl+w");
+  // Ctrl+C is the page's (the composer's interrupt key), and Ctrl+W its line editing's: no menu
+  // item takes them.
+  world.pressKeys("Pimlet", "ctrl+c", "ctrl+w");
+  world.pressKeys("Pimlet", "ctrl+shift+w");
 
   for (const label of ["main", "settings"]) {
     await app.switchToLabel(label);
@@ -86,6 +87,6 @@ test("menu keys in the main window and in a second window reach every window as 
     const menuEvents = (await app.recorded()).filter((e) => e.event === "menu-event").map((e) => e.payload);
     assert.deepEqual(menuEvents, ["new_tab", "new_tab", "next_tab", "tab_3", "close_tab"], label);
   }
-  // Ctrl+W went to Close Terminal: both windows are still there.
+  // Ctrl+Shift+W went to Close Terminal: both windows are still there.
   assert.equal((await app.driver.getAllWindowHandles()).length, 2);
 });

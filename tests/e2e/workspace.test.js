@@ -146,13 +146,13 @@ test("three and five panes take the grid's layouts, and closing a tab moves the 
   assert.equal(await textOf(app, `${pane(1)} .empty-headline .accent`), "fresh idea.");
 });
 
-test("menu shortcuts act on tabs: Ctrl+T, Ctrl+W, Ctrl+1..9, Ctrl+K and Ctrl+B", async (t) => {
+test("menu shortcuts act on tabs: Ctrl+Shift+T, Ctrl+Shift+W, Ctrl+1..9, Ctrl+Shift+K and Ctrl+Shift+B", async (t) => {
   const { world, app } = await openWorkspace(t);
   const activeName = () => textOf(app, ".tab-item.active .tab-name");
 
-  world.pressKeys("Pimlet", "ctrl+t");
-  await waitUntil(async () => (await count(app, ".grid-pane")) === 2, "Ctrl+T to open a tab");
-  world.pressKeys("Pimlet", "ctrl+t");
+  world.pressKeys("Pimlet", "ctrl+shift+t");
+  await waitUntil(async () => (await count(app, ".grid-pane")) === 2, "Ctrl+Shift+T to open a tab");
+  world.pressKeys("Pimlet", "ctrl+shift+t");
   await waitUntil(async () => (await count(app, ".grid-pane")) === 3, "a third tab");
   assert.match(await activeName(), /Terminal 3/);
 
@@ -161,25 +161,25 @@ test("menu shortcuts act on tabs: Ctrl+T, Ctrl+W, Ctrl+1..9, Ctrl+K and Ctrl+B",
   world.pressKeys("Pimlet", "ctrl+2");
   await waitUntil(async () => /Terminal 2/.test(await activeName()), "Ctrl+2 to select the second tab");
 
-  world.pressKeys("Pimlet", "ctrl+w");
-  await waitUntil(async () => (await count(app, ".grid-pane")) === 2, "Ctrl+W to close the active tab");
+  world.pressKeys("Pimlet", "ctrl+shift+w");
+  await waitUntil(async () => (await count(app, ".grid-pane")) === 2, "Ctrl+Shift+W to close the active tab");
   assert.ok(!(await textOf(app, ".tab-item .tab-name")).includes("Terminal 2"));
 
   world.pressKeys("Pimlet", "ctrl+1");
   await waitUntil(async () => /Terminal 1/.test(await activeName()), "the first tab again");
   await typeCommand(app, 1, "echo before-clear");
   await waitForText(app, `${pane(1)} .msg-output`, "before-clear");
-  world.pressKeys("Pimlet", "ctrl+k");
+  world.pressKeys("Pimlet", "ctrl+shift+k");
   await waitForSelector(app, `${pane(1)} .empty-state`, 5000);
   await typeCommand(app, 1, "echo shell-still-here");
   await waitForText(app, `${pane(1)} .msg-output`, "shell-still-here");
 
   const sidebarShown = () => app.driver.executeScript(`const s = document.querySelector(".sidebar"); return !!s && s.offsetWidth > 0;`);
   assert.equal(await sidebarShown(), true);
-  world.pressKeys("Pimlet", "ctrl+b");
-  await waitUntil(async () => !(await sidebarShown()), "Ctrl+B to hide the sidebar");
-  world.pressKeys("Pimlet", "ctrl+b");
-  await waitUntil(sidebarShown, "Ctrl+B to show it again");
+  world.pressKeys("Pimlet", "ctrl+shift+b");
+  await waitUntil(async () => !(await sidebarShown()), "Ctrl+Shift+B to hide the sidebar");
+  world.pressKeys("Pimlet", "ctrl+shift+b");
+  await waitUntil(sidebarShown, "Ctrl+Shift+B to show it again");
 });
 
 test("the palette finds a tab by its directory and runs an unknown query as a command", async (t) => {
@@ -259,7 +259,7 @@ test("a seventh tab opens in the overflow window, which shows it as its own work
   const plus = await app.driver.findElement(By.css(".tab-actions .icon-btn"));
   assert.equal(await plus.getAttribute("title"), "New Terminal", "a seventh goes to the overflow window");
 
-  world.pressKeys("Pimlet", "ctrl+t");
+  world.pressKeys("Pimlet", "ctrl+shift+t");
   await app.waitForWindowCount(2);
   await app.switchToLabel("overflow");
   await waitForWorkspace(app);

@@ -37,11 +37,13 @@ std::vector<Submenu> application_menu(const std::string& app_name) {
                         separator(),
                         standard(MenuAction::quit, "Quit " + app_name, "<Control>q"),
                     }});
-    // Close Window has no key: Ctrl+W belongs to Close Terminal.
+    // Ctrl+T, Ctrl+W, Ctrl+K and Ctrl+B are the shell's and its programs' (transpose, erase a
+    // word, kill the line, tmux's prefix), so the tab keys take Shift as well, as Linux
+    // terminals do. Close Window has no key: Ctrl+Shift+W belongs to Close Terminal.
     menu.push_back({"File",
                     {
-                        custom("New Terminal", "new_tab", "<Control>t"),
-                        custom("Close Terminal", "close_tab", "<Control>w"),
+                        custom("New Terminal", "new_tab", "<Shift><Control>t"),
+                        custom("Close Terminal", "close_tab", "<Shift><Control>w"),
                         separator(),
                         standard(MenuAction::close_window, "Close Window"),
                     }});
@@ -57,9 +59,9 @@ std::vector<Submenu> application_menu(const std::string& app_name) {
                     }});
     menu.push_back({"View",
                     {
-                        custom("Clear Terminal", "clear", "<Control>k"),
+                        custom("Clear Terminal", "clear", "<Shift><Control>k"),
                         separator(),
-                        custom("Toggle Sidebar", "toggle_sidebar", "<Control>b"),
+                        custom("Toggle Sidebar", "toggle_sidebar", "<Shift><Control>b"),
                         separator(),
                         standard(MenuAction::toggle_fullscreen, "Full Screen", "F11"),
                     }});

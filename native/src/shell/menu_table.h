@@ -39,7 +39,10 @@ struct Submenu {
     std::vector<MenuItem> items;
 };
 
-// The application menu bar, in order: Pimlet, File, Edit, View, Window.
+// The application menu bar, in order: Pimlet, File, Edit, View, Window. An item's key reaches
+// the page first (see WebWindow), so where a terminal has the keys, a key it sends is the
+// terminal's; the tab keys take Shift as well, which a terminal sends nothing for, so they act
+// wherever the focus is.
 [[nodiscard]] std::vector<Submenu> application_menu(const std::string& app_name);
 
 }  // namespace pimlet::shell

@@ -98,6 +98,7 @@ WebWindow::WebWindow(ShellHost& host, const WindowOptions& options,
     g_signal_connect(window_, "destroy", G_CALLBACK(on_destroy), this);
     g_signal_connect(window_, "configure-event", G_CALLBACK(on_configure), this);
     g_signal_connect(window_, "window-state-event", G_CALLBACK(on_window_state), this);
+    g_signal_connect(window_, "key-press-event", G_CALLBACK(on_key_press), this);
 
     if (!host.menu().empty()) add_menu_bar(host.menu());
     webkit_web_view_load_uri(view_, address.c_str());
@@ -303,6 +304,20 @@ gboolean WebWindow::on_button_press(GtkWidget*, GdkEventButton* event, gpointer 
                   event->time};
     }
     return FALSE;
+}
+
+// GTK offers a window's accelerators a key before the focused widget. That would take from a
+// terminal in the page the control keys it sends (Ctrl+Q resumes output, Ctrl+M is Enter,
+// Ctrl+3 is Escape) and from a text field the keys it edits with. So the page has every key
+// first: the web view hands it to the page and answers at once, and a key the page leaves comes
+// back here from WebKit, the view lets it through, and the menu gets it then. Every key takes
+// that one road, so keys act in the order they were pressed.
+gboolean WebWindow::on_key_press(GtkWidget*, GdkEventKey* event, gpointer self) {
+    auto* window = static_cast<WebWindow*>(self);
+    if (gtk_window_propagate_key_event(window->window_, event)) return TRUE;
+    // Past GtkWindow's own key bindings too: they would move the focus out of the page.
+    gtk_window_activate_key(window->window_, event);
+    return TRUE;
 }
 
 gboolean WebWindow::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,

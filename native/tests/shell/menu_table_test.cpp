@@ -24,16 +24,16 @@ TEST(ApplicationMenu, HasFiveSubmenusInOrder) {
     EXPECT_EQ(titles, (std::vector<std::string>{"Pimlet", "File", "Edit", "View", "Window"}));
 }
 
-TEST(ApplicationMenu, CustomItemsCarryTheirIdsAndControlAccelerators) {
+TEST(ApplicationMenu, CustomItemsCarryTheirIdsAndAccelerators) {
     struct Expected {
         std::string submenu, label, id, accelerator;
     };
     std::vector<Expected> expected = {
         {"Pimlet", "Preferences…", "prefs", "<Control>comma"},
-        {"File", "New Terminal", "new_tab", "<Control>t"},
-        {"File", "Close Terminal", "close_tab", "<Control>w"},
-        {"View", "Clear Terminal", "clear", "<Control>k"},
-        {"View", "Toggle Sidebar", "toggle_sidebar", "<Control>b"},
+        {"File", "New Terminal", "new_tab", "<Shift><Control>t"},
+        {"File", "Close Terminal", "close_tab", "<Shift><Control>w"},
+        {"View", "Clear Terminal", "clear", "<Shift><Control>k"},
+        {"View", "Toggle Sidebar", "toggle_sidebar", "<Shift><Control>b"},
         {"Window", "Next Terminal", "next_tab", "<Shift><Control>bracketright"},
         {"Window", "Previous Terminal", "prev_tab", "<Shift><Control>bracketleft"},
         {"Window", "Next Tab Needing Attention", "next_attention", "<Shift><Control>j"},
@@ -59,7 +59,7 @@ TEST(ApplicationMenu, CustomItemsCarryTheirIdsAndControlAccelerators) {
     }
 }
 
-TEST(ApplicationMenu, ControlWBelongsToCloseTerminalAlone) {
+TEST(ApplicationMenu, CloseWindowHasNoKeySoCtrlShiftWClosesATerminal) {
     const auto menu = application_menu("Pimlet");
     const auto close_window = items_with(menu, MenuAction::close_window);
     ASSERT_EQ(close_window.size(), 1u);

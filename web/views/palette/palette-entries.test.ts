@@ -17,9 +17,9 @@ const entries = buildPaletteEntries(
 describe("palette entries", () => {
   it("lists actions, tabs, processes and commands with their labels and hints", () => {
     expect(entries.map((entry) => [entry.id, entry.label, entry.hint])).toEqual([
-      ["new-tab", "New Terminal", "Ctrl+T"],
-      ["close-tab", "Close Terminal", "Ctrl+W"],
-      ["toggle-sidebar", "Toggle Sidebar", "Ctrl+B"],
+      ["new-tab", "New Terminal", "Ctrl+Shift+T"],
+      ["close-tab", "Close Terminal", "Ctrl+Shift+W"],
+      ["toggle-sidebar", "Toggle Sidebar", "Ctrl+Shift+B"],
       ["next-attention", "Next Tab Needing Attention", "Ctrl+Shift+J"],
       ["tab-a", "🦊 Docs", "~/work/pimlet-docs"],
       ["tab-b", "🦊 Server", "~/work/api"],

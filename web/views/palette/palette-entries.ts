@@ -28,9 +28,9 @@ export function buildPaletteEntries(
   commands: readonly SavedCommand[],
 ): PaletteEntry[] {
   const entries: PaletteEntry[] = [
-    { category: "Actions", id: "new-tab", label: "New Terminal", hint: "Ctrl+T", action: { kind: "new-tab" } },
-    { category: "Actions", id: "close-tab", label: "Close Terminal", hint: "Ctrl+W", action: { kind: "close-tab" } },
-    { category: "Actions", id: "toggle-sidebar", label: "Toggle Sidebar", hint: "Ctrl+B", action: { kind: "toggle-sidebar" } },
+    { category: "Actions", id: "new-tab", label: "New Terminal", hint: "Ctrl+Shift+T", action: { kind: "new-tab" } },
+    { category: "Actions", id: "close-tab", label: "Close Terminal", hint: "Ctrl+Shift+W", action: { kind: "close-tab" } },
+    { category: "Actions", id: "toggle-sidebar", label: "Toggle Sidebar", hint: "Ctrl+Shift+B", action: { kind: "toggle-sidebar" } },
     {
       category: "Actions",
       id: "next-attention",
