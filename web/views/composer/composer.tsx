@@ -6,6 +6,7 @@ import { useLibrary } from "../bindings/use-library";
 import { useActiveTabId, useTabContent, useTabManager } from "../bindings/use-tabs";
 import { AttachControl } from "./attach-control";
 import { ChipRow } from "./chip-row";
+import { eraseBeforeCaret } from "./composer-keys";
 import { composerPlaceholder } from "./composer-placeholder";
 import { sentText } from "./sent-text";
 import { replyChipsFor } from "./reply-chips";
@@ -73,6 +74,7 @@ export function Composer({ tabId, compact }: { tabId: string; compact: boolean }
     // An open attach picker takes its keys first (Enter attaches there), and marks them handled.
     if (event.nativeEvent.defaultPrevented) return;
     if (recall.onKeyDown(event)) return;
+    if (eraseBeforeCaret(event, event.currentTarget)) return;
     if (event.key === "Enter" && !event.shiftKey && !event.nativeEvent.isComposing) {
       event.preventDefault();
       submit();
