@@ -53,7 +53,9 @@ std::vector<Submenu> application_menu(const std::string& app_name) {
                         edit(MenuAction::redo, "Redo", "<Shift><Control>z"),
                         separator(),
                         edit(MenuAction::cut, "Cut", "<Control>x"),
-                        edit(MenuAction::copy, "Copy", "<Control>c"),
+                        // Ctrl+C stays the interrupt wherever a terminal has the keys; Shift
+                        // makes it a copy there too. Ctrl+C still copies in a text field.
+                        standard(MenuAction::copy, "Copy", "<Shift><Control>c"),
                         edit(MenuAction::paste, "Paste", "<Control>v"),
                         edit(MenuAction::select_all, "Select All", "<Control>a"),
                     }});

@@ -77,14 +77,18 @@ TEST(ApplicationMenu, NoTwoItemsClaimTheSameKey) {
     }
 }
 
-TEST(ApplicationMenu, EditKeysAreLeftToTheWebViewSoThePageSeesControlC) {
+TEST(ApplicationMenu, EditKeysButCopyAreLeftToTheWebViewSoThePageSeesThemFirst) {
     const auto menu = application_menu("Pimlet");
-    for (const auto action : {MenuAction::undo, MenuAction::redo, MenuAction::cut, MenuAction::copy,
+    for (const auto action : {MenuAction::undo, MenuAction::redo, MenuAction::cut,
                               MenuAction::paste, MenuAction::select_all}) {
         const auto items = items_with(menu, action);
         ASSERT_EQ(items.size(), 1u);
         EXPECT_TRUE(items[0]->accelerator_is_hint) << items[0]->label;
     }
+    const auto copy = items_with(menu, MenuAction::copy);
+    ASSERT_EQ(copy.size(), 1u);
+    EXPECT_FALSE(copy[0]->accelerator_is_hint);
+    EXPECT_EQ(copy[0]->accelerator, "<Shift><Control>c");
     for (const auto& submenu : menu) {
         if (submenu.title == "Edit") continue;
         for (const auto& item : submenu.items) EXPECT_FALSE(item.accelerator_is_hint) << item.label;

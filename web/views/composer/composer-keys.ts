@@ -35,3 +35,8 @@ export function eraseBeforeCaret(event: KeyPress, field: HTMLTextAreaElement): b
   document.execCommand("delete");
   return true;
 }
+
+/** Ctrl+C copies what is selected in the field; only without a selection is it the interrupt. */
+export function copiesSelection(field: HTMLTextAreaElement): boolean {
+  return field.selectionStart !== field.selectionEnd;
+}

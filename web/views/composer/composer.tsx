@@ -6,7 +6,7 @@ import { useLibrary } from "../bindings/use-library";
 import { useActiveTabId, useTabContent, useTabManager } from "../bindings/use-tabs";
 import { AttachControl } from "./attach-control";
 import { ChipRow } from "./chip-row";
-import { eraseBeforeCaret } from "./composer-keys";
+import { copiesSelection, eraseBeforeCaret } from "./composer-keys";
 import { composerPlaceholder } from "./composer-placeholder";
 import { sentText } from "./sent-text";
 import { replyChipsFor } from "./reply-chips";
@@ -78,7 +78,7 @@ export function Composer({ tabId, compact }: { tabId: string; compact: boolean }
     if (event.key === "Enter" && !event.shiftKey && !event.nativeEvent.isComposing) {
       event.preventDefault();
       submit();
-    } else if (event.key === "c" && event.ctrlKey) {
+    } else if (event.key === "c" && event.ctrlKey && !copiesSelection(event.currentTarget)) {
       event.preventDefault();
       stop();
     }
