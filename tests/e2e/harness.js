@@ -150,6 +150,15 @@ export async function startWorld(options = {}) {
         env: { ...process.env, DISPLAY: xvfb.display },
       });
     },
+    // Holds keys down for a while, as a slow finger does: past the X server's repeat delay
+    // (660 ms by default) the keyboard repeats them until they come up.
+    async holdKeys(windowTitle, keys, milliseconds) {
+      world.focusWindow(windowTitle);
+      const env = { ...process.env, DISPLAY: xvfb.display };
+      execFileSync("xdotool", ["keydown", "--clearmodifiers", keys], { env });
+      await new Promise((r) => setTimeout(r, milliseconds));
+      execFileSync("xdotool", ["keyup", keys], { env });
+    },
     // Types text into the newest visible window with this title, into whatever has the focus
     // there, as a keyboard does (see pressKeys).
     typeText(windowTitle, text) {

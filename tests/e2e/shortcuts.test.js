@@ -1,11 +1,41 @@
-// The app's own keys, pressed through the X server as a keyboard sends them.
+// The app's own keys, pressed through the X server as a keyboard sends them: a held key acts
+// once, Escape in Settings, and the menu bar in the page's theme.
 import { test } from "node:test";
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
 import { mkdirSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { waitUntil } from "./harness.js";
-import { clickOn, openWorkspace } from "./ui.js";
+import { addTabs, clickOn, count, openWorkspace, waitForWorkspace } from "./ui.js";
+
+const NEW_TAB = "ctrl+shift+t";
+
+// A finger that rests on the keys a little (or a machine too busy to see them come up at once)
+// makes the keyboard repeat them. The repeats went to whichever window had the focus by then,
+// the overflow window that the first press had raised, and each opened one more tab there.
+test("a held New Terminal key opens one tab, in the overflow window too", async (t) => {
+  const { world, app } = await openWorkspace(t);
+  await addTabs(app, 6);
+  world.pressKeys("Pimlet", NEW_TAB);
+  await app.waitForWindowCount(2);
+  await app.switchToLabel("overflow");
+  await waitForWorkspace(app);
+  const overflowPanes = () => count(app, ".grid-pane");
+  assert.equal(await overflowPanes(), 1);
+
+  for (const [where, expected] of [
+    ["Pimlet", 2],
+    ["Pimlet — Terminals", 3],
+  ]) {
+    await world.holdKeys(where, NEW_TAB, 1500);
+    await waitUntil(async () => (await overflowPanes()) >= expected, `a tab from the key held in ${where}`);
+    // Whatever the repeats would have opened has had time to arrive.
+    await new Promise((r) => setTimeout(r, 3000));
+    assert.equal(await overflowPanes(), expected, `one tab for the key held in ${where}`);
+  }
+  await app.switchToLabel("main");
+  assert.equal(await count(app, ".grid-pane"), 6);
+});
 
 test("Escape closes Settings, as it closes the other dialog windows", async (t) => {
   const { world, app } = await openWorkspace(t);

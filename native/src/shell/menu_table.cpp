@@ -23,6 +23,11 @@ MenuItem edit(MenuAction action, std::string label, std::string accelerator) {
     return item;
 }
 
+MenuItem repeating(MenuItem item) {
+    item.repeats = true;
+    return item;
+}
+
 MenuItem separator() { return {}; }
 
 }  // namespace
@@ -72,8 +77,8 @@ std::vector<Submenu> application_menu(const std::string& app_name) {
                        standard(MenuAction::minimize, "Minimize", "<Control>m"),
                        standard(MenuAction::toggle_maximize, "Maximize"),
                        separator(),
-                       custom("Next Terminal", "next_tab", "<Shift><Control>bracketright"),
-                       custom("Previous Terminal", "prev_tab", "<Shift><Control>bracketleft"),
+                       repeating(custom("Next Terminal", "next_tab", "<Shift><Control>bracketright")),
+                       repeating(custom("Previous Terminal", "prev_tab", "<Shift><Control>bracketleft")),
                        custom("Next Tab Needing Attention", "next_attention", "<Shift><Control>j"),
                        separator(),
                    }};

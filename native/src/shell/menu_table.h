@@ -32,6 +32,9 @@ struct MenuItem {
     // Shown beside the label but left to the web view, which performs the edit itself and lets
     // the page see the key first (the composer needs Ctrl+C for the interrupt character).
     bool accelerator_is_hint = false;
+    // Whether a held key acts again at each repeat (moving through tabs). Anything else acts
+    // once per press: a held key must not open or close a row of tabs.
+    bool repeats = false;
 };
 
 struct Submenu {

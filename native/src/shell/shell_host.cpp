@@ -234,7 +234,25 @@ std::expected<void, std::string> ShellHost::install_menu(std::vector<Submenu> me
     return {};
 }
 
+void ShellHost::note_key_press(const GdkEventKey& event) {
+    key_repeats_.press(event.hardware_keycode, event.time);
+}
+
+void ShellHost::note_key_release(const GdkEventKey& event) {
+    key_repeats_.release(event.hardware_keycode, event.time);
+}
+
+bool ShellHost::current_event_is_repeated_key() const {
+    GdkEvent* event = gtk_get_current_event();
+    if (event == nullptr) return false;
+    const bool repeated = event->type == GDK_KEY_PRESS &&
+                          key_repeats_.repeats(event->key.hardware_keycode, event->key.time);
+    gdk_event_free(event);
+    return repeated;
+}
+
 void ShellHost::activate_menu_item(WebWindow& window, const MenuItem& item) {
+    if (!item.repeats && current_event_is_repeated_key()) return;
     switch (item.action) {
         case MenuAction::custom:
             if (menu_handler_) menu_handler_(item.id);

@@ -16,6 +16,7 @@
 #include "shell/disk_writer.h"
 #include "shell/application.h"
 #include "shell/gobject_ptr.h"
+#include "shell/key_repeats.h"
 #include "shell/line_server.h"
 #include "shell/main_thread_queue.h"
 #include "shell/store_registry.h"
@@ -53,6 +54,10 @@ public:
     // The user asked this window to close (its close button, the menu's Close Window).
     void close_asked(WebWindow& window);
     void activate_menu_item(WebWindow& window, const MenuItem& item);
+    // Every window's key presses and releases, so that a held key is known whichever window
+    // its repeats reach.
+    void note_key_press(const GdkEventKey& event);
+    void note_key_release(const GdkEventKey& event);
     void open_externally(const std::string& url);
 
     // Pages: each load of an app page gets a new id; the old one is announced as gone.
@@ -95,6 +100,7 @@ private:
     [[nodiscard]] BridgeResult window_facility(WebWindow& from, const std::string& verb,
                                                const nlohmann::json& args);
     [[nodiscard]] BridgeResult theme_facility(const nlohmann::json& args);
+    [[nodiscard]] bool current_event_is_repeated_key() const;
 
     ShellConfig config_;
     Application::CommandHandler commands_;
@@ -110,6 +116,7 @@ private:
     Application::MenuHandler menu_handler_;
     StoreRegistry stores_;
     WindowStateMemory window_states_;
+    KeyRepeats key_repeats_;
     // The desktop's own dark-theme preference, kept from before the pages first set theirs, to
     // go back to when the user's choice is "follow the system".
     std::optional<bool> desktop_prefers_dark_;

@@ -99,6 +99,7 @@ WebWindow::WebWindow(ShellHost& host, const WindowOptions& options,
     g_signal_connect(window_, "configure-event", G_CALLBACK(on_configure), this);
     g_signal_connect(window_, "window-state-event", G_CALLBACK(on_window_state), this);
     g_signal_connect(window_, "key-press-event", G_CALLBACK(on_key_press), this);
+    g_signal_connect(window_, "key-release-event", G_CALLBACK(on_key_release), this);
 
     if (!host.menu().empty()) add_menu_bar(host.menu());
     webkit_web_view_load_uri(view_, address.c_str());
@@ -314,10 +315,16 @@ gboolean WebWindow::on_button_press(GtkWidget*, GdkEventButton* event, gpointer 
 // that one road, so keys act in the order they were pressed.
 gboolean WebWindow::on_key_press(GtkWidget*, GdkEventKey* event, gpointer self) {
     auto* window = static_cast<WebWindow*>(self);
+    window->host_.note_key_press(*event);
     if (gtk_window_propagate_key_event(window->window_, event)) return TRUE;
     // Past GtkWindow's own key bindings too: they would move the focus out of the page.
     gtk_window_activate_key(window->window_, event);
     return TRUE;
+}
+
+gboolean WebWindow::on_key_release(GtkWidget*, GdkEventKey* event, gpointer self) {
+    static_cast<WebWindow*>(self)->host_.note_key_release(*event);
+    return FALSE;
 }
 
 gboolean WebWindow::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,

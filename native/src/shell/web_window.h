@@ -80,6 +80,7 @@ private:
     static gboolean on_close_timeout(gpointer self);
     static gboolean on_button_press(GtkWidget*, GdkEventButton*, gpointer self);
     static gboolean on_key_press(GtkWidget*, GdkEventKey* event, gpointer self);
+    static gboolean on_key_release(GtkWidget*, GdkEventKey* event, gpointer self);
     static gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision*,
                                      WebKitPolicyDecisionType, gpointer self);
     static void on_view_close(WebKitWebView*, gpointer self);

@@ -95,6 +95,16 @@ TEST(ApplicationMenu, EditKeysButCopyAreLeftToTheWebViewSoThePageSeesThemFirst) 
     }
 }
 
+TEST(ApplicationMenu, OnlyMovingThroughTabsRepeatsWhileHeld) {
+    std::set<std::string> repeating;
+    for (const auto& submenu : application_menu("Pimlet")) {
+        for (const auto& item : submenu.items) {
+            if (item.repeats) repeating.insert(item.label);
+        }
+    }
+    EXPECT_EQ(repeating, (std::set<std::string>{"Next Terminal", "Previous Terminal"}));
+}
+
 TEST(ApplicationMenu, StandardItemsUseTheApplicationName) {
     const auto menu = application_menu("Pimlet");
     EXPECT_EQ(items_with(menu, MenuAction::about)[0]->label, "About Pimlet");
