@@ -3,7 +3,7 @@
 import { test } from "node:test";
 import assert from "node:assert/strict";
 import { waitUntil } from "./harness.js";
-import { By, Key, addTabs, openWorkspace, pane, pressInPage, textOf, waitForText } from "./ui.js";
+import { By, Key, addTabs, count, openWorkspace, pane, pressInPage, textOf, waitForText } from "./ui.js";
 
 test("the composer's caret comes to rest after ten idle seconds, and the next keys type and send as before", async (t) => {
   const { world, app } = await openWorkspace(t);
@@ -42,8 +42,11 @@ test("a session card moves its tab with Alt and an arrow: the strip and the pane
   const before = await order();
   assert.deepEqual(before.cards, ["Terminal 1", "Terminal 2", "Terminal 3"]);
 
-  // A click on the card's directory line focuses the card (and selects its tab).
+  // A click on the card's directory line selects its tab, and the keyboard goes to that tab.
   await (await app.driver.findElement(By.css(".sb-card-list .session-card:nth-child(1) .session-card-cwd"))).click();
+  await waitUntil(async () => (await count(app, `${pane(1)} .send-input:focus`)) === 1, "tab 1's composer to have the keys", 5000);
+  // A card the focus reaches as the keyboard moves through the list keeps it.
+  await app.driver.executeScript(`document.querySelector(".sb-card-list .session-card:nth-child(1)").focus()`);
   assert.equal(await focusedCard(), "Terminal 1");
   await pressInPage(app, Key.ALT, Key.ARROW_DOWN);
   const moved = ["Terminal 2", "Terminal 1", "Terminal 3"];

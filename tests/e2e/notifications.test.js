@@ -69,6 +69,7 @@ test("a background tab that asks gives one notification, and clicking it brings 
 
   await server.send(`invoke ${notice.id} default`);
   await waitUntil(async () => (await activeTab(app, 2)) === 1, "tab 2 selected by the click");
+  await waitUntil(async () => (await count(app, `${pane(2)} .send-input:focus`)) === 1, "tab 2's composer to have the keys");
 
   // GNOME's notification service delivers a click by calling the app under its id on the bus.
   const [first] = await tabIds(app);
@@ -108,6 +109,7 @@ test("a background tab that asks gives one notification, and clicking it brings 
   );
   world.pressKeys("Pimlet", "ctrl+shift+j");
   await waitUntil(async () => (await activeTab(app, 3)) === 1, "Ctrl+Shift+J to bring up tab 3");
+  await waitUntil(async () => (await count(app, `${pane(3)} .send-input:focus`)) === 1, "tab 3's composer to have the keys");
   await waitUntil(
     () => server.calls("CloseNotification").some((call) => call.id === fromTab3()[0].id),
     "tab 3's notification withdrawn",

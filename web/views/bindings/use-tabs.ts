@@ -24,6 +24,11 @@ export function useActiveTabId(): string | null {
   return useManagerValue((manager) => manager.activeTabId);
 }
 
+/** Moves on every selection, of another tab or of the same one again, and when tabs come or go. */
+export function useSelectionVersion(): number {
+  return useManagerValue((manager) => manager._activeIdVersion);
+}
+
 export function useCanCreateTab(): boolean {
   return useManagerValue((manager) => manager.canCreateTab);
 }

@@ -1,4 +1,4 @@
-import { useEffect, useRef } from "react";
+import { useEffect, useLayoutEffect, useRef } from "react";
 import type { Terminal } from "@xterm/xterm";
 import { mirrorStyleElements } from "./adopted-styles";
 import { TERMINAL_FONT_SIZE, TERMINAL_INSET, TERMINAL_LINE_HEIGHT, terminalFontFamily } from "./terminal-cell";
@@ -40,7 +40,9 @@ export function LiveTerminal({ terminal }: { terminal: Terminal }) {
     applyLook(terminal, ratioRef.current);
     if (!opened) terminal.open(host);
     else terminal.refresh(0, terminal.rows - 1);
-    terminal.focus();
+    // Only the chosen tab takes the keyboard: a program going full screen in another tab must
+    // not pull the keys away from where the user types.
+    if (container.closest(".grid-pane-active")) terminal.focus();
     return () => {
       stopMirroring();
       host.remove();
@@ -51,6 +53,17 @@ export function LiveTerminal({ terminal }: { terminal: Terminal }) {
   useEffect(() => {
     applyLook(terminal, ratio);
   }, [terminal, ratio, theme]);
+
+  // The program is done, or the transcript was asked for: the keys go back to the composer.
+  // A layout effect, so that it runs while the terminal still holds the focus, before React
+  // takes it out of the page.
+  useLayoutEffect(() => {
+    const container = containerRef.current;
+    return () => {
+      if (!container?.contains(document.activeElement)) return;
+      container.closest(".grid-pane")?.querySelector<HTMLElement>(".send-input")?.focus({ preventScroll: true });
+    };
+  }, [terminal]);
 
   return <div className="live-terminal" ref={containerRef} onClick={() => terminal.focus()} />;
 }

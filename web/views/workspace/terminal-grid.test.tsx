@@ -1,6 +1,6 @@
 // @vitest-environment jsdom
 import { act, fireEvent, screen } from "@testing-library/react";
-import { afterEach, describe, expect, it } from "vitest";
+import { afterEach, describe, expect, it, vi } from "vitest";
 import { BRAND_COLORS } from "../../state/brand-colors";
 import { GridPane } from "./grid-pane";
 import { TerminalGrid } from "./terminal-grid";
@@ -74,6 +74,51 @@ describe("TerminalGrid", () => {
     expect(manager.activeTabId).toBe(tabs[0]!.id);
     expect(panes()[0]!.classList.contains("grid-pane-active")).toBe(true);
     expect(panes()[1]!.classList.contains("grid-pane-active")).toBe(false);
+  });
+});
+
+describe("TerminalGrid keyboard", () => {
+  const focusedPane = () => panes().findIndex((pane) => pane.contains(document.activeElement));
+  const settle = () => act(async () => void (await vi.advanceTimersByTimeAsync(0)));
+  const choose = async (manager: WorkspaceUnderTest["manager"], tabId: string) => {
+    act(() => manager.selectTab(tabId));
+    await settle();
+  };
+
+  // Guards the keys staying in the tab chosen before, so that the next command ran there.
+  it("gives the chosen tab's composer the keyboard, at the start and whenever a tab is chosen", async () => {
+    const { manager, tabs } = await renderGrid(3);
+    await settle();
+    expect(focusedPane()).toBe(2);
+    expect(document.activeElement?.className).toBe("send-input");
+    await choose(manager, tabs[0]!.id);
+    expect(focusedPane()).toBe(0);
+    // Chosen again after the keys went elsewhere.
+    (document.activeElement as HTMLElement).blur();
+    await choose(manager, tabs[0]!.id);
+    expect(focusedPane()).toBe(0);
+  });
+
+  it("leaves the keyboard in a name being edited and with a selection of the chosen transcript", async () => {
+    const { manager, tabs } = await renderGrid(2);
+    await settle();
+    act(() => {
+      fireEvent.click(panes()[0]!.querySelector(".pane-name")!);
+    });
+    await settle();
+    expect(document.activeElement?.className).toContain("tc-name-input");
+
+    act(() => {
+      fireEvent.keyDown(document.activeElement!, { key: "Escape" });
+    });
+    (document.activeElement as HTMLElement).blur();
+    const range = document.createRange();
+    range.selectNodeContents(panes()[1]!.querySelector(".terminal-scroll")!);
+    document.getSelection()!.removeAllRanges();
+    document.getSelection()!.addRange(range);
+    await choose(manager, tabs[1]!.id);
+    expect(focusedPane()).toBe(-1);
+    expect(document.getSelection()!.isCollapsed).toBe(false);
   });
 });
 

@@ -1,7 +1,8 @@
-import { memo } from "react";
+import { memo, useRef } from "react";
 import { MAX_TABS_PER_WINDOW } from "../../state/tab-manager";
 import { useActiveTabId, useTabList } from "../bindings/use-tabs";
 import { GridPane } from "./grid-pane";
+import { useKeyboardFollowsTab } from "./keyboard-follows-tab";
 
 // Selecting a tab changes the props of two panes only; the others keep their last drawing.
 const Pane = memo(GridPane);
@@ -10,10 +11,12 @@ const Pane = memo(GridPane);
 export function TerminalGrid() {
   const tabs = useTabList();
   const activeTabId = useActiveTabId();
+  const gridRef = useRef<HTMLDivElement>(null);
+  useKeyboardFollowsTab(gridRef);
   const shared = tabs.length > 1;
   return (
     <div className="content">
-      <div className="terminal-grid" data-count={Math.min(tabs.length, MAX_TABS_PER_WINDOW)}>
+      <div className="terminal-grid" data-count={Math.min(tabs.length, MAX_TABS_PER_WINDOW)} ref={gridRef}>
         {tabs.map((tab, index) => (
           <Pane
             key={tab.id}
