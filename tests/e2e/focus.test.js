@@ -29,7 +29,11 @@ test("the keyboard goes to the chosen tab: at launch, after a new tab, by keys, 
 
   const keys = [
     ["ctrl+1", 1],
-    ["ctrl+3", 3],
+    ["ctrl+Tab", 2],
+    ["ctrl+Next", 3],
+    ["ctrl+Next", 1],
+    ["ctrl+shift+Tab", 3],
+    ["ctrl+Prior", 2],
     ["ctrl+2", 2],
   ];
   for (const [key, position] of keys) {

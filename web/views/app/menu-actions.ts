@@ -1,19 +1,11 @@
 // What the main window does for each item of the native menu.
 import type { TabManager } from "../../state/tab-manager";
-import { closeTabFromView, createTabFromView } from "../bindings/tab-actions";
+import { closeTabFromView, createTabFromView, selectTabBeside } from "../bindings/tab-actions";
 
 export interface MenuHandlers {
   toggleSidebar(): void;
   openSettings(): void;
   showNextTabNeedingAttention(): void;
-}
-
-function selectRelative(manager: TabManager, step: 1 | -1): void {
-  const tabs = manager.tabs;
-  const index = tabs.findIndex((tab) => tab.id === manager.activeTabId);
-  if (index < 0 || tabs.length < 2) return;
-  const next = tabs[(index + step + tabs.length) % tabs.length];
-  if (next) manager.selectTab(next.id);
 }
 
 export function runMenuAction(manager: TabManager, id: string, handlers: MenuHandlers): void {
@@ -26,10 +18,10 @@ export function runMenuAction(manager: TabManager, id: string, handlers: MenuHan
       if (active) closeTabFromView(manager, active.id);
       return;
     case "next_tab":
-      selectRelative(manager, 1);
+      selectTabBeside(manager, 1);
       return;
     case "prev_tab":
-      selectRelative(manager, -1);
+      selectTabBeside(manager, -1);
       return;
     case "clear":
       if (active) manager.clearTranscript(active.id);

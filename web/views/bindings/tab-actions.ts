@@ -8,6 +8,15 @@ export function createTabFromView(manager: TabManager, cwd?: string): void {
   manager.createTab(undefined, cwd).catch((error: unknown) => console.warn("Failed to create tab:", error));
 }
 
+/** Selects the tab `step` places after the active one (before, for -1), round from the ends. */
+export function selectTabBeside(manager: TabManager, step: 1 | -1): void {
+  const tabs = manager.tabs;
+  const index = tabs.findIndex((tab) => tab.id === manager.activeTabId);
+  if (index < 0 || tabs.length < 2) return;
+  const next = tabs[(index + step + tabs.length) % tabs.length];
+  if (next) manager.selectTab(next.id);
+}
+
 /** Every way of closing one tab comes here: a program still running in it is asked about first. */
 export function closeTabFromView(manager: TabManager, tabId: string): void {
   closeAfterAsking(manager, tabId).catch((error: unknown) => console.warn("Failed to close tab:", error));

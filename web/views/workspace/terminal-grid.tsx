@@ -3,6 +3,7 @@ import { MAX_TABS_PER_WINDOW } from "../../state/tab-manager";
 import { useActiveTabId, useTabList } from "../bindings/use-tabs";
 import { GridPane } from "./grid-pane";
 import { useKeyboardFollowsTab } from "./keyboard-follows-tab";
+import { useTabCyclingKeys } from "./tab-cycling-keys";
 
 // Selecting a tab changes the props of two panes only; the others keep their last drawing.
 const Pane = memo(GridPane);
@@ -13,6 +14,7 @@ export function TerminalGrid() {
   const activeTabId = useActiveTabId();
   const gridRef = useRef<HTMLDivElement>(null);
   useKeyboardFollowsTab(gridRef);
+  useTabCyclingKeys();
   const shared = tabs.length > 1;
   return (
     <div className="content">
