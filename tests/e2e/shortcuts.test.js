@@ -1,5 +1,5 @@
 // The app's own keys, pressed through the X server as a keyboard sends them: a held key acts
-// once, Escape in Settings, and the menu bar in the page's theme.
+// once, the page's zoom, Escape in Settings, and the menu bar in the page's theme.
 import { test } from "node:test";
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
@@ -35,6 +35,31 @@ test("a held New Terminal key opens one tab, in the overflow window too", async 
   }
   await app.switchToLabel("main");
   assert.equal(await count(app, ".grid-pane"), 6);
+});
+
+/** The page's width in CSS pixels: it shrinks as the page is zoomed in. */
+const pageWidth = (app) => app.driver.executeScript("return document.documentElement.clientWidth");
+
+test("Ctrl+= and Ctrl+- zoom the window's page, Ctrl+0 sets it back, and the zoom outlives a restart", async (t) => {
+  const { world, app } = await openWorkspace(t);
+  const natural = await pageWidth(app);
+  const zoomedBy = async () => natural / (await pageWidth(app));
+
+  world.pressKeys("Pimlet", "ctrl+equal", "ctrl+equal");
+  await waitUntil(async () => (await zoomedBy()) > 1.2, "two steps of zoom in");
+  world.pressKeys("Pimlet", "ctrl+minus");
+  await waitUntil(async () => (await zoomedBy()) < 1.15, "one step back");
+  const kept = await zoomedBy();
+  assert.ok(kept > 1.05, `still zoomed in (${kept})`);
+
+  world.pressKeys("Pimlet", "ctrl+q");
+  await waitUntil(() => world.windowIds("Pimlet").length === 0, "the app to quit", 10000);
+  const again = await world.launch();
+  await waitForWorkspace(again);
+  await waitUntil(async () => Math.abs(natural / (await pageWidth(again)) - kept) < 0.02, "the zoom of the last run");
+
+  world.pressKeys("Pimlet", "ctrl+0");
+  await waitUntil(async () => (await pageWidth(again)) === natural, "the page at its own size");
 });
 
 test("Escape closes Settings, as it closes the other dialog windows", async (t) => {

@@ -54,6 +54,14 @@ GtkWidget* build_item(const MenuItem& item, GtkAccelGroup* accelerators,
                                                    modifiers, GtkAccelFlags{});
                     }
                 }
+                for (const auto& other : item.other_accelerators) {
+                    guint other_key = 0;
+                    GdkModifierType other_modifiers{};
+                    gtk_accelerator_parse(other.c_str(), &other_key, &other_modifiers);
+                    if (other_key == 0) continue;
+                    gtk_widget_add_accelerator(widget, "activate", accelerators, other_key,
+                                               other_modifiers, GtkAccelFlags{});
+                }
             }
         }
     }

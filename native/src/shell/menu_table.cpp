@@ -28,6 +28,11 @@ MenuItem repeating(MenuItem item) {
     return item;
 }
 
+MenuItem also(MenuItem item, std::vector<std::string> other_accelerators) {
+    item.other_accelerators = std::move(other_accelerators);
+    return item;
+}
+
 MenuItem separator() { return {}; }
 
 }  // namespace
@@ -64,24 +69,32 @@ std::vector<Submenu> application_menu(const std::string& app_name) {
                         edit(MenuAction::paste, "Paste", "<Control>v"),
                         edit(MenuAction::select_all, "Select All", "<Control>a"),
                     }});
-    menu.push_back({"View",
-                    {
-                        custom("Clear Terminal", "clear", "<Shift><Control>k"),
-                        separator(),
-                        custom("Toggle Sidebar", "toggle_sidebar", "<Shift><Control>b"),
-                        separator(),
-                        standard(MenuAction::toggle_fullscreen, "Full Screen", "F11"),
-                    }});
-    Submenu window{"Window",
-                   {
-                       standard(MenuAction::minimize, "Minimize", "<Control>m"),
-                       standard(MenuAction::toggle_maximize, "Maximize"),
-                       separator(),
-                       repeating(custom("Next Terminal", "next_tab", "<Shift><Control>bracketright")),
-                       repeating(custom("Previous Terminal", "prev_tab", "<Shift><Control>bracketleft")),
-                       custom("Next Tab Needing Attention", "next_attention", "<Shift><Control>j"),
-                       separator(),
-                   }};
+    menu.push_back(
+        {"View",
+         {
+             custom("Clear Terminal", "clear", "<Shift><Control>k"),
+             separator(),
+             custom("Toggle Sidebar", "toggle_sidebar", "<Shift><Control>b"),
+             separator(),
+             also(repeating(standard(MenuAction::zoom_in, "Zoom In", "<Control>equal")),
+                  {"<Control>plus", "<Control>KP_Add"}),
+             also(repeating(standard(MenuAction::zoom_out, "Zoom Out", "<Control>minus")),
+                  {"<Control>KP_Subtract"}),
+             also(standard(MenuAction::zoom_reset, "Actual Size", "<Control>0"), {"<Control>KP_0"}),
+             separator(),
+             standard(MenuAction::toggle_fullscreen, "Full Screen", "F11"),
+         }});
+    Submenu window{
+        "Window",
+        {
+            standard(MenuAction::minimize, "Minimize", "<Control>m"),
+            standard(MenuAction::toggle_maximize, "Maximize"),
+            separator(),
+            repeating(custom("Next Terminal", "next_tab", "<Shift><Control>bracketright")),
+            repeating(custom("Previous Terminal", "prev_tab", "<Shift><Control>bracketleft")),
+            custom("Next Tab Needing Attention", "next_attention", "<Shift><Control>j"),
+            separator(),
+        }};
     for (int n = 1; n <= 9; ++n) {
         const auto digit = std::to_string(n);
         window.items.push_back(custom("Terminal " + digit, "tab_" + digit, "<Control>" + digit));

@@ -20,6 +20,9 @@ enum class MenuAction {
     paste,
     select_all,
     toggle_fullscreen,
+    zoom_in,
+    zoom_out,
+    zoom_reset,
     minimize,
     toggle_maximize,
 };
@@ -29,11 +32,13 @@ struct MenuItem {
     std::string label;
     std::string id;           // custom items only: the "menu-event" payload
     std::string accelerator;  // GTK accelerator syntax ("<Control>t"), empty for none
+    // Further keys for the same item, not shown (the keypad's, the shifted symbol's).
+    std::vector<std::string> other_accelerators;
     // Shown beside the label but left to the web view, which performs the edit itself and lets
     // the page see the key first (the composer needs Ctrl+C for the interrupt character).
     bool accelerator_is_hint = false;
-    // Whether a held key acts again at each repeat (moving through tabs). Anything else acts
-    // once per press: a held key must not open or close a row of tabs.
+    // Whether a held key acts again at each repeat (moving through tabs, zooming). Anything
+    // else acts once per press: a held key must not open or close a row of tabs.
     bool repeats = false;
 };
 

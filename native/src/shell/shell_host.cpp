@@ -216,14 +216,15 @@ std::expected<void, std::string> ShellHost::install_menu(std::vector<Submenu> me
             if (item.action == MenuAction::custom && item.id.empty()) {
                 return std::unexpected("the menu item \"" + item.label + "\" has no id");
             }
-            if (!item.accelerator.empty()) {
+            std::vector<std::string> accelerators = item.other_accelerators;
+            if (!item.accelerator.empty()) accelerators.push_back(item.accelerator);
+            for (const auto& accelerator : accelerators) {
                 guint key = 0;
                 GdkModifierType modifiers{};
-                gtk_accelerator_parse(item.accelerator.c_str(), &key, &modifiers);
+                gtk_accelerator_parse(accelerator.c_str(), &key, &modifiers);
                 if (key == 0) {
                     return std::unexpected("the menu item \"" + item.label +
-                                           "\" has an invalid accelerator \"" + item.accelerator +
-                                           "\"");
+                                           "\" has an invalid accelerator \"" + accelerator + "\"");
                 }
             }
         }
@@ -295,6 +296,15 @@ void ShellHost::activate_menu_item(WebWindow& window, const MenuItem& item) {
             return;
         case MenuAction::toggle_fullscreen:
             window.toggle_fullscreen();
+            return;
+        case MenuAction::zoom_in:
+            window.zoom(ZoomStep::in);
+            return;
+        case MenuAction::zoom_out:
+            window.zoom(ZoomStep::out);
+            return;
+        case MenuAction::zoom_reset:
+            window.zoom(ZoomStep::reset);
             return;
         case MenuAction::minimize:
             window.minimize();

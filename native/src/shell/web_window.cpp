@@ -73,6 +73,7 @@ WebWindow::WebWindow(ShellHost& host, const WindowOptions& options,
         geometry_.height = std::max(geometry_.height, hints.min_height);
     }
     gtk_window_set_default_size(window_, geometry_.width, geometry_.height);
+    webkit_web_view_set_zoom_level(view_, geometry_.zoom);
     if (!options.resizable) {
         // A fixed window keeps the size it was designed for, whatever was remembered.
         gtk_widget_set_size_request(GTK_WIDGET(window_), options.width, options.height);
@@ -223,6 +224,12 @@ void WebWindow::toggle_fullscreen() {
 }
 
 void WebWindow::minimize() { gtk_window_iconify(window_); }
+
+void WebWindow::zoom(ZoomStep step) {
+    geometry_.zoom = next_zoom_level(geometry_.zoom, step);
+    webkit_web_view_set_zoom_level(view_, geometry_.zoom);
+    host_.geometry_changed();
+}
 
 void WebWindow::execute_editing_command(const char* command) {
     webkit_web_view_execute_editing_command(view_, command);

@@ -17,6 +17,7 @@
 #include "shell/gobject_ptr.h"
 #include "shell/menu_table.h"
 #include "shell/window_state.h"
+#include "shell/zoom_levels.h"
 
 namespace pimlet::shell {
 
@@ -66,6 +67,8 @@ public:
     void toggle_maximize();
     void toggle_fullscreen();
     void minimize();
+    // Zooms the page a step, remembered with the window's size for its next opening.
+    void zoom(ZoomStep step);
     void execute_editing_command(const char* command);
 
     [[nodiscard]] WindowGeometry geometry() const;

@@ -2,6 +2,7 @@
 
 #include "shell/atomic_file.h"
 #include "shell/data_directory.h"
+#include "shell/zoom_levels.h"
 
 namespace pimlet::shell {
 namespace {
@@ -26,6 +27,7 @@ nlohmann::json to_json(const WindowGeometry& geometry) {
         {"width", geometry.width},         {"height", geometry.height},
         {"maximized", geometry.maximized}, {"visible", geometry.visible},
         {"decorated", geometry.decorated}, {"fullscreen", geometry.fullscreen},
+        {"zoom", geometry.zoom},
     };
     if (geometry.x && geometry.y) {
         record["x"] = *geometry.x;
@@ -52,6 +54,9 @@ std::optional<WindowGeometry> geometry_from_json(const nlohmann::json& record) {
     geometry.visible = bool_field(record, "visible", true);
     geometry.decorated = bool_field(record, "decorated", true);
     geometry.fullscreen = bool_field(record, "fullscreen", false);
+    const auto zoom = record.find("zoom");
+    if (zoom != record.end() && zoom->is_number())
+        geometry.zoom = saved_zoom_level(zoom->get<double>());
     return geometry;
 }
 

@@ -22,6 +22,7 @@ struct WindowGeometry {
     bool visible = true;
     bool decorated = true;
     bool fullscreen = false;
+    double zoom = 1.0;  // the page's zoom level, 1.0 for its own size
 
     bool operator==(const WindowGeometry&) const = default;
 };

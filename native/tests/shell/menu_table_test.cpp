@@ -71,8 +71,12 @@ TEST(ApplicationMenu, NoTwoItemsClaimTheSameKey) {
     std::set<std::string> seen;
     for (const auto& submenu : application_menu("Pimlet")) {
         for (const auto& item : submenu.items) {
-            if (item.accelerator.empty()) continue;
-            EXPECT_TRUE(seen.insert(item.accelerator).second) << item.accelerator;
+            if (!item.accelerator.empty()) {
+                EXPECT_TRUE(seen.insert(item.accelerator).second) << item.accelerator;
+            }
+            for (const auto& other : item.other_accelerators) {
+                EXPECT_TRUE(seen.insert(other).second) << other;
+            }
         }
     }
 }
@@ -95,14 +99,15 @@ TEST(ApplicationMenu, EditKeysButCopyAreLeftToTheWebViewSoThePageSeesThemFirst) 
     }
 }
 
-TEST(ApplicationMenu, OnlyMovingThroughTabsRepeatsWhileHeld) {
+TEST(ApplicationMenu, OnlyMovingThroughTabsAndZoomingRepeatWhileHeld) {
     std::set<std::string> repeating;
     for (const auto& submenu : application_menu("Pimlet")) {
         for (const auto& item : submenu.items) {
             if (item.repeats) repeating.insert(item.label);
         }
     }
-    EXPECT_EQ(repeating, (std::set<std::string>{"Next Terminal", "Previous Terminal"}));
+    EXPECT_EQ(repeating,
+              (std::set<std::string>{"Next Terminal", "Previous Terminal", "Zoom In", "Zoom Out"}));
 }
 
 TEST(ApplicationMenu, StandardItemsUseTheApplicationName) {
@@ -111,6 +116,9 @@ TEST(ApplicationMenu, StandardItemsUseTheApplicationName) {
     EXPECT_EQ(items_with(menu, MenuAction::quit)[0]->label, "Quit Pimlet");
     EXPECT_EQ(items_with(menu, MenuAction::quit)[0]->accelerator, "<Control>q");
     EXPECT_EQ(items_with(menu, MenuAction::toggle_fullscreen)[0]->accelerator, "F11");
+    EXPECT_EQ(items_with(menu, MenuAction::zoom_in)[0]->accelerator, "<Control>equal");
+    EXPECT_EQ(items_with(menu, MenuAction::zoom_out)[0]->accelerator, "<Control>minus");
+    EXPECT_EQ(items_with(menu, MenuAction::zoom_reset)[0]->accelerator, "<Control>0");
 }
 
 }  // namespace

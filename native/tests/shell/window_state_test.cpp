@@ -23,6 +23,7 @@ TEST(WindowStateMemory, RemembersEveryWindowByLabelAcrossRuns) {
     main.x = 40;
     main.y = 60;
     main.maximized = true;
+    main.zoom = 1.25;
     auto settings = sized(420, 480);
     settings.decorated = false;
     settings.fullscreen = true;
@@ -78,6 +79,20 @@ TEST(WindowGeometry, APositionNeedsBothCoordinates) {
     ASSERT_TRUE(geometry);
     EXPECT_FALSE(geometry->x);
     EXPECT_FALSE(to_json(*geometry).contains("x"));
+}
+
+TEST(WindowGeometry, AZoomThatIsNoStepReadsAsThePagesOwnSize) {
+    const std::vector<std::pair<std::string, double>> cases = {
+        {R"({"width": 8, "height": 6, "zoom": 1.5})", 1.5},
+        {R"({"width": 8, "height": 6})", 1.0},
+        {R"({"width": 8, "height": 6, "zoom": 97})", 1.0},
+        {R"({"width": 8, "height": 6, "zoom": "2"})", 1.0},
+    };
+    for (const auto& [text, zoom] : cases) {
+        const auto geometry = geometry_from_json(nlohmann::json::parse(text));
+        ASSERT_TRUE(geometry) << text;
+        EXPECT_DOUBLE_EQ(geometry->zoom, zoom) << text;
+    }
 }
 
 }  // namespace
