@@ -106,7 +106,7 @@ test("the main tab strip shows how many tabs the other window holds, and its but
 test("the + buttons and the menu agree: a seventh tab opens in the overflow window from either, and at twelve both refuse with the same words", async (t) => {
   const { app } = await openWorkspace(t);
   await addTabs(app, 6);
-  assert.equal(await (await app.driver.findElement(By.css(PLUS))).getAttribute("title"), "New Terminal");
+  assert.equal(await (await app.driver.findElement(By.css(PLUS))).getAttribute("title"), "New Terminal (Ctrl+Shift+T)");
   await clickOn(app, PLUS);
   await app.waitForWindowCount(2);
   await app.switchToLabel("overflow");

@@ -257,7 +257,7 @@ test("a seventh tab opens in the overflow window, which shows it as its own work
   const { world, app } = await openWorkspace(t);
   await addTabs(app, 6);
   const plus = await app.driver.findElement(By.css(".tab-actions .icon-btn"));
-  assert.equal(await plus.getAttribute("title"), "New Terminal", "a seventh goes to the overflow window");
+  assert.equal(await plus.getAttribute("title"), "New Terminal (Ctrl+Shift+T)", "a seventh goes to the overflow window");
 
   world.pressKeys("Pimlet", "ctrl+shift+t");
   await app.waitForWindowCount(2);

@@ -2,6 +2,7 @@
 import type { DetectedProcess } from "../../platform/commands";
 import type { SavedCommand } from "../../state/command-library";
 import type { Tab } from "../../state/tab-records";
+import { KEY_HINTS } from "../shared/key-hints";
 
 export type PaletteCategory = "Actions" | "Tabs" | "Processes" | "Commands";
 
@@ -28,14 +29,14 @@ export function buildPaletteEntries(
   commands: readonly SavedCommand[],
 ): PaletteEntry[] {
   const entries: PaletteEntry[] = [
-    { category: "Actions", id: "new-tab", label: "New Terminal", hint: "Ctrl+Shift+T", action: { kind: "new-tab" } },
-    { category: "Actions", id: "close-tab", label: "Close Terminal", hint: "Ctrl+Shift+W", action: { kind: "close-tab" } },
-    { category: "Actions", id: "toggle-sidebar", label: "Toggle Sidebar", hint: "Ctrl+Shift+B", action: { kind: "toggle-sidebar" } },
+    { category: "Actions", id: "new-tab", label: "New Terminal", hint: KEY_HINTS.newTerminal, action: { kind: "new-tab" } },
+    { category: "Actions", id: "close-tab", label: "Close Terminal", hint: KEY_HINTS.closeTerminal, action: { kind: "close-tab" } },
+    { category: "Actions", id: "toggle-sidebar", label: "Toggle Sidebar", hint: KEY_HINTS.toggleSidebar, action: { kind: "toggle-sidebar" } },
     {
       category: "Actions",
       id: "next-attention",
       label: "Next Tab Needing Attention",
-      hint: "Ctrl+Shift+J",
+      hint: KEY_HINTS.nextTabNeedingAttention,
       action: { kind: "next-attention" },
     },
   ];

@@ -4,6 +4,7 @@ import { TAB_LIMIT_MESSAGE } from "../../state/tab-caps";
 import { createTabFromView } from "../bindings/tab-actions";
 import { useCanCreateTab, useTabManager } from "../bindings/use-tabs";
 import { CountBadge } from "../shared/count-badge";
+import { KEY_HINTS } from "../shared/key-hints";
 import type { PoliteStopMarks } from "./polite-stop-marks";
 import { ProcessCard } from "./process-card";
 import { SessionCardList } from "./session-card-list";
@@ -16,7 +17,7 @@ function SessionsSection() {
     <button
       type="button"
       className="sb-icon-btn"
-      title={canCreate ? "New terminal" : TAB_LIMIT_MESSAGE}
+      title={canCreate ? `New terminal (${KEY_HINTS.newTerminal})` : TAB_LIMIT_MESSAGE}
       aria-label="New terminal"
       disabled={!canCreate}
       onClick={() => createTabFromView(manager)}

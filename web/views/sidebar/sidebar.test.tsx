@@ -20,7 +20,7 @@ describe("Sidebar", () => {
 
   it("lists a session card per tab and creates a tab from the + button", async () => {
     under = await openSidebar();
-    fireEvent.click(screen.getByTitle("New terminal"));
+    fireEvent.click(screen.getByTitle("New terminal (Ctrl+Shift+T)"));
     await flush();
     expect(under.manager.tabs).toHaveLength(2);
     expect(document.querySelector(".sb-card-list")!.children).toHaveLength(2);
@@ -29,10 +29,10 @@ describe("Sidebar", () => {
   it("disables the + button when no more terminals may be opened in either window", async () => {
     under = await openSidebar();
     for (let count = 1; count < 6; count += 1) {
-      fireEvent.click(screen.getByTitle("New terminal"));
+      fireEvent.click(screen.getByTitle("New terminal (Ctrl+Shift+T)"));
       await flush();
     }
-    expect((screen.getByTitle("New terminal") as HTMLButtonElement).disabled).toBe(false);
+    expect((screen.getByTitle("New terminal (Ctrl+Shift+T)") as HTMLButtonElement).disabled).toBe(false);
     act(() => under.fixture.bridge.emit("pimlet:tab-count", { source: "overflow", count: 6 }));
     const button = screen.getByTitle("Maximum 12 terminals") as HTMLButtonElement;
     expect(button.disabled).toBe(true);

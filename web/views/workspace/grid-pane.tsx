@@ -3,6 +3,7 @@ import { useTabManager, useTabMeta } from "../bindings/use-tabs";
 import { Composer } from "../composer/composer";
 import { PromptQueueView } from "../queue/prompt-queue-view";
 import { InlineNameEditor } from "../shared/inline-name-editor";
+import { KEY_HINTS } from "../shared/key-hints";
 import { Pill } from "../shared/pill";
 import { TerminalView } from "../terminal/terminal-view";
 import { TabSwatch } from "./tab-swatch";
@@ -63,7 +64,7 @@ export function GridPane({ tabId, position, active, canClose, compact }: GridPan
           {">_"}
         </button>
         {canClose && (
-          <button type="button" className="pane-close-btn" title="Close terminal" aria-label={`Close ${tab.name}`} onClick={close}>
+          <button type="button" className="pane-close-btn" title={`Close terminal (${KEY_HINTS.closeTerminal})`} aria-label={`Close ${tab.name}`} onClick={close}>
             ×
           </button>
         )}

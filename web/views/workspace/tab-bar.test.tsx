@@ -74,7 +74,7 @@ describe("TabBar layout", () => {
 describe("TabBar new-terminal button", () => {
   it("opens a terminal while the window has room", async () => {
     const { manager } = await renderBar(1);
-    const plus = screen.getByTitle("New Terminal");
+    const plus = screen.getByTitle("New Terminal (Ctrl+Shift+T)");
     expect(plus.textContent).toBe("+");
     expect((plus as HTMLButtonElement).disabled).toBe(false);
     await act(async () => {
@@ -88,7 +88,7 @@ describe("TabBar new-terminal button", () => {
   // Guards a "+" that said "Maximum 12 terminals" at six while the menu opened a seventh.
   it("stays enabled at six, where a new tab opens in the overflow window", async () => {
     const { manager } = await renderBar(6);
-    const plus = screen.getByTitle("New Terminal") as HTMLButtonElement;
+    const plus = screen.getByTitle("New Terminal (Ctrl+Shift+T)") as HTMLButtonElement;
     expect(plus.disabled).toBe(false);
     await act(async () => {
       fireEvent.click(plus);
@@ -103,7 +103,7 @@ describe("TabBar new-terminal button", () => {
     act(() => workspace.fixture.bridge.emit("pimlet:tab-count", { source: "overflow", count: 6 }));
     const plus = screen.getByTitle("Maximum 12 terminals") as HTMLButtonElement;
     expect(plus.disabled).toBe(true);
-    expect(screen.queryByTitle("New Terminal")).toBeNull();
+    expect(screen.queryByTitle("New Terminal (Ctrl+Shift+T)")).toBeNull();
     expect(screen.getByRole("status").textContent).toBe("");
     await act(async () => {
       await manager.createTab();
@@ -207,7 +207,7 @@ describe("TabBar as the window's handle", () => {
     fireEvent.mouseDown(items()[0]!, { button: 0 });
     fireEvent.mouseDown(items()[1]!.querySelector(".tab-name")!, { button: 0 });
     fireEvent.mouseDown(items()[1]!.querySelector(".tab-close")!, { button: 0 });
-    fireEvent.mouseDown(screen.getByTitle("New Terminal"), { button: 0 });
+    fireEvent.mouseDown(screen.getByTitle("New Terminal (Ctrl+Shift+T)"), { button: 0 });
     fireEvent.mouseDown(bar, { button: 2 });
     await settle();
     expect(windowCalls()).toEqual([]);
@@ -216,7 +216,7 @@ describe("TabBar as the window's handle", () => {
   it("toggles maximise on a double click on empty space, not on a tab or the button", async () => {
     const { bar } = await renderBar(2);
     fireEvent.doubleClick(items()[0]!);
-    fireEvent.doubleClick(screen.getByTitle("New Terminal"));
+    fireEvent.doubleClick(screen.getByTitle("New Terminal (Ctrl+Shift+T)"));
     await settle();
     expect(windowCalls()).toEqual([]);
     fireEvent.doubleClick(bar.querySelector(".tab-bar-left")!);

@@ -4,6 +4,7 @@ import { TAB_LIMIT_MESSAGE } from "../../state/tab-caps";
 import { createTabFromView } from "../bindings/tab-actions";
 import { useActiveTabId, useCanCreateTab, useTabList, useTabManager } from "../bindings/use-tabs";
 import { IconButton } from "../shared/icon-button";
+import { KEY_HINTS } from "../shared/key-hints";
 import { OtherWindowButton } from "./other-window-button";
 import { TabItem } from "./tab-item";
 import { WindowNoticeLine } from "./window-notice-line";
@@ -47,7 +48,7 @@ export function TabBar() {
         <OtherWindowButton />
         <IconButton
           size="sm"
-          title={canCreate ? "New Terminal" : TAB_LIMIT_MESSAGE}
+          title={canCreate ? `New Terminal (${KEY_HINTS.newTerminal})` : TAB_LIMIT_MESSAGE}
           label="New Terminal"
           disabled={!canCreate}
           onClick={() => createTabFromView(manager)}

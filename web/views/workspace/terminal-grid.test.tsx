@@ -125,14 +125,14 @@ describe("TerminalGrid keyboard", () => {
 describe("GridPane sizes", () => {
   it("with a single tab offers no close button and shows the working directory", async () => {
     await renderGrid(1);
-    expect(screen.queryByTitle("Close terminal")).toBeNull();
+    expect(screen.queryByTitle("Close terminal (Ctrl+Shift+W)")).toBeNull();
     expect(panes()[0]!.querySelector(".pane-cwd")?.textContent).toBe("~");
   });
 
   it("with several tabs is compact: no directory in the header, a close button on every pane", async () => {
     await renderGrid(4);
     expect(document.querySelector(".pane-cwd")).toBeNull();
-    const closers = screen.getAllByTitle("Close terminal");
+    const closers = screen.getAllByTitle("Close terminal (Ctrl+Shift+W)");
     expect(closers).toHaveLength(4);
     expect(closers.every((button) => button.className === "pane-close-btn" && button.textContent === "×")).toBe(true);
   });
