@@ -1,6 +1,7 @@
 import { test } from "node:test";
 import assert from "node:assert/strict";
 import { startWorld } from "./harness.js";
+import { openWorkspace, pane, typeCommand, waitForIdle, waitForText } from "./ui.js";
 
 test("a page that tries to navigate away, open a window or use the bridge from a frame gets nothing", async (t) => {
   const world = await startWorld();
@@ -53,4 +54,17 @@ test("a page that tries to navigate away, open a window or use the bridge from a
     document.body.appendChild(span);
     return getComputedStyle(span).color;`);
   assert.equal(styled, "rgb(1, 2, 3)");
+});
+
+test("a count far past the screen in a command's output leaves the tab answering at once", async (t) => {
+  const { app } = await openWorkspace(t);
+  const sequences = ["S", "T", "L", "M", "@", "P", "X", "b", "I", "Z", " @", " A", "'}", "'~"];
+  for (const [index, final] of sequences.entries()) {
+    const marker = `answered-${index}`;
+    // On a line of its own: a tab forward leaves the cursor at the last column.
+    await typeCommand(app, 1, `printf "x\\033[999999999${final}\\n"; echo ${marker}`);
+    // Frozen by the sequence, the page takes minutes to show the line printed after it.
+    await waitForText(app, `${pane(1)} .msg-output`, marker, 1000);
+    await waitForIdle(app, 1);
+  }
 });

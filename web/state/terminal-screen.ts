@@ -5,6 +5,7 @@ import { Terminal, type IBufferCell, type IMarker } from "@xterm/xterm";
 import { parseOsc7501, parseOsc777, parseOsc9, plainTitle, type TerminalSignal } from "./agent-signals";
 import { parseCommandMark, pathFromOsc7Payload, type CommandMark } from "./command-marks";
 import type { CellWords } from "./cell-attribute-words";
+import { CsiCountClamp } from "./csi-count-clamp";
 import { plainRows, startOfLastLines } from "./plain-run";
 import { ScreenLineReader, type RenderedLine } from "./screen-line-markup";
 
@@ -149,6 +150,7 @@ export class TerminalScreen {
   /** The emulator holds a piece it has not parsed yet. */
   private inEmulator = false;
   private resumeAsked = false;
+  private readonly counts = new CsiCountClamp();
 
   private readonly inputFirst: InputGate | undefined;
   private readonly skipsPlainRuns: boolean;
@@ -226,7 +228,10 @@ export class TerminalScreen {
    * The emulator is handed one piece at a time, so output that is behind can wait while the
    * user's input goes first.
    */
-  write(data: string, parsed: () => void): void {
+  write(chunk: string, parsed: () => void): void {
+    // Lowered at the size the screen has now: a resize before the emulator catches up to this
+    // chunk leaves an oversize count at the old size.
+    const data = this.counts.clamp(chunk, { columns: this.terminal.cols, rows: this.terminal.rows, scrollback: SCREEN_SCROLLBACK });
     const caughtUp = this.unparsedWrites === 0;
     this.unparsedWrites += 1;
     let start = 0;
