@@ -15,7 +15,8 @@ namespace pimlet::shell {
 // Answers one-line requests that other processes send to a listening unix socket: each
 // connection sends a line, gets the handler's answer as one line back and is closed. Runs on
 // the default main context's thread; the handler runs there too. A client that sends too much
-// or too slowly is dropped without an answer.
+// or too slowly is dropped without an answer. At most a few clients are served at once; the rest
+// wait in the listen backlog, and accepting rests a moment when descriptors run out.
 class LineServer {
 public:
     using Handler = std::function<std::string(std::string_view line)>;
@@ -38,10 +39,18 @@ private:
     static gboolean on_incoming(int fd, GIOCondition condition, gpointer self);
     static gboolean on_readable(int fd, GIOCondition condition, gpointer connection);
     static gboolean on_deadline(gpointer connection);
+    static gboolean on_pause_over(gpointer self);
+    void resume_accepting();
     void drop(int fd);
 
     Handler handler_;
+    int listening_fd_;
+    // 0 while accepting rests: all clients' places are taken, or the pause below runs.
     guint accept_watch_ = 0;
+    // The rest after accept ran out of descriptors.
+    guint pause_ = 0;
+    // A shortage of descriptors was reported and no client has been accepted since.
+    bool short_of_descriptors_ = false;
     std::map<int, std::unique_ptr<Connection>> connections_;
 };
 

@@ -1,8 +1,11 @@
 #include "shell/line_server.h"
 
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/un.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <future>
@@ -66,6 +69,22 @@ protected:
         return done.get();
     }
 
+    // A client that connects and sends nothing, made on this thread.
+    UniqueFd idle_client() const {
+        UniqueFd fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+        const auto address = address_of(path_);
+        EXPECT_EQ(::connect(fd.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+        return fd;
+    }
+
+    static void serve_for(std::chrono::milliseconds span) {
+        const auto end = std::chrono::steady_clock::now() + span;
+        while (std::chrono::steady_clock::now() < end) {
+            g_main_context_iteration(nullptr, FALSE);
+            std::this_thread::sleep_for(1ms);
+        }
+    }
+
     testing::TempDir dir_;
     std::filesystem::path path_;
     UniqueFd listener_;
@@ -122,6 +141,65 @@ TEST_F(LineServerTest, DropsAClientThatHangsUpMidLineOrSendsTooMuchWithoutAnswer
     auto next = client("{}\n");
     EXPECT_EQ(serve_until_done(next), "ok\n");
     EXPECT_EQ(calls, 1);
+}
+
+TEST_F(LineServerTest, ServesSixteenClientsAtOnceAndTheNextWhenOneOfThemIsDone) {
+    LineServer server(listener_.get(), [](std::string_view) { return std::string("ok"); });
+    std::vector<UniqueFd> idle;
+    for (int i = 0; i < 16; ++i) {
+        idle.push_back(idle_client());
+        serve_for(10ms);
+    }
+    auto waiting = client("{}\n");
+    serve_for(300ms);
+    EXPECT_NE(waiting.wait_for(0ms), std::future_status::ready) << "answered beside sixteen idle clients";
+    idle.pop_back();
+    EXPECT_EQ(serve_until_done(waiting), "ok\n");
+}
+
+// The warnings about accepting in what the server wrote to stderr.
+int accept_warnings(const std::string& written) {
+    int count = 0;
+    for (std::size_t at = written.find("cannot accept"); at != std::string::npos; at = written.find("cannot accept", at + 1)) ++count;
+    return count;
+}
+
+TEST_F(LineServerTest, RestsWhileDescriptorsRunOutWarnsOnceAndThenServesTheClientsThatWaited) {
+    LineServer server(listener_.get(), [](std::string_view) { return std::string("ok"); });
+    std::vector<UniqueFd> clients;
+    for (int i = 0; i < 6; ++i) {
+        clients.push_back(idle_client());
+        ASSERT_EQ(::send(clients.back().get(), "{}\n", 3, MSG_NOSIGNAL), 3);
+    }
+    ::testing::internal::CaptureStderr();
+    {
+        // No descriptor to spare: the next one the process opens is past its limit.
+        rlimit limit{};
+        ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &limit), 0);
+        const int next_free = ::dup(0);
+        ASSERT_GE(next_free, 0);
+        ::close(next_free);
+        const rlimit lowered{static_cast<rlim_t>(next_free), limit.rlim_max};
+        ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &lowered), 0);
+        serve_for(600ms);
+        ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &limit), 0);
+    }
+
+    std::vector<std::string> replies(clients.size());
+    const auto deadline = std::chrono::steady_clock::now() + 5s;
+    auto all_answered = [&] {
+        return std::ranges::all_of(replies, [](const std::string& reply) { return reply == "ok\n"; });
+    };
+    while (!all_answered() && std::chrono::steady_clock::now() < deadline) {
+        serve_for(5ms);
+        for (std::size_t i = 0; i < clients.size(); ++i) {
+            char buffer[16];
+            const ssize_t got = ::recv(clients[i].get(), buffer, sizeof buffer, MSG_DONTWAIT);
+            if (got > 0) replies[i].append(buffer, static_cast<std::size_t>(got));
+        }
+    }
+    EXPECT_TRUE(all_answered());
+    EXPECT_EQ(accept_warnings(::testing::internal::GetCapturedStderr()), 1);
 }
 
 }  // namespace
