@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdlib>
+#include <string_view>
 #include <utility>
 
 #include "main/support/environment_entry.h"
@@ -115,6 +116,22 @@ std::string choose_working_directory(const std::optional<std::string>& cwd,
     return "/";
 }
 
+namespace {
+
+// What the desktop handed the app as it launched it: the token that lets the app's first window
+// take the focus, and the desktop entry it was started from. A program started in a tab that
+// found them would spend the token, or take the app's entry for its own.
+constexpr std::array<std::string_view, 2> kLauncherVariables = {"XDG_ACTIVATION_TOKEN", "DESKTOP_STARTUP_ID"};
+// GIO_LAUNCHED_DESKTOP_FILE and GIO_LAUNCHED_DESKTOP_FILE_PID.
+constexpr std::string_view kLauncherPrefix = "GIO_LAUNCHED_DESKTOP_FILE";
+
+bool names_launcher_variable(std::string_view entry) {
+    return entry.starts_with(kLauncherPrefix) ||
+           std::ranges::any_of(kLauncherVariables, [entry](std::string_view name) { return entry_sets(entry, name); });
+}
+
+}  // namespace
+
 std::vector<std::string> shell_environment(const std::vector<std::string>& inherited,
                                            const LaunchFacts& facts) {
     std::string login_shell = facts.account_shell && facts.is_executable(*facts.account_shell)
@@ -137,7 +154,9 @@ std::vector<std::string> shell_environment(const std::vector<std::string>& inher
     for (const auto& entry : inherited) {
         const bool overridden = std::ranges::any_of(
             overrides, [&entry](const auto& override) { return entry_sets(entry, override.first); });
-        if (!overridden && !names_web_engine_setting(entry)) environment.push_back(entry);
+        if (!overridden && !names_web_engine_setting(entry) && !names_launcher_variable(entry)) {
+            environment.push_back(entry);
+        }
     }
     for (const auto& [name, value] : overrides) environment.push_back(name + "=" + value);
     return environment;

@@ -43,7 +43,7 @@ struct LaunchPlan {
                                                    const LaunchFacts& facts);
 
 // The process environment with SHELL set to the account's shell (when executable, else /bin/sh)
-// and the terminal variables every shell gets.
+// and the terminal variables every shell gets, less what the desktop's launcher gave the app.
 [[nodiscard]] std::vector<std::string> shell_environment(const std::vector<std::string>& inherited,
                                                          const LaunchFacts& facts);
 

@@ -101,5 +101,22 @@ TEST(ShellEnvironment, SetsTheTerminalVariablesLastReplacesInheritedOnesAndLeave
     EXPECT_NE(std::find(c_utf8.begin(), c_utf8.end(), "LANG=C.UTF-8"), c_utf8.end());
 }
 
+TEST(ShellEnvironment, LeavesOutWhatTheDesktopsLauncherGaveTheApp) {
+    const LaunchFacts facts = facts_with({"/bin/bash"}, {});
+    const std::vector<std::pair<std::string, bool>> entries = {
+        {"XDG_ACTIVATION_TOKEN=pimlet-1234_TIME0", false},
+        {"DESKTOP_STARTUP_ID=pimlet-1234_TIME0", false},
+        {"GIO_LAUNCHED_DESKTOP_FILE=/usr/share/applications/com.tollen.pimlet.desktop", false},
+        {"GIO_LAUNCHED_DESKTOP_FILE_PID=4242", false},
+        {"XDG_ACTIVATION_TOKENS=kept", true},
+        {"XDG_CURRENT_DESKTOP=GNOME", true},
+        {"DESKTOP_SESSION=gnome", true},
+    };
+    for (const auto& [entry, kept] : entries) {
+        const auto env = shell_environment({entry}, facts);
+        EXPECT_EQ(std::find(env.begin(), env.end(), entry) != env.end(), kept) << entry;
+    }
+}
+
 }  // namespace
 }  // namespace pimlet
