@@ -1,8 +1,9 @@
 // The user's shell history in the app: a tab's bash keeps the user's history file, what is typed
 // in a tab is found by the history search while the tab runs, bash's timestamps give ages, and
-// the user's `set -e` leaves the tab's shell alone.
+// the user's `set -e` leaves the tab's shell alone, and a tab's bash is set up as `bash -l` is.
 import { test } from "node:test";
 import assert from "node:assert/strict";
+import { execFileSync } from "node:child_process";
 import { existsSync, readFileSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { waitUntil } from "./harness.js";
@@ -73,7 +74,29 @@ test("with set -e in ~/.bashrc, `false && true` leaves the tab's shell running",
   });
   await typeLine(world, app, "false && true");
   await waitForIdle(app, 1);
-  await typeLine(world, app, "echo still-$((20+22))");
-  await waitForText(app, `${pane(1)} .msg-output`, "still-42", 10000);
+  await typeLine(world, app, "echo still-$((20+22)) status-$?");
+  await waitForText(app, `${pane(1)} .msg-output`, "still-42 status-1", 10000);
   assert.ok(!(await textOf(app, `${pane(1)} .msg-system`)).includes("Process exited"), await outputOf(app, 1));
+});
+
+test("a tab's bash has the options, history file and mail check of `bash -l -i` in the same home", async (t) => {
+  const { world, app } = await openWorkspace(t, {
+    prepare: (world) => {
+      writeFileSync(join(world.home, ".bash_profile"), ". ~/.bashrc\n");
+      writeFileSync(join(world.home, ".bashrc"), "shopt -s globstar\n");
+    },
+  });
+  const dump = (file) => `{ shopt; set -o; echo "HISTFILE=$HISTFILE"; echo "MAILCHECK=$MAILCHECK"; } > ~/${file}`;
+  await typeLine(world, app, dump("tab.txt"));
+  await waitUntil(() => existsSync(join(world.home, "tab.txt")), "the tab's settings");
+  await waitForIdle(app, 1);
+  // On a terminal of its own, as a bash started in any terminal has.
+  execFileSync("script", ["-qec", "bash -l -i", "/dev/null"], {
+    input: `${dump("terminal.txt")}\nexit\n`,
+    env: { ...world.env, TERM: "xterm-256color" },
+    timeout: 20000,
+  });
+  const terminal = readFileSync(join(world.home, "terminal.txt"), "utf8");
+  assert.match(terminal, /^globstar\s+on$/m);
+  assert.equal(readFileSync(join(world.home, "tab.txt"), "utf8"), terminal);
 });
