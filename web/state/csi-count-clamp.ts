@@ -56,9 +56,18 @@ const MAX_HELD = 1024;
 /** The emulator's own ceiling for a parameter. */
 const MAX_VALUE = 0x7fffffff;
 
+/** The final bytes of those sequences, to pass others by without building their name. */
+const COUNTED_FINALS = new Set([...LIMITS.keys()].map((name) => name.charCodeAt(name.length - 1)));
+
 const ESC = 0x1b;
 const CSI_C1 = 0x9b;
-const INTRODUCERS = /[\x1b\x9b]/g;
+/**
+ * An introducer, unless what follows is a whole sequence of the usual form whose final byte is
+ * none of those above: colours and cursor moves, most of what programs write, are passed over
+ * here in one step.
+ */
+const NEEDS_A_LOOK =
+  /\x1b(?!\[[\x30-\x3f]*[\x20-\x2f]*[B-HJKNOQRU-WY\x5b-\x60ac-z{|])|\x9b(?![\x30-\x3f]*[\x20-\x2f]*[B-HJKNOQRU-WY\x5b-\x60ac-z{|])/g;
 const DIGITS = /\d+/g;
 const CONTROLS = /[\x00-\x1f\x7f]/g;
 
@@ -96,11 +105,13 @@ export class CsiCountClamp {
     let copied = 0;
     /** Where the sequence being read begins, or -1 between sequences. */
     let start = this.phase === Phase.Ground ? -1 : 0;
+    // Below both sides of the screen no count needs a look at what it counts.
+    const smallest = Math.min(extent.rows, extent.columns);
     while (index < data.length) {
       if (this.phase === Phase.Ground) {
-        INTRODUCERS.lastIndex = index;
-        if (INTRODUCERS.exec(data) === null) break;
-        start = INTRODUCERS.lastIndex - 1;
+        NEEDS_A_LOOK.lastIndex = index;
+        if (!NEEDS_A_LOOK.test(data)) break;
+        start = NEEDS_A_LOOK.lastIndex - 1;
         index = start + 1;
         if (data.charCodeAt(start) === CSI_C1) {
           this.begin();
@@ -145,7 +156,10 @@ export class CsiCountClamp {
         continue;
       }
       if (code >= 0x40) {
-        const reduce = LIMITS.get(this.prefix + this.intermediates + data[index - 1]!);
+        const reduce =
+          this.largest > smallest && this.prefix === "" && COUNTED_FINALS.has(code)
+            ? LIMITS.get(this.intermediates + data[index - 1]!)
+            : undefined;
         // Counts below the largest change only if it does.
         if (reduce !== undefined && reduce(this.largest, extent) !== this.largest) {
           out += data.slice(copied, start) + rewritten(data.slice(start, index), (count) => reduce(count, extent));
@@ -163,10 +177,23 @@ export class CsiCountClamp {
           this.phase = Phase.Ignore;
         } else {
           this.phase = Phase.Parameters;
-          if (code <= 0x39) {
-            this.value = Math.min(this.value * 10 + code - 0x30, MAX_VALUE);
-            if (this.value > this.largest) this.largest = this.value;
-          } else this.value = 0;
+          // The parameters in one run, the usual case, without a turn of the loop for each.
+          let value = this.value;
+          let largest = this.largest;
+          for (let next = code; ; next = data.charCodeAt(index++)) {
+            if (next >= 0x30 && next <= 0x39) {
+              value = Math.min(value * 10 + next - 0x30, MAX_VALUE);
+              if (value > largest) largest = value;
+            } else if (next === 0x3a || next === 0x3b) {
+              value = 0;
+            } else {
+              index -= 1;
+              break;
+            }
+            if (index === data.length) break;
+          }
+          this.value = value;
+          this.largest = largest;
         }
       } else {
         this.intermediates += data[index - 1]!;
