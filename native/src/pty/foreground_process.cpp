@@ -82,4 +82,10 @@ bool reads_terminal(pid_t pid, const std::string& terminal_path) {
     return false;
 }
 
+bool waits_for_input(pid_t pid, const std::string& terminal_path, bool canonical) {
+    if (canonical) return reads_terminal(pid, terminal_path);
+    const std::filesystem::path process = "/proc/" + std::to_string(pid);
+    return blocked_reading(process / "task" / std::to_string(pid), terminal_path, process);
+}
+
 }  // namespace pimlet

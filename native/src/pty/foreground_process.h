@@ -25,4 +25,9 @@ struct ForegroundProcess {
 // Whether a thread of `pid` is blocked waiting for input from the terminal at `terminal_path`.
 [[nodiscard]] bool reads_terminal(pid_t pid, const std::string& terminal_path);
 
+// Whether the process waits for what is typed next. A line read (canonical mode) counts on any
+// thread. In raw mode only the main thread's read does: a program with a thread of its own that
+// always reads its keys (as agents built on Bun do) says nothing by it about waiting.
+[[nodiscard]] bool waits_for_input(pid_t pid, const std::string& terminal_path, bool canonical);
+
 }  // namespace pimlet

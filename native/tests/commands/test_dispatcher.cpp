@@ -474,6 +474,13 @@ TEST_F(DispatcherTest, TellsWhetherTheTerminalWaitsForInputAndWhetherItEchoes) {
         {"read -t 10 -p 'Your name: ' a", true, true, true},
         {"read -s -p 'Password: ' b", true, false, true},
         {"python3 -c 'import getpass; getpass.getpass()'", true, false, true},
+        // A line read on a thread of its own waits as well; keys read raw on one do not tell.
+        {"python3 -c 'import sys, threading, time; threading.Thread(target=sys.stdin.readline, "
+         "daemon=True).start(); time.sleep(10)'",
+         true, true, true},
+        {"python3 -c 'import sys, threading, time, tty; tty.setraw(0); "
+         "threading.Thread(target=lambda: sys.stdin.read(1), daemon=True).start(); time.sleep(2)'",
+         false, false, false},
     };
     for (const Case& c : cases) {
         ASSERT_TRUE(call("write_terminal", {{"id", id}, {"data", std::string(c.line) + "\n"}}));

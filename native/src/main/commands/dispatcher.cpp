@@ -183,7 +183,9 @@ CommandResult get_terminal_input(const CommandContext& context, const Arguments&
     if (!*source) return std::unexpected(std::move(source->error()));
     if (!**source) return null_result();
     const TerminalInputSource& input = ***source;
-    return ordered_json{{"reading", reads_terminal(input.modes.front_group, input.terminal_path)},
+    const bool reading =
+        waits_for_input(input.modes.front_group, input.terminal_path, input.modes.canonical);
+    return ordered_json{{"reading", reading},
                         {"echo", input.modes.echo},
                         {"canonical", input.modes.canonical}};
 }
