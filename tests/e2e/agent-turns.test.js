@@ -108,6 +108,13 @@ for (const agent of AGENTS) {
 
     await t.test("a prompt queued while the agent works, sent when its turn ends", async () => {
       await typePrompt(app, "HOLD 6s then answer");
+      // The turn has begun once the service holds its request; before that the prompt may still
+      // sit in the agent's input box, and the agent's screen says it waits.
+      await waitUntil(
+        () => service.requests.some((request) => JSON.stringify(request.body ?? "").includes("HOLD 6s then answer")),
+        `${agent.name}: the held request at the service`,
+        TURN_LIMIT_MS,
+      );
       await waitForState(app, agent, (state) => BUSY.has(state), "busy with the held answer");
       await typePrompt(app, "the queued one");
       await waitUntil(async () => (await count(app, `${pane(1)} .queue-card`)) === 1, "the prompt in the queue", 5000);

@@ -35,12 +35,18 @@ export const agentBinary = (prefix, name) => join(prefix, "node_modules", ".bin"
 
 /**
  * An agent stopped by its terminal going away (job control) never sees the hangup: whatever still
- * runs from the install folder is ended when a test file is done with it.
+ * runs from the install folder once its test's home is gone is ended when a test file is done
+ * with it. Agents of another run sharing the folder, whose homes are still there, are left alone.
  */
 export function killAgentsFrom(prefix) {
   for (const pid of readdirSync("/proc").filter((entry) => /^\d+$/.test(entry))) {
     try {
-      if (readFileSync(`/proc/${pid}/cmdline`, "utf8").includes(prefix)) process.kill(Number(pid), "SIGKILL");
+      if (!readFileSync(`/proc/${pid}/cmdline`, "utf8").includes(prefix)) continue;
+      const home = readFileSync(`/proc/${pid}/environ`, "utf8")
+        .split("\0")
+        .find((entry) => entry.startsWith("HOME="))
+        ?.slice("HOME=".length);
+      if (home === undefined || !existsSync(home)) process.kill(Number(pid), "SIGKILL");
     } catch {
       // gone meanwhile, or not ours to read
     }
