@@ -111,6 +111,18 @@ describe("output crafted to look like a signal", () => {
   });
 });
 
+describe("a plain command's output", () => {
+  // Guards a file that says "thinking", printed by cat, marking a plain command as thinking.
+  it.each([
+    ["thinking", "Thinking about the design: notes\r\n"],
+    ["running a tool", "Running tool: grep over the notes\r\n"],
+  ])("that reads like an agent %s leaves the command working", async (_name, output) => {
+    await start("cat", "cat notes.md");
+    await show(output);
+    expect(replay.tab.state).toBe("working");
+  });
+});
+
 describe("signals believed before the screen", () => {
   it("records the title, and a title asking for action outranks a spinner on the screen", async () => {
     await start("node", "node /usr/lib/node_modules/@google/gemini-cli/dist/index.js");

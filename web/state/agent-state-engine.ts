@@ -3,7 +3,6 @@
 // over the visible screen, then the generic pack, then the chunk rules. A state lasts as long
 // as the screen shows it; no timer moves a tab on by itself.
 import { GENERIC_PACK, packForProgram, type AgentPack } from "./agent-packs";
-import { detectAgentState } from "./agent-state";
 import type { TerminalSignal } from "./agent-signals";
 import type { Scheduler } from "./scheduler";
 import { readScreen, type ScreenReading } from "./screen-rules";
@@ -44,7 +43,6 @@ export interface DecisionInput {
   alternateScreen: boolean;
   title: string | null;
   progress: AgentTracking["progress"];
-  chunkGuess: AgentTracking["chunkGuess"];
   /** The program was seen at work since its input last came back: a turn is under way. */
   turnSeen: boolean;
 }
@@ -75,12 +73,6 @@ export function decideState(input: DecisionInput): Decision {
     return { state: "working", seenAtWork: true };
   }
   if (reading) return resolve(reading, input);
-  // A full-screen program's paints are not chunks of conversation.
-  if (input.chunkGuess && !input.alternateScreen) {
-    const guess: Decision = { state: input.chunkGuess.state };
-    if (input.chunkGuess.toolName !== undefined) guess.toolName = input.chunkGuess.toolName;
-    return guess;
-  }
   return { state: "working" };
 }
 
@@ -119,7 +111,6 @@ export function evaluateAgentState(host: AgentStateHost, tab: Tab, terminal: Tab
     alternateScreen: screen.alternateActive,
     title: tracking.title,
     progress: tracking.progress,
-    chunkGuess: tracking.chunkGuess,
     turnSeen: tracking.turnSeen,
   });
   applyDecision(host, tab, tracking, decision);
@@ -196,7 +187,6 @@ export function forgetCommand(host: AgentStateHost, terminal: TabTerminal): void
   tracking.commandLine = null;
   tracking.title = null;
   tracking.progress = null;
-  tracking.chunkGuess = null;
   tracking.attentionRaisedIn = null;
   tracking.turnSeen = false;
   tracking.watchGeneration += 1;
@@ -204,11 +194,6 @@ export function forgetCommand(host: AgentStateHost, terminal: TabTerminal): void
     host.scheduler.clearTimeout(tracking.pendingEvaluation);
     tracking.pendingEvaluation = null;
   }
-}
-
-/** The chunk rules' reading of one raw chunk: the last resort when no screen rule sees anything. */
-export function noteChunk(terminal: TabTerminal, chunk: string): void {
-  terminal.agent.chunkGuess = detectAgentState(chunk);
 }
 
 export function noteProgram(

@@ -27,7 +27,6 @@ import { emojiForName } from "./emoji-for-name";
 import {
   forgetCommand,
   noteBell,
-  noteChunk,
   noteProgram,
   noteSignal,
   noteTitle,
@@ -840,8 +839,6 @@ export class TabManager implements AgentStateHost {
     // marks are a program's, not the shell's: the pattern rules keep such a chunk.
     if (!hasMarks(terminal) && (!chunk.includes(COMMAND_MARK_START) || terminal.ranWithoutMarks)) {
       handleOutput(this, ptyId, chunk);
-    } else if (terminal.phase === "running" && !this.awaitingFirstCommand.has(tabId)) {
-      noteChunk(terminal, chunk);
     }
     terminal.screen.write(chunk, () => {
       if (bytes !== undefined && bytes > 0) ackOutput(ptyId, bytes).catch(() => {});

@@ -1,6 +1,5 @@
 // What a tab knows of its terminal beyond the transcript: the emulator, where the shell is in
 // its prompt-command cycle (from its marks), and the program in front.
-import type { DetectedAgentState } from "./agent-state";
 import type { ProgressSignal } from "./agent-signals";
 import type { TimerHandle } from "./scheduler";
 import type { TerminalScreen } from "./terminal-screen";
@@ -14,8 +13,6 @@ export interface AgentTracking {
   /** The title the program set while this command runs. */
   title: string | null;
   progress: ProgressSignal | null;
-  /** What the chunk rules made of the latest output chunk. */
-  chunkGuess: DetectedAgentState | null;
   /** The program was seen at work since its input last came back. */
   turnSeen: boolean;
   /** The state in which a notification or bell last asked for the user: one per entry. */
@@ -32,7 +29,6 @@ export function newAgentTracking(): AgentTracking {
     commandLine: null,
     title: null,
     progress: null,
-    chunkGuess: null,
     turnSeen: false,
     attentionRaisedIn: null,
     lastEvaluatedAt: Number.NEGATIVE_INFINITY,
