@@ -267,7 +267,7 @@ export class TerminalScreen {
       this.skipPlainLines(next);
       return;
     }
-    if (next.plainRest === undefined && this.skipsPlainRuns) {
+    if (next.plainRest === undefined && this.skipsPlainRuns && !this.isOpen) {
       // The first line ends the row the cursor is on: what the lines after it do is known once
       // the emulator has taken it.
       const rest = this.restAfterFirstLine(next.text);
@@ -300,7 +300,8 @@ export class TerminalScreen {
    * emulator parse them as they are.
    */
   private skipPlainLines(piece: Piece): void {
-    const kept = startOfLastLines(piece.text, this.keptLines());
+    // Opened as a live terminal, the emulator's scrollback is the user's to scroll: never cleared.
+    const kept = this.isOpen ? 0 : startOfLastLines(piece.text, this.keptLines());
     const rows = kept > 0 && this.screenIsPlain() ? plainRows(piece.text, this.terminal.cols, kept, this.reader.styleOfWords) : null;
     if (rows === null) {
       this.waiting.unshift({ ...piece, plainRest: false });
@@ -328,6 +329,11 @@ export class TerminalScreen {
       this.waiting.unshift({ text: piece.text.slice(kept), urgent: false, parsed: piece.parsed });
       this.feed();
     });
+  }
+
+  /** A view has opened the emulator as a live terminal (it stays open once it has been). */
+  private get isOpen(): boolean {
+    return this.terminal.element !== undefined;
   }
 
   /** The lines a skip leaves to the emulator: one for each row of the screen. */
