@@ -72,9 +72,11 @@ export async function startWorld(options = {}) {
     XDG_RUNTIME_DIR: home,
     SHELL: options.shell ?? "/bin/bash",
     DISPLAY: xvfb.display,
-    WEBKIT_DISABLE_COMPOSITING_MODE: "1",
     NO_AT_BRIDGE: "1",
   };
+  // Tests draw without compositing, whatever the machine; a measurement of what users get
+  // leaves the choice to the programs.
+  if (!options.compositingFromPrograms) env.WEBKIT_DISABLE_COMPOSITING_MODE = "1";
   if (options.dbusAddress) env.DBUS_SESSION_BUS_ADDRESS = options.dbusAddress;
   const driverProcess = spawn("WebKitWebDriver", [`--port=${port}`], { env, stdio: ["ignore", "ignore", "pipe"] });
   let log = "";

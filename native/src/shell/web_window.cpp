@@ -5,6 +5,7 @@
 
 #include "shell/app_origin.h"
 #include "shell/event_script.h"
+#include "shell/gpu_rendering.h"
 #include "shell/menu_bar.h"
 #include "shell/script_reply.h"
 #include "shell/shell_host.h"
@@ -29,6 +30,12 @@ WebWindow::WebWindow(ShellHost& host, const WindowOptions& options,
         "allow-universal-access-from-file-urls", FALSE,
         "enable-back-forward-navigation-gestures", FALSE,
         nullptr);
+    if (!has_gpu_render_node()) {
+        // Composited in software, the page took up to twice the memory and a core's worth of
+        // CPU while idle; drawn without compositing it needs neither.
+        webkit_settings_set_hardware_acceleration_policy(settings,
+                                                         WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+    }
     view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW,
                                          "web-context", host.web_context(),
                                          "user-content-manager", content_manager_.get(),

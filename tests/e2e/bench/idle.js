@@ -80,7 +80,8 @@ const FORMER_BLURS = `.tab-bar, .sidebar, .send-bar-wrap, .glass-pill, .glass-su
   .send-input, .send-button-queue, .sb-history-search, .settings-theme-option, .sidebar-settings-btn,
   .tab-item.active { backdrop-filter: blur(12px) !important; }`;
 
-const world = await startWorld();
+// Nothing set in the environment: each program decides how it composites, as it would for a user.
+const world = await startWorld({ compositingFromPrograms: true });
 const figures = {};
 try {
   progress("floor");
