@@ -415,27 +415,40 @@ void ShellHost::window_destroyed(const std::string& label, const WindowGeometry&
 }
 
 void ShellHost::emit(std::string_view event, const nlohmann::json& payload) {
-    const auto detail = event_detail_json(event, payload);
+    queue_event(std::nullopt, event_detail_json(event, payload));
+}
+
+void ShellHost::emit_to_page(uint64_t page, std::string_view event, const nlohmann::json& payload) {
+    queue_event(page, event_detail_json(event, payload));
+}
+
+void ShellHost::queue_event(std::optional<Application::PageId> page, std::string detail) {
     bool wake = false;
     {
         std::lock_guard guard(events_mutex_);
         wake = pending_events_.empty();
-        pending_events_ += wake ? '[' : ',';
-        pending_events_ += detail;
+        pending_events_.push_back({page, std::move(detail)});
     }
     if (wake) queue_.post([this] { flush_events(); });
 }
 
 void ShellHost::flush_events() {
-    std::string details;
+    std::vector<PendingEvent> pending;
     {
         std::lock_guard guard(events_mutex_);
-        details.swap(pending_events_);
+        pending.swap(pending_events_);
     }
-    if (details.empty()) return;
-    details += ']';
+    if (pending.empty()) return;
     for (auto& [label, window] : windows_) {
-        if (window->shows_app_page()) window->dispatch_events(details);
+        if (!window->shows_app_page()) continue;
+        // Each page gets the events for every page and its own, in the order they came.
+        std::string details;
+        for (const PendingEvent& event : pending) {
+            if (event.page && *event.page != window->page_id()) continue;
+            details += details.empty() ? '[' : ',';
+            details += event.detail;
+        }
+        if (!details.empty()) window->dispatch_events(details + ']');
     }
 }
 

@@ -40,6 +40,7 @@ public:
 
     // Any thread: queued, then raised on every window that shows an app page, in order.
     void emit(std::string_view event, const nlohmann::json& payload) override;
+    void emit_to_page(uint64_t page, std::string_view event, const nlohmann::json& payload) override;
 
     void serve_requests(int listening_fd, Application::RequestHandler handler);
     void present_main_window(const std::string& activation_token);
@@ -134,7 +135,13 @@ private:
 
     MainThreadQueue queue_;
     std::mutex events_mutex_;
-    std::string pending_events_;  // a JSON array of events, unclosed, for the main thread
+    // Events for the main thread to deliver, in order: each for every page, or for one.
+    struct PendingEvent {
+        std::optional<Application::PageId> page;
+        std::string detail;
+    };
+    std::vector<PendingEvent> pending_events_;
+    void queue_event(std::optional<Application::PageId> page, std::string detail);
     DesktopNotifications notifications_{queue_};
 
     // Last, so it goes first: its answers are posted to the main queue above.

@@ -78,13 +78,19 @@ class RecordingNotifier final : public DesktopNotifier {
 struct RecordedEvent {
     std::string name;
     nlohmann::json payload;
+    // The one page it was for; none when it was for every page.
+    std::optional<uint64_t> page;
 };
 
 class RecordingSink : public EventSink {
   public:
     void emit(std::string_view event, const nlohmann::json& payload) override {
         std::lock_guard guard(mutex_);
-        events_.push_back({std::string(event), payload});
+        events_.push_back({std::string(event), payload, std::nullopt});
+    }
+    void emit_to_page(uint64_t page, std::string_view event, const nlohmann::json& payload) override {
+        std::lock_guard guard(mutex_);
+        events_.push_back({std::string(event), payload, page});
     }
     std::vector<RecordedEvent> events() {
         std::lock_guard guard(mutex_);

@@ -238,6 +238,33 @@ TEST_F(OutputPumpTest, AWholeMultiByteCharacterInOneCycleArrivesIntact) {
     EXPECT_EQ(count_of(sink.output_of(id), kReplacement), 0u);
 }
 
+// Guards every window parsing every terminal's output, though only one page owns it.
+TEST_F(OutputPumpTest, ATerminalsEventsGoToThePageThatOwnsItAndAnUnclaimedOnesToEvery) {
+    constexpr PageId kPage = 7;
+    std::string owned = create();
+    std::string unclaimed = create();
+    std::string outside = create();
+    ASSERT_TRUE(state.with_registry([&](TerminalRegistry& registry) {
+        const auto now = TerminalOwnership::Clock::now();
+        registry.owners.created(owned, kPage, now);
+        registry.owners.created(unclaimed, kPage + 1, now);
+        (void)registry.owners.page_gone(kPage + 1, now);
+    }).has_value());
+    for (const auto& id : {owned, unclaimed, outside}) write(id, "echo out-$((1+1)); exit\n");
+    ASSERT_TRUE(keep_trying([&] { pump.run_cycle(); }, [&] {
+        size_t exits = 0;
+        for (const auto& event : sink.events()) exits += event.name == "pty-exit";
+        return exits == 3;
+    }));
+    for (const auto& [id, page] : {std::pair{owned, std::optional<uint64_t>(kPage)},
+                                   std::pair{unclaimed, std::optional<uint64_t>()},
+                                   std::pair{outside, std::optional<uint64_t>()}}) {
+        auto events = events_of(id);
+        ASSERT_FALSE(events.empty());
+        for (const auto& event : events) EXPECT_EQ(event.page, page) << event.name << " of " << id;
+    }
+}
+
 TEST_F(OutputPumpTest, AClosedTerminalNeverGetsAnExitEvent) {
     std::string id = create();
     write(id, "echo up-$((1+1))\n");
@@ -275,7 +302,7 @@ class LockProbingSink final : public EventSink {
         bool lock_was_free = probe.wait_for(kPatience) == std::future_status::ready;
         std::lock_guard guard(mutex_);
         if (!lock_was_free) ++emitted_under_lock_;
-        events_.push_back({std::string(event), payload});
+        events_.push_back({std::string(event), payload, std::nullopt});
         // Kept so that a probe still waiting for the lock is not waited for here.
         probes_.push_back(std::move(probe));
     }

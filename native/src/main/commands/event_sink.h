@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <nlohmann/json.hpp>
 #include <string_view>
 
@@ -11,6 +12,12 @@ class EventSink {
 public:
     virtual ~EventSink() = default;
     virtual void emit(std::string_view event, const nlohmann::json& payload) = 0;
+    // An event for one page only (by its PageId, as TerminalOwnership counts them): a terminal's
+    // output goes to the page that owns it. A sink that knows no pages delivers it as any other.
+    virtual void emit_to_page(uint64_t page, std::string_view event, const nlohmann::json& payload) {
+        (void)page;
+        emit(event, payload);
+    }
 };
 
 }  // namespace pimlet

@@ -92,11 +92,26 @@ void OutputPump::stop() {
 std::size_t OutputPump::run_cycle() {
     auto outputs = state_.with_ptys([](PtyManager& ptys) { return ptys.read_all(); });
     if (!outputs) return 0;  // out of memory: the output waits for the next cycle
-    auto exits = state_.with_registry([](TerminalRegistry& registry) {
+    // Each terminal's events go to the page that owns it; an unclaimed one's (and those of
+    // terminals made outside any page) to every page, so that the page that claims it sees them.
+    std::unordered_map<std::string, PageId> pages;
+    auto note_page = [&pages](const TerminalOwnership& owners, const std::string& id) {
+        auto owner = owners.owner_of(id);
+        if (owner && *owner != kNoPage && !owners.awaits_claim(id)) pages[id] = *owner;
+    };
+    auto exits = state_.with_registry([&](TerminalRegistry& registry) {
+        for (const OutputRecord& output : *outputs) note_page(registry.owners, output.id);
         auto ended = registry.ptys.check_exited();
-        for (const ExitRecord& exit : ended) registry.owners.forget(exit.id);
+        for (const ExitRecord& exit : ended) {
+            note_page(registry.owners, exit.id);
+            registry.owners.forget(exit.id);
+        }
         return ended;
     });
+    auto emit_for = [&](const std::string& id, std::string_view event, const nlohmann::json& payload) {
+        auto page = pages.find(id);
+        emit(page == pages.end() ? std::nullopt : std::optional<PageId>(page->second), event, payload);
+    };
 
     // What an ending shell printed after the collection joins that terminal's output of this
     // cycle, so it still gets one "pty-output", and a character split across the two pieces is
@@ -116,16 +131,16 @@ std::size_t OutputPump::run_cycle() {
         std::string bytes = decodable(output.id, std::move(output.bytes), last);
         if (bytes.empty()) continue;
         emitted += bytes.size();
-        emit("pty-output", output_payload(output.id, std::move(bytes)));
+        emit_for(output.id, "pty-output", output_payload(output.id, std::move(bytes)));
     }
     if (!exits) return emitted;
     for (const ExitRecord& exit : *exits) {
         if (undelivered_remainders.contains(exit.id)) {
             std::string bytes = decodable(exit.id, exit.remaining_output, true);
-            if (!bytes.empty()) emit("pty-output", output_payload(exit.id, std::move(bytes)));
+            if (!bytes.empty()) emit_for(exit.id, "pty-output", output_payload(exit.id, std::move(bytes)));
         }
         carried_.erase(exit.id);
-        emit("pty-exit", exit_payload(exit.id, exit.code));
+        emit_for(exit.id, "pty-exit", exit_payload(exit.id, exit.code));
     }
     return emitted;
 }
@@ -145,9 +160,14 @@ std::string OutputPump::decodable(const std::string& id, std::string bytes, bool
     return bytes;
 }
 
-void OutputPump::emit(std::string_view event, const nlohmann::json& payload) {
+void OutputPump::emit(std::optional<PageId> page, std::string_view event,
+                      const nlohmann::json& payload) {
     try {
-        sink_.emit(event, payload);
+        if (page) {
+            sink_.emit_to_page(*page, event, payload);
+        } else {
+            sink_.emit(event, payload);
+        }
     } catch (...) {
         // A window that cannot take an event loses it; the pump goes on.
     }

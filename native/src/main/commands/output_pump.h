@@ -4,6 +4,7 @@
 #include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <unordered_map>
@@ -44,7 +45,8 @@ class OutputPump {
     std::size_t run_cycle();
 
   private:
-    void emit(std::string_view event, const nlohmann::json& payload);
+    // To that page only, or to every page.
+    void emit(std::optional<PageId> page, std::string_view event, const nlohmann::json& payload);
     void run(std::stop_token stop, const std::shared_ptr<OutputSignal>& arrived);
 
     // Per terminal, the bytes that began a character its last read cut short: they go out
