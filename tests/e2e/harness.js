@@ -7,6 +7,7 @@ import { tmpdir } from "node:os";
 import { dirname, join, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
 import { Builder } from "selenium-webdriver";
+import { pageCall } from "./support/page-call.js";
 
 const repo = resolve(dirname(fileURLToPath(import.meta.url)), "../..");
 export const appBinary = process.env.PIMLET_BINARY ?? join(repo, "build", "pimlet");
@@ -211,8 +212,7 @@ export class App {
   call(cmd, args = {}) {
     return this.driver.executeAsyncScript(
       `const done = arguments[arguments.length - 1];
-       window.webkit.messageHandlers.pimlet.postMessage({ cmd: arguments[0], args: arguments[1] })
-         .then(done, (e) => done({ thrown: String(e) }));`,
+       ${pageCall}(arguments[0], arguments[1]).then(done, (e) => done({ thrown: String(e) }));`,
       cmd,
       args,
     );

@@ -2,13 +2,14 @@ import { test } from "node:test";
 import assert from "node:assert/strict";
 import { execFileSync, spawn } from "node:child_process";
 import { startWorld, waitUntil } from "./harness.js";
+import { pageCall } from "./support/page-call.js";
 
 test("Quit asks the page first, which saves its store and then closes its window", async (t) => {
   const world = await startWorld();
   t.after(() => world.close());
   let app = await world.launch();
   await app.driver.executeScript(`
-    const call = (cmd, args) => window.webkit.messageHandlers.pimlet.postMessage({ cmd, args });
+    const call = ${pageCall};
     window.addEventListener("pimlet-event", async (e) => {
       if (e.detail.event !== "pimlet:close-requested") return;
       await call("shell.store.set", { file: "sessions.json", key: "saved-at-close", value: true });

@@ -1,6 +1,7 @@
 import { test } from "node:test";
 import assert from "node:assert/strict";
 import { startWorld } from "./harness.js";
+import { pageCall } from "./support/page-call.js";
 
 async function openSecondWindow(app, label = "settings") {
   const created = await app.call("shell.window.create", {
@@ -52,7 +53,7 @@ test("windows are looked up, focused and refused a second time by label", async 
   await app.switchToLabel("settings");
   // The window goes away with its page, so the script returns before the call is made.
   await app.driver.executeScript(`
-    setTimeout(() => window.webkit.messageHandlers.pimlet.postMessage({ cmd: "shell.window.close", args: {} }), 200);
+    setTimeout(() => ${pageCall}("shell.window.close", {}), 200);
     return true;`);
   await app.driver.switchTo().window((await app.driver.getAllWindowHandles())[0]);
   await app.switchToLabel("main");

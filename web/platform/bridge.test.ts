@@ -102,17 +102,33 @@ describe("listen", () => {
   });
 });
 
+// The page's window, with a stand-in for the native relay when `answer` is given: it takes each
+// call and answers it with the outcome `answer` returns for it, after the call has returned.
+function pageWindow(answer?: (call: { id: number; cmd: string; args: unknown }) => Record<string, unknown>) {
+  const target = new EventTarget();
+  vi.stubGlobal("addEventListener", target.addEventListener.bind(target));
+  vi.stubGlobal("removeEventListener", target.removeEventListener.bind(target));
+  vi.stubGlobal("dispatchEvent", target.dispatchEvent.bind(target));
+  const calls: unknown[] = [];
+  if (answer) {
+    target.addEventListener("pimlet-call", (event) => {
+      event.preventDefault();
+      const call = JSON.parse((event as CustomEvent<string>).detail);
+      calls.push(call);
+      const detail = JSON.stringify({ id: call.id, ...answer(call) });
+      queueMicrotask(() => target.dispatchEvent(new CustomEvent("pimlet-reply", { detail })));
+    });
+  }
+  return { target, calls };
+}
+
 describe("webViewTransport", () => {
-  it("posts { cmd, args } to the pimlet message handler and hears pimlet-event DOM events", async () => {
-    const target = new EventTarget();
-    const postMessage = vi.fn(() => Promise.resolve({ ok: "id-1" }));
-    vi.stubGlobal("webkit", { messageHandlers: { pimlet: { postMessage } } });
-    vi.stubGlobal("addEventListener", target.addEventListener.bind(target));
-    vi.stubGlobal("removeEventListener", target.removeEventListener.bind(target));
+  it("carries { cmd, args } to the relay, resolves its reply and hears pimlet-event DOM events", async () => {
+    const { target, calls } = pageWindow(() => ({ reply: { ok: "id-1" } }));
     restore = setTransport(webViewTransport());
 
     await expect(invoke("create_terminal_in", { cwd: "/tmp" })).resolves.toBe("id-1");
-    expect(postMessage).toHaveBeenCalledWith({ cmd: "create_terminal_in", args: { cwd: "/tmp" } });
+    expect(calls).toEqual([{ id: expect.any(Number), cmd: "create_terminal_in", args: { cwd: "/tmp" } }]);
 
     const heard: unknown[] = [];
     listen("pty-output", (payload) => heard.push(payload));
@@ -121,7 +137,33 @@ describe("webViewTransport", () => {
     expect(heard).toEqual([{ id: "id-1", data: "hi" }]);
   });
 
-  it("rejects calls when the page runs outside the application", async () => {
+  it("gives every call its own reply, whatever else the window hears", async () => {
+    const { target } = pageWindow((call) => ({ reply: { ok: call.args } }));
+    restore = setTransport(webViewTransport());
+    for (const detail of ["not JSON", JSON.stringify({ id: 999, reply: { ok: 1 } }), JSON.stringify(null)]) {
+      target.dispatchEvent(new CustomEvent("pimlet-reply", { detail }));
+    }
+    const answers = await Promise.all([invoke("a", { n: 1 }), invoke("b", { n: 2 }), invoke("c", { n: 3 })]);
+    expect(answers).toEqual([{ n: 1 }, { n: 2 }, { n: 3 }]);
+  });
+
+  it.each([
+    ["an error value", { reply: { err: "Terminal not found" } }, "Terminal not found", BridgeError],
+    ["a failed post", { failed: "reply is not valid JSON" }, "reply is not valid JSON", Error],
+    ["no reply", { reply: undefined }, "malformed reply to scan_processes", BridgeError],
+  ])("rejects on %s", async (_name, outcome, text, kind) => {
+    pageWindow(() => outcome);
+    restore = setTransport(webViewTransport());
+    const call = invoke("scan_processes");
+    await expect(call).rejects.toThrow(text);
+    await expect(call).rejects.toBeInstanceOf(kind);
+  });
+
+  it.each([
+    ["outside a page", false],
+    ["in a page no relay serves", true],
+  ])("rejects calls %s", async (_name, inPage) => {
+    if (inPage) pageWindow();
     restore = setTransport(webViewTransport());
     await expect(invoke("scan_processes")).rejects.toThrow("native bridge unavailable");
   });

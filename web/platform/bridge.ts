@@ -21,17 +21,52 @@ export class BridgeError extends Error {
   }
 }
 
-interface WebKitBridgeWindow {
-  webkit?: { messageHandlers?: { pimlet?: { postMessage(message: unknown): Promise<unknown> } } };
-}
+type Pending = { resolve(reply: unknown): void; reject(error: Error): void };
 
-/** The transport of the real application: WebKit's script message handler and "pimlet-event" DOM events. */
+/**
+ * The transport of the real application. Calls go through the native side's relay, the only
+ * script that can reach WebKit's message handler: a cancelable "pimlet-call" event on the window
+ * carries the JSON text {id, cmd, args}, the relay cancels it to say it took the call, and its
+ * "pimlet-reply" event carries the JSON text {id, reply} or {id, failed}. Events arrive as
+ * "pimlet-event" DOM events.
+ */
 export function webViewTransport(): BridgeTransport {
+  const pending = new Map<number, Pending>();
+  let lastId = 0;
+  let hearing = false;
+  const onReply = (event: Event) => {
+    const detail = (event as CustomEvent<unknown>).detail;
+    if (typeof detail !== "string") return;
+    let answer: { id?: unknown; reply?: unknown; failed?: unknown } | null;
+    try {
+      answer = JSON.parse(detail) as typeof answer;
+    } catch {
+      return;
+    }
+    if (typeof answer?.id !== "number") return;
+    const call = pending.get(answer.id);
+    if (!call) return;
+    pending.delete(answer.id);
+    if (typeof answer.failed === "string") call.reject(new Error(answer.failed));
+    else call.resolve(answer.reply);
+  };
   return {
     post(cmd, args) {
-      const handler = (globalThis as WebKitBridgeWindow).webkit?.messageHandlers?.pimlet;
-      if (!handler) return Promise.reject(new BridgeError(cmd, "native bridge unavailable"));
-      return handler.postMessage({ cmd, args });
+      const target = globalThis;
+      if (typeof target.dispatchEvent !== "function") return Promise.reject(new BridgeError(cmd, "native bridge unavailable"));
+      if (!hearing) {
+        target.addEventListener("pimlet-reply", onReply);
+        hearing = true;
+      }
+      const id = ++lastId;
+      return new Promise((resolve, reject) => {
+        const detail = JSON.stringify({ id, cmd, args });
+        pending.set(id, { resolve, reject });
+        if (target.dispatchEvent(new CustomEvent("pimlet-call", { detail, cancelable: true }))) {
+          pending.delete(id);
+          reject(new BridgeError(cmd, "native bridge unavailable"));
+        }
+      });
     },
     subscribe(deliver) {
       const onEvent = (event: Event) => {

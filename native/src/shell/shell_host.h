@@ -66,6 +66,7 @@ public:
     void forget_page(Application::PageId page);
 
     [[nodiscard]] bool is_app_page(const char* uri) const;
+    [[nodiscard]] const std::string& app_origin() const { return app_origin_; }
     [[nodiscard]] NavigationVerdict judge(const std::string& uri) const;
     [[nodiscard]] const ShellConfig& config() const { return config_; }
     [[nodiscard]] WebKitWebContext* web_context() const { return context_.get(); }

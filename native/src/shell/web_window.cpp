@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "shell/app_origin.h"
+#include "shell/bridge_relay.h"
 #include "shell/event_script.h"
 #include "shell/gpu_rendering.h"
 #include "shell/menu_bar.h"
@@ -17,8 +18,19 @@ WebWindow::WebWindow(ShellHost& host, const WindowOptions& options,
     : host_(host), label_(options.label) {
     const auto& config = host.config();
     content_manager_.reset(webkit_user_content_manager_new());
+    // The handler lives in a world of its own, and the relay into it only in the top frame of an
+    // app page: WebKit does not say which frame a message came from, so no frame inside the page
+    // may reach the handler at all.
     webkit_user_content_manager_register_script_message_handler_with_reply(content_manager_.get(),
-                                                                           "pimlet", nullptr);
+                                                                           "pimlet", kBridgeWorld);
+    if (const auto pattern = page_pattern_of(host.app_origin())) {
+        const char* const allow[] = {pattern->c_str(), nullptr};
+        WebKitUserScript* relay = webkit_user_script_new_for_world(
+            std::string(bridge_relay_script()).c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+            WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, kBridgeWorld, allow, nullptr);
+        webkit_user_content_manager_add_script(content_manager_.get(), relay);
+        webkit_user_script_unref(relay);
+    }
     g_signal_connect(content_manager_.get(), "script-message-with-reply-received::pimlet",
                      G_CALLBACK(on_script_message), this);
 

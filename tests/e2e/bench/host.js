@@ -12,6 +12,7 @@ import { chmodSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "nod
 import { tmpdir } from "node:os";
 import { dirname, join, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
+import { pageCall } from "../support/page-call.js";
 import { median, quantile, roundTrip } from "./round-trip.js";
 
 const repo = resolve(dirname(fileURLToPath(import.meta.url)), "../../..");
@@ -92,7 +93,7 @@ function installCounter(app, id, finished) {
        counter.chars += payload.data.length;
        // The app's terminals stop reading once a megabyte is unacknowledged; the tab manager
        // acknowledges what it parses, and this listener stands in for it.
-       if (payload.bytes > 0) window.webkit.messageHandlers.pimlet.postMessage({ cmd: "ack_output", args: { id, bytes: payload.bytes } });
+       if (payload.bytes > 0) ${pageCall}("ack_output", { id, bytes: payload.bytes });
        counter.tail = (counter.tail + payload.data.slice(-1024)).slice(-1024);
        if (${finished}) { counter.t1 = performance.now(); counter.done = true; }
      });`,
@@ -132,7 +133,7 @@ async function appThroughput(app, file) {
   const command = `cat '${file}'; echo BENCH''_DONE\n`;
   const result = await timeOutput(
     app,
-    `window.webkit.messageHandlers.pimlet.postMessage({ cmd: "write_terminal", args: ${JSON.stringify({ id, data: command })} });`,
+    `${pageCall}("write_terminal", ${JSON.stringify({ id, data: command })});`,
   );
   await app.call("close_terminal", { id });
   return result;
@@ -143,7 +144,7 @@ async function floorThroughput(app) {
   await installCounter(app, "floor", `counter.chars >= ${count * FLOOR_EVENT_BYTES}`);
   return timeOutput(
     app,
-    `window.webkit.messageHandlers.pimlet.postMessage({ cmd: "floor.push", args: { count: ${count}, size: ${FLOOR_EVENT_BYTES}, inflight: ${FLOOR_INFLIGHT} } });`,
+    `${pageCall}("floor.push", { count: ${count}, size: ${FLOOR_EVENT_BYTES}, inflight: ${FLOOR_INFLIGHT} });`,
   );
 }
 

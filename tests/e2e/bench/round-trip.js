@@ -5,19 +5,21 @@
 // of the whole tick after it (measured there and then, so a busy machine or the JIT changing the
 // loop's speed does not skew it). The mean of a plain back-to-back run is given beside them as a
 // check.
+import { pageCall } from "../support/page-call.js";
+
 export const roundTripScript = `
   const done = arguments[arguments.length - 1];
   const [count, message] = arguments;
-  const bridge = window.webkit.messageHandlers.pimlet;
+  const call = ${pageCall};
   const now = () => performance.now();
   const spinToNextTick = () => { const t0 = now(); let n = 0; while (now() === t0) n++; return n; };
   (async () => {
-    for (let i = 0; i < 200; i++) await bridge.postMessage(message);
+    for (let i = 0; i < 200; i++) await call(message.cmd, message.args);
     for (let i = 0; i < 50; i++) spinToNextTick();
     const times = [];
     for (let i = 0; i < count; i++) {
       const start = now();
-      const reply = await bridge.postMessage(message);
+      const reply = await call(message.cmd, message.args);
       const tick = now();
       const rest = spinToNextTick();
       const whole = spinToNextTick();
@@ -25,7 +27,7 @@ export const roundTripScript = `
       times.push(tick - start + 1 - Math.min(1, rest / Math.max(whole, 1)));
     }
     const t0 = now();
-    for (let i = 0; i < count; i++) await bridge.postMessage(message);
+    for (let i = 0; i < count; i++) await call(message.cmd, message.args);
     return { times, backToBackMs: now() - t0 };
   })().then(done, (e) => done({ error: String(e) }));`;
 
