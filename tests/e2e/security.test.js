@@ -56,6 +56,36 @@ test("a page that tries to navigate away, open a window or use the bridge from a
   assert.equal(styled, "rgb(1, 2, 3)");
 });
 
+test("a child frame's bridge calls get no answer while the page's own still do", async (t) => {
+  const world = await startWorld();
+  t.after(() => world.close());
+  const app = await world.launch();
+
+  // An empty frame loads nothing the policy could refuse, and it shares the page's origin.
+  const call = JSON.stringify({ id: 1, cmd: "shell.window.current", args: {} });
+  const routes = await app.driver.executeAsyncScript(`
+    const done = arguments[arguments.length - 1];
+    const call = arguments[0];
+    const frame = document.createElement("iframe");
+    document.body.appendChild(frame);
+    const child = frame.contentWindow;
+    const handler = child.webkit?.messageHandlers?.pimlet;
+    const direct = !handler ? Promise.resolve("no handler") : handler.postMessage(JSON.parse(call)).then(
+      (value) => (value === undefined ? "no answer" : "answered " + JSON.stringify(value)),
+      () => "refused");
+    const relayed = (target) => new Promise((resolve) => {
+      target.addEventListener("pimlet-reply", (event) => resolve("answered " + event.detail));
+      const taken = !target.dispatchEvent(new target.CustomEvent("pimlet-call", { detail: call, cancelable: true }));
+      setTimeout(() => resolve(taken ? "taken, no answer" : "no relay"), 1000);
+    });
+    Promise.all([direct, relayed(child), relayed(window)]).then(([direct, fromFrame, fromPage]) =>
+      done({ direct, fromFrame, fromPage, pageHandler: Boolean(window.webkit?.messageHandlers?.pimlet) }));`, call);
+  t.diagnostic(JSON.stringify(routes));
+  assert.deepEqual(
+    { ...routes, fromPage: routes.fromPage.startsWith('answered {"id":1,"reply":{"ok":') },
+    { direct: "no handler", fromFrame: "no relay", fromPage: true, pageHandler: false });
+});
+
 test("a count far past the screen in a command's output leaves the tab answering at once", async (t) => {
   const { app } = await openWorkspace(t);
   const sequences = ["S", "T", "L", "M", "@", "P", "X", "b", "I", "Z", " @", " A", "'}", "'~"];
