@@ -18,7 +18,8 @@ TEST(PagePatternOf, MatchesTheOriginsHostOnAnyPath) {
         {"://app", std::nullopt},
         {"app", std::nullopt},
     };
-    for (const auto& [origin, pattern] : cases) EXPECT_EQ(page_pattern_of(origin), pattern) << origin;
+    for (const auto& [origin, pattern] : cases)
+        EXPECT_EQ(page_pattern_of(origin), pattern) << origin;
 }
 
 }  // namespace
