@@ -17,7 +17,7 @@ DEB_PACKAGE = $(BUILD_DIR)/pimlet_$(VERSION)_$(DEB_ARCH).deb
 DESKTOP_ENTRY := native/desktop/com.tollen.pimlet.desktop
 METAINFO := native/desktop/com.tollen.pimlet.metainfo.xml
 
-.PHONY: all bootstrap native web run test test-native test-web test-metadata test-e2e bench bench-native bench-web bench-host bench-workspace bench-idle fuzz clean install uninstall package
+.PHONY: all bootstrap native web run test test-native test-web test-metadata test-lint test-e2e bench bench-native bench-web bench-host bench-workspace bench-idle fuzz clean install uninstall package
 
 all: native
 
@@ -61,7 +61,11 @@ test-metadata: bootstrap
 	@desktop-file-validate $(DESKTOP_ENTRY)
 	@appstreamcli validate --no-net --pedantic $(METAINFO)
 
-test: test-native test-web test-metadata test-e2e
+# The front end's lint (ESLint, a floating promise an error).
+test-lint: $(WEB_DEPS)
+	@cd web && npm run --silent lint
+
+test: test-native test-web test-lint test-metadata test-e2e
 
 # The executable (front end embedded), desktop entry, icons and metadata under $(DESTDIR)$(PREFIX).
 install: native

@@ -49,7 +49,6 @@ export function pathFromOsc7Payload(payload: string): string | null {
   } catch {
     return null;
   }
-  // eslint-disable-next-line no-control-regex
   // A folder name with a line break or an escape would act as keys wherever it is typed.
   if (/[\u0000-\u001f\u007f-\u009f]/.test(path)) return null;
   return path;
