@@ -120,19 +120,22 @@ test("a context block reaches a program reading the terminal raw as one paste", 
 
   await attachTerminal(app, 1, "Terminal 2");
 
-  // At the bare shell prompt the block would run line by line: refused, the chip stays.
+  // At the bare shell prompt the block would run line by line: refused, the chip stays, and the
+  // line comes back to the composer.
   await typeCommand(app, 1, "python3 ~/reader.py");
   await waitForText(app, `${pane(1)} .composer-notice`, "a shell would run the context as commands", 5000);
   assert.equal(await count(app, `${pane(1)} .attach-chips .attach-chip`), 1);
+  const composer = await app.driver.findElement(By.css(`${pane(1)} .send-input`));
+  await waitUntil(async () => (await composer.getAttribute("value")) === "python3 ~/reader.py", "the refused line back in the composer", 5000);
 
   // Started with the chip removed, then attached again while the reader waits.
   await clickOn(app, `${pane(1)} .attach-chip-remove`);
-  await typeCommand(app, 1, "python3 ~/reader.py");
+  await composer.sendKeys(Key.ENTER);
   await waitForText(app, `${pane(1)} .msg-output`, "reader-ready");
   await attachTerminal(app, 1, "Terminal 2");
-  // A program quiet for two seconds takes what the composer sends.
-  await new Promise((resolve) => setTimeout(resolve, 2500));
   await typeCommand(app, 1, "explain this");
+  // A program this app does not know as an agent gets context once the user has agreed.
+  await clickOn(app, ".close-question-confirm");
 
   const received = join(world.home, "received.bin");
   await waitUntil(() => existsSync(received), "the reader to get the paste", 10000);
