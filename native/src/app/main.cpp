@@ -7,6 +7,7 @@
 #include <iostream>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -16,6 +17,8 @@
 #include "app/launch_request.h"
 #include "app/second_launch.h"
 #include "app/setup_hook.h"
+#include "app/signal_command.h"
+#include "app/signal_receiver.h"
 #include "app/single_instance.h"
 #include "main/commands/command_runner.h"
 #include "main/commands/terminal_reclaim.h"
@@ -86,11 +89,61 @@ int hand_over(pimlet::RunningInstance& running, const pimlet::LaunchRequest& req
     return 0;
 }
 
+std::optional<std::string> environment_value(const char* name) {
+    const char* value = std::getenv(name);
+    if (value == nullptr) return std::nullopt;
+    return std::string(value);
+}
+
+// `pimlet signal`: always status 0, and on standard output only what the hook protocol wants.
+int run_signal(std::span<const std::string_view> arguments) {
+    if (!arguments.empty() && (arguments[0] == "--help" || arguments[0] == "-h")) {
+        std::cout << pimlet::signal_usage_text();
+        return 0;
+    }
+    pimlet::SignalEnvironment environment{
+        .terminal_id = environment_value("PIMLET_TERMINAL_ID"),
+        .signal_socket = environment_value("PIMLET_SIGNAL_SOCKET"),
+        .default_socket = {},
+        .input_fd = STDIN_FILENO,
+    };
+    // Only asked for when the tab did not say: finding it may create the fallback folder.
+    if (!environment.signal_socket || environment.signal_socket->empty()) {
+        if (auto directory = pimlet::instance_directory(std::getenv("XDG_RUNTIME_DIR"), ::getuid())) {
+            environment.default_socket = pimlet::instance_socket(*directory);
+        }
+    }
+    const auto outcome = pimlet::run_signal_command(arguments, environment);
+    std::cout << outcome.output << std::flush;
+    if (!outcome.diagnosis.empty() && pimlet::shell::debug_requested(std::getenv("PIMLET_DEBUG"))) {
+        std::cerr << "pimlet signal: " << outcome.diagnosis << "\n";
+    }
+    return 0;
+}
+
+// Where this instance hears its tabs' signals: the single-instance socket, or for an automation
+// run one of its own.
+std::optional<pimlet::PrimaryInstance> listen_for_signals(bool automation) {
+    if (!automation) return std::nullopt;
+    const auto directory = pimlet::instance_directory(std::getenv("XDG_RUNTIME_DIR"), ::getuid());
+    auto apart = directory ? pimlet::listen_apart(*directory)
+                           : std::expected<pimlet::PrimaryInstance, std::string>(std::unexpect, directory.error());
+    if (!apart) {
+        g_warning("the tabs' agents cannot signal this instance: %s", apart.error().c_str());
+        return std::nullopt;
+    }
+    return std::move(*apart);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    pimlet::set_web_engine_environment();
     const std::vector<std::string_view> arguments(argv + 1, argv + argc);
+    // Hooks call this many times a turn: it starts nothing it does not need.
+    if (!arguments.empty() && arguments[0] == "signal") {
+        return run_signal(std::span(arguments).subspan(1));
+    }
+    pimlet::set_web_engine_environment();
     const auto options = pimlet::parse_command_line(arguments);
     if (!options) {
         std::cerr << "pimlet: " << options.error() << "\n\n" << pimlet::usage_text();
@@ -130,7 +183,13 @@ int main(int argc, char** argv) {
         }
     }
 
+    if (!primary) primary = listen_for_signals(options->automation);
+
     pimlet::AppState state;
+    if (primary) {
+        (void)state.with_ptys([&](pimlet::PtyManager& ptys) { ptys.set_signal_socket(primary->socket_path().string()); });
+    }
+    std::unique_ptr<pimlet::SignalReceiver> signals;
     pimlet::shell::LauncherBadge badge("com.tollen.pimlet.desktop");
     std::unique_ptr<pimlet::CommandRunner> runner;
     pimlet::RunningServices services;
@@ -149,7 +208,11 @@ int main(int argc, char** argv) {
     const int status = app.run([&](pimlet::shell::Application& shell) -> std::expected<void, std::string> {
         if (auto ready = pimlet::run_setup_hook(shell, state, services); !ready) return ready;
         if (primary) {
-            shell.serve_requests(primary->listener(), [&shell](std::string_view line) {
+            signals = std::make_unique<pimlet::SignalReceiver>(state, shell.events());
+            const bool takes_launches = !options->automation;
+            shell.serve_requests(primary->listener(), [&shell, &signals, takes_launches](std::string_view line) {
+                if (pimlet::is_signal_line(line)) return signals->receive(line);
+                if (!takes_launches) return std::string("error: this instance takes signals only");
                 return pimlet::answer_second_launch(shell, line);
             });
         }
@@ -159,6 +222,7 @@ int main(int argc, char** argv) {
 
     // Workers and the services talk to the shell's queues, so they stop before the shell goes.
     services.stop();
+    signals.reset();
     runner.reset();
     reclaimer.reset();
     // Leaving main ends `state`, which hangs up every shell at once.

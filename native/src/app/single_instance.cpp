@@ -6,6 +6,7 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
@@ -92,7 +93,7 @@ PrimaryInstance::~PrimaryInstance() {
 std::expected<InstanceClaim, std::string> claim_instance(const std::filesystem::path& directory,
                                                          std::chrono::milliseconds patience) {
     const auto lock_path = directory / (std::string(kApplicationId) + ".lock");
-    const auto socket_path = directory / (std::string(kApplicationId) + ".socket");
+    const auto socket_path = instance_socket(directory);
     // Close-on-exec matters doubly here: a shell that inherited the lock would keep it after we
     // are gone, and every later launch would wait for a primary that no longer exists.
     UniqueFd lock(::open(lock_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600));
@@ -115,6 +116,15 @@ std::expected<InstanceClaim, std::string> claim_instance(const std::filesystem::
         }
         std::this_thread::sleep_for(kRetryInterval);
     }
+}
+
+std::filesystem::path instance_socket(const std::filesystem::path& directory) {
+    return directory / (std::string(kApplicationId) + ".socket");
+}
+
+std::expected<PrimaryInstance, std::string> listen_apart(const std::filesystem::path& directory) {
+    return listen_as_primary(UniqueFd(),
+                             directory / (std::string(kApplicationId) + ".apart-" + std::to_string(::getpid()) + ".socket"));
 }
 
 std::expected<std::string, std::string> exchange_line(RunningInstance& instance,

@@ -47,6 +47,13 @@ private:
     std::filesystem::path socket_path_;
 };
 
+// An instance that stays apart from the user's (automation): no lock, and a socket of its own,
+// named after this process, for the signals of its own tabs.
+[[nodiscard]] std::expected<PrimaryInstance, std::string> listen_apart(const std::filesystem::path& directory);
+
+// The user's single-instance socket in that directory.
+[[nodiscard]] std::filesystem::path instance_socket(const std::filesystem::path& directory);
+
 // A connection to the running instance.
 struct RunningInstance {
     UniqueFd connection;

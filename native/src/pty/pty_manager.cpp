@@ -7,10 +7,24 @@
 #include <limits>
 
 #include "main/support/data_directory.h"
+#include "main/support/environment_entry.h"
 #include "pty/shell_integration.h"
 #include "pty/terminal_id.h"
 
 namespace pimlet {
+namespace {
+
+// A Pimlet started from a tab of another must not pass that tab's id on to its own shells.
+void add_signal_variables(std::vector<std::string>& environment, const std::string& id,
+                          const std::string& socket) {
+    std::erase_if(environment, [](const std::string& entry) {
+        return entry_sets(entry, "PIMLET_TERMINAL_ID") || entry_sets(entry, "PIMLET_SIGNAL_SOCKET");
+    });
+    environment.push_back("PIMLET_TERMINAL_ID=" + id);
+    if (!socket.empty()) environment.push_back("PIMLET_SIGNAL_SOCKET=" + socket);
+}
+
+}  // namespace
 
 PtyManager::~PtyManager() {
     std::vector<Terminal*> all;
@@ -23,7 +37,9 @@ PtyManager::~PtyManager() {
 
 std::expected<std::string, std::string> PtyManager::create_in(
     uint16_t cols, uint16_t rows, const std::optional<std::string>& cwd) {
+    std::string id = new_terminal_id();
     LaunchPlan plan = plan_launch(cwd, current_environment(), LaunchFacts::current());
+    add_signal_variables(plan.environment, id, signal_socket_);
     // A shell whose files cannot be written still starts, only without the marks.
     if (auto shell = integrated_shell_of(plan.program)) {
         if (auto directory = install_shell_integration(*shell, application_data_directory())) {
@@ -32,7 +48,6 @@ std::expected<std::string, std::string> PtyManager::create_in(
     }
     // Everything that can fail comes before the shell starts, or lets it go again: a failed
     // creation leaves neither a terminal in the registry nor a shell behind.
-    std::string id = new_terminal_id();
     terminals_.reserve(terminals_.size() + 1);
     auto terminal = Terminal::start(cols, rows, plan, output_arrived_);
     if (!terminal) return std::unexpected(terminal.error());

@@ -101,6 +101,10 @@ public:
 
     [[nodiscard]] size_t size() const { return terminals_.size(); }
 
+    // Where the shells started from now on send their agents' signals: every shell gets it as
+    // PIMLET_SIGNAL_SOCKET, with its own terminal id as PIMLET_TERMINAL_ID.
+    void set_signal_socket(std::string path) { signal_socket_ = std::move(path); }
+
     // Raised when any terminal's output arrives into its empty queue; shared with the reader
     // threads, so it is waited on without the registry's lock.
     [[nodiscard]] std::shared_ptr<OutputSignal> output_arrived() const { return output_arrived_; }
@@ -110,6 +114,7 @@ private:
 
     std::unordered_map<std::string, std::unique_ptr<Terminal>> terminals_;
     std::vector<pid_t> killed_;  // killed shells not reaped yet
+    std::string signal_socket_;
     std::shared_ptr<OutputSignal> output_arrived_ = std::make_shared<OutputSignal>();
 };
 

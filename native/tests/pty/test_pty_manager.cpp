@@ -58,6 +58,25 @@ TEST(PtyManager, StartsALoginShellWithTheTerminalVariablesAt80By24) {
     EXPECT_NE(out.find("ARG0=/bin/bash"), std::string::npos) << out;
 }
 
+// An agent's hooks find their tab and app by these; a Pimlet started inside a tab of another
+// must not hand that tab's id on.
+TEST(PtyManager, TellsEachShellItsTerminalAndWhereSignalsGo) {
+    ShellHome setup;
+    testing::ScopedEnv outer_tab("PIMLET_TERMINAL_ID", "outer-tab");
+    PtyManager ptys;
+    auto unset = create(ptys);
+    EXPECT_NE(run_in_terminal(ptys, unset, "echo \"T=$PIMLET_TERMINAL_ID,S=${PIMLET_SIGNAL_SOCKET-unset}\"")
+                  .find("T=" + unset + ",S=unset"),
+              std::string::npos);
+    ptys.set_signal_socket("/run/user/1000/app.socket");
+    auto first = create(ptys);
+    auto second = create(ptys);
+    for (const auto& id : {first, second}) {
+        const std::string out = run_in_terminal(ptys, id, "echo \"T=$PIMLET_TERMINAL_ID,S=$PIMLET_SIGNAL_SOCKET\"");
+        EXPECT_NE(out.find("T=" + id + ",S=/run/user/1000/app.socket"), std::string::npos) << out;
+    }
+}
+
 TEST(PtyManager, TerminalIdsAreDistinctVersion4Uuids) {
     ShellHome setup;
     PtyManager ptys;
