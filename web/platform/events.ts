@@ -64,10 +64,22 @@ export interface WouldEndAnswer {
   lines: string[];
 }
 
+/** A report of an agent's hooks (`pimlet signal`); the texts are the agent's, not yet made safe. */
+export interface HookSignalPayload {
+  /** The terminal id. */
+  id: string;
+  state: string;
+  toolName?: string;
+  message?: string;
+  agent?: string;
+}
+
 /** Payload type of every event of the program, by name. */
 export interface PimletEventMap {
   "pty-output": PtyOutputPayload;
   "pty-exit": PtyExitPayload;
+  /** What the hooks of the agent in that terminal reported, through `pimlet signal`. */
+  "agent-signal": HookSignalPayload;
   /** The activated menu item's id. */
   "menu-event": string;
   /** Sent to the main window alone, once it has called `markWindowReady`. */

@@ -1,7 +1,8 @@
 // The state of a tab while a program runs in front of its shell, read from what the program
-// says and shows: its own signals first (title, progress), then the rule pack of that program
+// says and shows: its hooks' reports first, then its own signals in the output (title, progress), then the rule pack of that program
 // over the visible screen, then the generic pack, then the chunk rules. A state lasts as long
 // as the screen shows it; no timer moves a tab on by itself.
+import { decideWithHook, type HookSignal } from "./agent-hooks";
 import { GENERIC_PACK, packForProgram, type AgentPack } from "./agent-packs";
 import type { TerminalSignal } from "./agent-signals";
 import type { Scheduler } from "./scheduler";
@@ -113,7 +114,37 @@ export function evaluateAgentState(host: AgentStateHost, tab: Tab, terminal: Tab
     progress: tracking.progress,
     turnSeen: tracking.turnSeen,
   });
-  applyDecision(host, tab, tracking, decision);
+  applyDecision(host, tab, tracking, tracking.hook ? hookDecision(tracking.hook, decision) : decision);
+}
+
+function hookDecision(report: NonNullable<AgentTracking["hook"]>, screen: Decision): Decision {
+  const decided: Decision = decideWithHook(report, screen);
+  if (isBusy(decided.state)) decided.seenAtWork = true;
+  else if (decided.state === "done" || decided.state === "error") decided.inputBack = true;
+  return decided;
+}
+
+/**
+ * A report of the agent's hooks. It is taken at once; "clear" (the agent's session ended) hands
+ * the tab back to the screen rules. Reports outside a running command belong to no agent.
+ */
+export function noteHookSignal(host: AgentStateHost, tab: Tab, terminal: TabTerminal, signal: HookSignal): void {
+  if (terminal.phase !== "running" || tab.terminalExited) return;
+  const tracking = terminal.agent;
+  if (signal.kind === "clear") {
+    tracking.hook = null;
+    setHooked(host, tab, false);
+  } else {
+    tracking.hook = { state: signal.state, toolName: signal.toolName, line: signal.line, questionShown: false };
+    setHooked(host, tab, true);
+  }
+  evaluateAgentState(host, tab, terminal);
+}
+
+function setHooked(host: AgentStateHost, tab: Tab, hooked: boolean): void {
+  if ((tab.hooked ?? false) === hooked) return;
+  tab.hooked = hooked;
+  host.notifyMeta(tab.id);
 }
 
 function applyDecision(host: AgentStateHost, tab: Tab, tracking: AgentTracking, decision: Decision): void {
@@ -170,7 +201,7 @@ function evaluateCurrent(host: AgentStateHost, tabId: string, terminal: TabTermi
  */
 export function watchCommand(host: AgentStateHost, tabId: string, terminal: TabTerminal): void {
   const tracking = terminal.agent;
-  forgetCommand(host, terminal);
+  forgetCommand(host, terminal, host.getTab(tabId));
   const generation = ++tracking.watchGeneration;
   const tick = () => {
     if (tracking.watchGeneration !== generation || terminal.phase !== "running" || !host.getTab(tabId)) return;
@@ -181,8 +212,10 @@ export function watchCommand(host: AgentStateHost, tabId: string, terminal: TabT
 }
 
 /** The command ended or a new one began: its program, signals and guesses no longer count. */
-export function forgetCommand(host: AgentStateHost, terminal: TabTerminal): void {
+export function forgetCommand(host: AgentStateHost, terminal: TabTerminal, tab: Tab | undefined): void {
   const tracking = terminal.agent;
+  tracking.hook = null;
+  if (tab) setHooked(host, tab, false);
   tracking.programName = null;
   tracking.commandLine = null;
   tracking.title = null;
@@ -205,6 +238,12 @@ export function noteProgram(
 ): void {
   const tracking = terminal.agent;
   if (tracking.programName === name && tracking.commandLine === commandLine) return;
+  // Another program came to the front: the agent whose hooks reported has left it.
+  if (tracking.hook && tracking.programName !== null && name !== null && name !== tracking.programName) {
+    tracking.hook = null;
+    const tab = host.getTab(tabId);
+    if (tab) setHooked(host, tab, false);
+  }
   tracking.programName = name;
   tracking.commandLine = commandLine;
   scheduleEvaluation(host, tabId, terminal);

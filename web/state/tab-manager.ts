@@ -12,7 +12,7 @@ import {
   resizeTerminal,
   writeTerminal,
 } from "../platform/commands";
-import { emitToAllWindows, listenEvent } from "../platform/events";
+import { emitToAllWindows, listenEvent, type HookSignalPayload } from "../platform/events";
 import { closeCurrentWindow, focusWindow, windowExists } from "../platform/windows";
 import type { TerminalAttachment } from "./attachment-records";
 import {
@@ -22,12 +22,14 @@ import {
   removeAttachment,
   toggleAttachmentExpand,
 } from "./attachments";
+import { parseHookSignal } from "./agent-hooks";
 import { BRAND_COLORS, brandColorAt } from "./brand-colors";
 import { emojiForName } from "./emoji-for-name";
 import {
   forgetCommand,
   noteBell,
   noteProgram,
+  noteHookSignal,
   noteSignal,
   noteTitle,
   scheduleEvaluation,
@@ -248,6 +250,7 @@ export class TabManager implements AgentStateHost {
     this.unlisteners.push(
       listenEvent("pty-output", (payload) => this.handleOutput(payload.id, payload.data, payload.bytes)),
       listenEvent("pty-exit", (payload) => this.handleExit(payload.id, payload.exitCode)),
+      listenEvent("agent-signal", (payload) => this.handleHookSignal(payload)),
       listenEvent("pimlet:tab-count", (payload) => {
         if (payload.source === this.windowId) return;
         this._otherWindowTabCount = payload.count;
@@ -722,7 +725,7 @@ export class TabManager implements AgentStateHost {
           // The agent rules want the program's name from its first screen on.
           void checkInput(this, tabId, terminal);
         } else if (wasRunning && terminal.phase !== "running") {
-          forgetCommand(this, terminal);
+          forgetCommand(this, terminal, current);
         }
       },
       signal: (signal) => this.withTerminal(tabId, (tab, terminal) => noteSignal(this, tab, terminal, signal)),
@@ -854,6 +857,14 @@ export class TabManager implements AgentStateHost {
 
   flushOutput(tabId: string): void {
     flushOutput(this, tabId);
+  }
+
+  /** A report of the hooks of the agent in one of this window's tabs ("agent-signal"). */
+  handleHookSignal(payload: HookSignalPayload): void {
+    const tab = this.tabs.find((entry) => entry.ptyId === payload.id);
+    const signal = tab ? parseHookSignal(payload) : null;
+    if (!tab || !signal) return;
+    this.withTerminal(tab.id, (current, terminal) => noteHookSignal(this, current, terminal, signal));
   }
 
   handleExit(ptyId: string, exitCode: number | null): void {

@@ -69,6 +69,8 @@ export interface Tab {
   fullScreen?: boolean;
   /** The user asked the pane to show the live terminal. */
   showTerminal?: boolean;
+  /** The agent in front reports its state through its hooks (the pane header says "hooks"). */
+  hooked?: boolean;
   /** The program running in front of the shell, when known. */
   program?: string | null;
   /** The shell's own name ("bash", "zsh", "fish"), when known. */

@@ -1,5 +1,6 @@
 // What a tab knows of its terminal beyond the transcript: the emulator, where the shell is in
 // its prompt-command cycle (from its marks), and the program in front.
+import type { HookReport } from "./agent-hooks";
 import type { ProgressSignal } from "./agent-signals";
 import type { TimerHandle } from "./scheduler";
 import type { TerminalScreen } from "./terminal-screen";
@@ -13,6 +14,8 @@ export interface AgentTracking {
   /** The title the program set while this command runs. */
   title: string | null;
   progress: ProgressSignal | null;
+  /** The agent's hooks' latest report, while its session lasts: it outranks the screen. */
+  hook: HookReport | null;
   /** The program was seen at work since its input last came back. */
   turnSeen: boolean;
   /** The state in which a notification or bell last asked for the user: one per entry. */
@@ -29,6 +32,7 @@ export function newAgentTracking(): AgentTracking {
     commandLine: null,
     title: null,
     progress: null,
+    hook: null,
     turnSeen: false,
     attentionRaisedIn: null,
     lastEvaluatedAt: Number.NEGATIVE_INFINITY,

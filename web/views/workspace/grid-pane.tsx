@@ -51,6 +51,11 @@ export function GridPane({ tabId, position, active, canClose, compact }: GridPan
         />
         {!compact && <span className="pane-cwd">{tab.cwd}</span>}
         <span className="pane-spacer" />
+        {tab.hooked && (
+          <span className="pane-hooks-mark" title="The agent reports its state through its hooks">
+            hooks
+          </span>
+        )}
         <button
           type="button"
           className={tab.showTerminal ? "pane-terminal-btn active" : "pane-terminal-btn"}
