@@ -48,6 +48,7 @@ std::expected<LaunchOptions, std::string> parse_command_line(
 std::string usage_text() {
     return "Usage: pimlet [OPTION...]\n"
            "       pimlet signal ...   (for agents' hooks: see pimlet signal --help)\n"
+           "       pimlet integrations status | install AGENT [--yes] | remove AGENT\n"
            "\n"
            "A terminal workspace for shells and command-line coding agents.\n"
            "When Pimlet is already running, a second launch raises its window instead.\n"

@@ -16,6 +16,7 @@
 #include "app/command_line.h"
 #include "app/launch_request.h"
 #include "app/second_launch.h"
+#include "app/integrations_command.h"
 #include "app/setup_hook.h"
 #include "app/signal_command.h"
 #include "app/signal_receiver.h"
@@ -121,6 +122,19 @@ int run_signal(std::span<const std::string_view> arguments) {
     return 0;
 }
 
+// What the hooks run: this very executable, by its absolute path.
+std::string own_executable() {
+    std::error_code error;
+    const auto path = std::filesystem::read_symlink("/proc/self/exe", error);
+    return error ? std::string("pimlet") : path.string();
+}
+
+pimlet::IntegrationContext integration_context() {
+    const char* home = std::getenv("HOME");
+    const char* path = std::getenv("PATH");
+    return {.home = home != nullptr ? home : "/", .executable = own_executable(), .path_variable = path != nullptr ? path : ""};
+}
+
 // Where this instance hears its tabs' signals: the single-instance socket, or for an automation
 // run one of its own.
 std::optional<pimlet::PrimaryInstance> listen_for_signals(bool automation) {
@@ -142,6 +156,10 @@ int main(int argc, char** argv) {
     // Hooks call this many times a turn: it starts nothing it does not need.
     if (!arguments.empty() && arguments[0] == "signal") {
         return run_signal(std::span(arguments).subspan(1));
+    }
+    if (!arguments.empty() && arguments[0] == "integrations") {
+        return pimlet::run_integrations_command(std::span(arguments).subspan(1), integration_context(), std::cin,
+                                                std::cout, std::cerr);
     }
     pimlet::set_web_engine_environment();
     const auto options = pimlet::parse_command_line(arguments);

@@ -1,0 +1,220 @@
+#include "app/agent_integrations.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <sstream>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include "app/integrations_command.h"
+#include "scoped_fixtures.h"
+
+namespace pimlet {
+namespace {
+
+std::string read(const std::filesystem::path& path) {
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+void write(const std::filesystem::path& path, const std::string& text) {
+    std::filesystem::create_directories(path.parent_path());
+    std::ofstream(path) << text;
+}
+
+struct Home {
+    testing::TempDir directory;
+    IntegrationContext context{.home = directory.path(), .executable = "/opt/Pimlet App/pimlet", .path_variable = ""};
+
+    [[nodiscard]] std::filesystem::path at(const char* relative) const { return directory.path() / relative; }
+
+    void install(const std::string& agent) const {
+        auto plan = plan_install(agent, context);
+        ASSERT_TRUE(plan.has_value()) << plan.error();
+        ASSERT_TRUE(apply_plan(*plan).has_value());
+    }
+    void remove(const std::string& agent) const {
+        auto plan = plan_remove(agent, context);
+        ASSERT_TRUE(plan.has_value()) << plan.error();
+        ASSERT_TRUE(apply_plan(*plan).has_value());
+    }
+    [[nodiscard]] HooksState state(const std::string& agent) const { return integration_status(agent, context).hooks; }
+};
+
+int count_of(const std::string& text, const std::string& needle) {
+    int found = 0;
+    for (auto at = text.find(needle); at != std::string::npos; at = text.find(needle, at + 1)) ++found;
+    return found;
+}
+
+TEST(AgentIntegrations, InstallsReinstallsAndRemovesEachAgentsHooks) {
+    const struct {
+        const char* agent;
+        const char* file;
+        const char* event;
+        int events;
+    } agents[] = {{"claude", ".claude/settings.json", "PermissionRequest", 8},
+                  {"gemini", ".gemini/settings.json", "BeforeTool", 6},
+                  {"codex", ".codex/hooks.json", "UserPromptSubmit", 4}};
+    for (const auto& agent : agents) {
+        Home home;
+        EXPECT_EQ(home.state(agent.agent), HooksState::not_installed) << agent.agent;
+        home.install(agent.agent);
+        const std::string installed = read(home.at(agent.file));
+        const auto settings = nlohmann::json::parse(installed);
+        ASSERT_TRUE(settings["hooks"].contains(agent.event)) << installed;
+        // The installed executable, by its absolute path, quoted for the shell that runs hooks.
+        EXPECT_EQ(count_of(installed, "'/opt/Pimlet App/pimlet' signal --agent " + std::string(agent.agent)), agent.events)
+            << installed;
+        EXPECT_EQ(home.state(agent.agent), HooksState::installed) << agent.agent;
+
+        // Installing again changes nothing; after a move of the executable it rewrites, once.
+        EXPECT_TRUE(plan_install(agent.agent, home.context)->changes.empty()) << agent.agent;
+        home.context.executable = "/usr/bin/pimlet";
+        EXPECT_EQ(home.state(agent.agent), HooksState::out_of_date) << agent.agent;
+        home.install(agent.agent);
+        const std::string moved = read(home.at(agent.file));
+        EXPECT_EQ(count_of(moved, "signal --agent"), agent.events) << moved;
+        EXPECT_EQ(count_of(moved, "/opt/Pimlet App"), 0) << moved;
+        EXPECT_EQ(home.state(agent.agent), HooksState::installed) << agent.agent;
+
+        home.remove(agent.agent);
+        EXPECT_EQ(count_of(read(home.at(agent.file)), "pimlet"), 0) << read(home.at(agent.file));
+        EXPECT_EQ(home.state(agent.agent), HooksState::not_installed) << agent.agent;
+    }
+}
+
+TEST(AgentIntegrations, KeepsEverythingOfTheUsersAndABackup) {
+    Home home;
+    const std::string users = R"json({
+  "model": "opus",
+  "hooks": {
+    "Stop": [{"hooks": [{"type": "command", "command": "notify-send done"}]}],
+    "PreToolUse": [{"matcher": "Bash", "hooks": [{"type": "command", "command": "audit-bash", "timeout": 5}]}]
+  },
+  "permissions": {"allow": ["Bash(ls:*)"]}
+})json";
+    write(home.at(".claude/settings.json"), users);
+    home.install("claude");
+    const auto installed = nlohmann::json::parse(read(home.at(".claude/settings.json")));
+    EXPECT_EQ(installed["model"], "opus");
+    EXPECT_EQ(installed["permissions"], nlohmann::json::parse(users)["permissions"]);
+    EXPECT_EQ(installed["hooks"]["Stop"][0]["hooks"][0]["command"], "notify-send done");
+    EXPECT_EQ(installed["hooks"]["PreToolUse"][0]["matcher"], "Bash");
+    EXPECT_EQ(installed["hooks"]["PreToolUse"].size(), 2u);
+    EXPECT_EQ(read(home.at(".claude/settings.json.pimlet-backup")), users);
+
+    home.remove("claude");
+    EXPECT_EQ(nlohmann::json::parse(read(home.at(".claude/settings.json"))), nlohmann::json::parse(users));
+    // A file with nothing of Pimlet's in it is not even rewritten.
+    EXPECT_TRUE(plan_remove("claude", home.context)->changes.empty());
+}
+
+TEST(AgentIntegrations, KeepsCodexConfigAsWrittenAndPutsNotifyBeforeTheFirstTable) {
+    Home home;
+    const std::string config =
+        "# my codex settings\n"
+        "model = \"gpt-5\"  # the default\n"
+        "approval_policy = \"on-request\"\n"
+        "\n"
+        "[model_providers.local]\n"
+        "base_url = \"http://127.0.0.1:9999/v1\"\n";
+    write(home.at(".codex/config.toml"), config);
+    home.install("codex");
+    const std::string installed = read(home.at(".codex/config.toml"));
+    const auto notify = installed.find("notify = [\"/opt/Pimlet App/pimlet\", \"signal\", \"--agent\", \"codex\"]");
+    ASSERT_NE(notify, std::string::npos) << installed;
+    EXPECT_LT(notify, installed.find("[model_providers.local]")) << "a top-level key, not one of the table's";
+    EXPECT_NE(installed.find("# my codex settings\nmodel = \"gpt-5\"  # the default\n"), std::string::npos);
+    EXPECT_EQ(home.state("codex"), HooksState::installed);
+    home.remove("codex");
+    EXPECT_EQ(read(home.at(".codex/config.toml")), config);
+}
+
+TEST(AgentIntegrations, RefusesAndWritesNothing) {
+    struct Refusal {
+        const char* name;
+        const char* agent;
+        const char* file;
+        const char* text;
+        const char* reason;
+    };
+    const Refusal refusals[] = {
+        {"JSON that does not parse", "claude", ".claude/settings.json", "{\"hooks\": {", "does not parse"},
+        {"hooks that are not an object", "gemini", ".gemini/settings.json", "{\"hooks\": []}", "not an object"},
+        {"a notify program of the user's", "codex", ".codex/config.toml", "notify = [\"my-notifier\"]\n[tui]\n",
+         "notify program of its own"},
+    };
+    for (const auto& refusal : refusals) {
+        Home home;
+        write(home.at(refusal.file), refusal.text);
+        const auto plan = plan_install(refusal.agent, home.context);
+        ASSERT_FALSE(plan.has_value()) << refusal.name;
+        EXPECT_NE(plan.error().find(refusal.reason), std::string::npos) << plan.error();
+        EXPECT_EQ(read(home.at(refusal.file)), refusal.text) << refusal.name;
+        EXPECT_FALSE(std::filesystem::exists(home.at(refusal.file).string() + ".pimlet-backup")) << refusal.name;
+    }
+
+    Home linked;
+    write(linked.at("dotfiles/claude.json"), "{}");
+    std::filesystem::create_directories(linked.at(".claude"));
+    std::filesystem::create_symlink(linked.at("dotfiles/claude.json"), linked.at(".claude/settings.json"));
+    const auto through_link = plan_install("claude", linked.context);
+    ASSERT_FALSE(through_link.has_value());
+    EXPECT_NE(through_link.error().find("symbolic link"), std::string::npos);
+    EXPECT_EQ(read(linked.at("dotfiles/claude.json")), "{}");
+
+    if (::geteuid() != 0) {  // root may write any file
+        Home locked;
+        write(locked.at(".gemini/settings.json"), "{}");
+        ::chmod(locked.at(".gemini/settings.json").c_str(), 0400);
+        const auto plan = plan_install("gemini", locked.context);
+        ASSERT_FALSE(plan.has_value());
+        EXPECT_NE(plan.error().find("cannot be written"), std::string::npos);
+    }
+
+    // A file changed between the plan shown and the click writes nothing.
+    Home raced;
+    auto plan = plan_install("claude", raced.context);
+    write(raced.at(".claude/settings.json"), "{\"model\": \"haiku\"}");
+    EXPECT_FALSE(apply_plan(*plan).has_value());
+    EXPECT_EQ(read(raced.at(".claude/settings.json")), "{\"model\": \"haiku\"}");
+}
+
+TEST(IntegrationsCommand, AsksBeforeWritingUnlessTold) {
+    Home home;
+    const auto run = [&](std::vector<std::string_view> arguments, const std::string& answer, std::string* out_text = nullptr) {
+        std::istringstream answers(answer);
+        std::ostringstream out;
+        std::ostringstream errors;
+        const int status = run_integrations_command(arguments, home.context, answers, out, errors);
+        if (out_text) *out_text = out.str() + errors.str();
+        return status;
+    };
+    std::string shown;
+    EXPECT_EQ(run({"install", "gemini"}, "n\n", &shown), 1);
+    EXPECT_NE(shown.find("Create " + home.at(".gemini/settings.json").string()), std::string::npos) << shown;
+    EXPECT_FALSE(std::filesystem::exists(home.at(".gemini/settings.json")));
+    EXPECT_EQ(run({"install", "gemini"}, "y\n"), 0);
+    EXPECT_EQ(home.state("gemini"), HooksState::installed);
+    EXPECT_EQ(run({"install", "claude", "--yes"}, ""), 0);
+    EXPECT_EQ(run({"status"}, "", &shown), 0);
+    EXPECT_NE(shown.find("claude: not found on PATH; hooks installed"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("codex: not found on PATH; hooks not installed"), std::string::npos) << shown;
+    EXPECT_EQ(run({"remove", "claude"}, ""), 0);
+    EXPECT_EQ(home.state("claude"), HooksState::not_installed);
+    write(home.at(".codex/config.toml"), "notify = [\"mine\"]\n");
+    EXPECT_EQ(run({"install", "codex", "--yes"}, "", &shown), 1);
+    EXPECT_NE(shown.find("notify program of its own"), std::string::npos) << shown;
+    for (const auto& wrong : std::vector<std::vector<std::string_view>>{{}, {"install"}, {"install", "aider"}, {"remove", "codex", "--yes"}}) {
+        EXPECT_EQ(run(wrong, ""), 2);
+    }
+}
+
+}  // namespace
+}  // namespace pimlet
