@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <span>
+#include <thread>
 #include <string_view>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include "app/command_line.h"
 #include "app/launch_request.h"
 #include "app/second_launch.h"
+#include "app/integrations_calls.h"
 #include "app/integrations_command.h"
 #include "app/setup_hook.h"
 #include "app/signal_command.h"
@@ -216,6 +218,13 @@ int main(int argc, char** argv) {
         app_config(options->automation),
         [&runner](std::string name, nlohmann::json args, pimlet::shell::Application::Reply reply,
                   pimlet::shell::Application::PageId page) {
+            if (pimlet::is_integrations_call(name)) {
+                // A user's click now and then; it starts the agents to ask their versions.
+                std::thread([name = std::move(name), args = std::move(args), reply = std::move(reply)] {
+                    reply(pimlet::answer_integrations_call(name, args, integration_context()));
+                }).detach();
+                return;
+            }
             runner->submit(std::move(name), std::move(args), std::move(reply), page);
         },
         [&runner](pimlet::shell::Application::PageId page) { runner->page_gone(page); });

@@ -3,6 +3,7 @@ import { openUrl } from "../../platform/commands";
 import type { ThemePreference } from "../../state/theme-store";
 import { useTheme } from "../bindings/use-theme";
 import { APP_VERSION_LABEL } from "../shared/app-version";
+import { AgentIntegrations } from "./agent-integrations";
 import { ContrastSetting } from "./contrast-setting";
 import { DialogFrame } from "./dialog-frame";
 import { closeWindow } from "./library-change";
@@ -26,7 +27,7 @@ function openInBrowser(event: MouseEvent<HTMLAnchorElement>, href: string): void
   openUrl(href).catch((error: unknown) => console.warn("Opening the link failed", error));
 }
 
-/** The "settings" window: the theme, the minimum contrast of terminal colours and the help links. */
+/** The "settings" window: the theme, the minimum contrast of terminal colours, the agents' hooks and the help links. */
 export function SettingsView() {
   const { theme, store } = useTheme();
   useStoreStart(store);
@@ -54,6 +55,7 @@ export function SettingsView() {
         </div>
       </section>
       <ContrastSetting />
+      <AgentIntegrations />
       <section className="settings-group">
         <div className="settings-group-label">Help</div>
         {HELP_LINKS.map((link) => (
