@@ -17,7 +17,7 @@ DEB_PACKAGE = $(BUILD_DIR)/pimlet_$(VERSION)_$(DEB_ARCH).deb
 DESKTOP_ENTRY := native/desktop/com.tollen.pimlet.desktop
 METAINFO := native/desktop/com.tollen.pimlet.metainfo.xml
 
-.PHONY: all bootstrap native web run test test-native test-web test-metadata test-lint test-e2e bench bench-native bench-web bench-host bench-workspace bench-idle fuzz clean install uninstall package
+.PHONY: all bootstrap native web run test test-native test-web test-metadata test-lint test-e2e bench bench-native bench-web bench-host bench-workspace bench-idle bench-signal fuzz clean install uninstall package
 
 all: native
 
@@ -96,7 +96,11 @@ bench-workspace: native $(E2E_DEPS)
 bench-idle: native $(E2E_DEPS)
 	@cd tests/e2e && PIMLET_FLOOR_BINARY=$(CURDIR)/$(NATIVE_BUILD)/webkit_floor node bench/idle.js
 
-bench: bench-native bench-web bench-host bench-workspace bench-idle
+# Wall time of `pimlet signal` with the app running and without, beside starting /bin/true.
+bench-signal: native $(E2E_DEPS)
+	@cd tests/e2e && node bench/signal.js
+
+bench: bench-native bench-web bench-host bench-workspace bench-idle bench-signal
 
 # Coverage-guided fuzzing of the parsers and argument decoding (clang's libFuzzer).
 FUZZ_SECONDS ?= 60

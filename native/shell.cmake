@@ -28,7 +28,7 @@ target_compile_definitions(pimlet_shell PRIVATE ${PIMLET_LOG_DEFINITIONS})
 # The entry point's own pieces (options, the single instance, launches handed over), above
 # both the core and the shell; main.cpp alone goes into the executable.
 file(GLOB app_module_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/src/app/*.cpp)
-list(FILTER app_module_sources EXCLUDE REGEX "/main\\.cpp$")
+list(FILTER app_module_sources EXCLUDE REGEX "/(gui_)?main\\.cpp$")
 add_library(pimlet_app STATIC ${app_module_sources})
 target_include_directories(pimlet_app PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/src)
 target_compile_options(pimlet_app PRIVATE ${PIMLET_WARNINGS})
@@ -98,25 +98,44 @@ add_custom_command(
   COMMENT "Embedding the front end"
   VERBATIM)
 
-# ---- The executable ----
+# ---- The executable and the app's library ----
+# The executable itself only runs `pimlet signal`, which agents' hooks start several times a
+# turn; for everything else it loads the app's library, which brings GTK and WebKit with it.
+include(GNUInstallDirs)
 enable_language(C)
-add_executable(pimlet ${CMAKE_CURRENT_SOURCE_DIR}/src/app/main.cpp ${resources_c})
+add_library(pimlet_gui SHARED ${CMAKE_CURRENT_SOURCE_DIR}/src/app/gui_main.cpp ${resources_c})
+set_target_properties(pimlet_gui PROPERTIES OUTPUT_NAME pimlet-gui CXX_VISIBILITY_PRESET hidden
+                                            C_VISIBILITY_PRESET hidden)
 set_source_files_properties(${resources_c} PROPERTIES COMPILE_OPTIONS "-w")
-target_include_directories(pimlet PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/src)
-target_compile_options(pimlet PRIVATE $<$<COMPILE_LANGUAGE:CXX>:${PIMLET_WARNINGS}>)
-target_compile_definitions(pimlet PRIVATE PIMLET_VERSION="${PROJECT_VERSION}" ${PIMLET_LOG_DEFINITIONS})
+target_include_directories(pimlet_gui PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/src)
+target_compile_options(pimlet_gui PRIVATE $<$<COMPILE_LANGUAGE:CXX>:${PIMLET_WARNINGS}>)
+target_compile_definitions(pimlet_gui PRIVATE PIMLET_VERSION="${PROJECT_VERSION}" ${PIMLET_LOG_DEFINITIONS})
 if(PIMLET_DEVELOPER_TOOLS)
-  target_compile_definitions(pimlet PRIVATE PIMLET_DEVELOPER_TOOLS)
+  target_compile_definitions(pimlet_gui PRIVATE PIMLET_DEVELOPER_TOOLS)
 endif()
-target_link_libraries(pimlet PRIVATE pimlet_app)
-# The repository's documented place for the built app: build/pimlet.
+target_link_libraries(pimlet_gui PRIVATE pimlet_app)
+target_link_options(pimlet_gui PRIVATE -Wl,--no-undefined)
+
+add_executable(pimlet
+  ${CMAKE_CURRENT_SOURCE_DIR}/src/app/main.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/src/app/signal_command.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/src/app/agent_signal.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/src/app/hook_event.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/src/app/single_instance.cpp)
+target_include_directories(pimlet PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/src)
+target_compile_options(pimlet PRIVATE ${PIMLET_WARNINGS})
+target_compile_definitions(pimlet PRIVATE PIMLET_LIBDIR="${CMAKE_INSTALL_LIBDIR}")
+target_link_libraries(pimlet PRIVATE pimlet_support ${CMAKE_DL_LIBS})
+add_dependencies(pimlet pimlet_gui)
+# The repository's documented place for the built app: build/pimlet, its library beside it.
 add_custom_command(TARGET pimlet POST_BUILD
   COMMAND ${CMAKE_COMMAND} -E make_directory ${PIMLET_REPO_DIR}/build
+  COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:pimlet_gui> ${PIMLET_REPO_DIR}/build/libpimlet-gui.so
   COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:pimlet> ${PIMLET_REPO_DIR}/build/pimlet
   VERBATIM)
 
-include(GNUInstallDirs)
 install(TARGETS pimlet RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(TARGETS pimlet_gui LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}/pimlet)
 install(FILES ${CMAKE_CURRENT_SOURCE_DIR}/desktop/com.tollen.pimlet.desktop
         DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${CMAKE_CURRENT_SOURCE_DIR}/desktop/com.tollen.pimlet.metainfo.xml

@@ -1,7 +1,7 @@
 // Whole turns of the agents' pinned releases with their hooks installed by `pimlet integrations`:
 // the tab runs on the hooks' reports (its pane says "hooks"), and the states it shows at the
 // turn's checkpoints are the ones the screen rules show without hooks (agent-turns.test.js).
-import { after, before, test } from "node:test";
+import { test } from "node:test";
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
 import { existsSync, mkdirSync } from "node:fs";
@@ -9,7 +9,7 @@ import { join } from "node:path";
 import { appBinary, waitUntil } from "./harness.js";
 import { recordStates, recordedStates, screenOf, shownState } from "./agent-session.js";
 import { Key, clickOn, count, openWorkspace, pane, typeCommand, waitForSelector } from "./ui.js";
-import { agentBinary, INSTALL_LIMIT_MS, installAgents, killAgentsFrom } from "./support/agent-install.js";
+import { agentBinary, useAgents } from "./support/agent-install.js";
 import { claudeAgent } from "./support/agents/claude.js";
 import { codexAgent } from "./support/agents/codex.js";
 import { geminiAgent } from "./support/agents/gemini.js";
@@ -18,18 +18,7 @@ const AGENTS = [claudeAgent, codexAgent, geminiAgent];
 const TURN_LIMIT_MS = 30 * 1000;
 const TEST_LIMIT_MS = 5 * 60 * 1000;
 
-let prefix = null;
-
-before(
-  async () => {
-    prefix = await installAgents(AGENTS.map((agent) => agent.pkg));
-  },
-  { timeout: INSTALL_LIMIT_MS + 60 * 1000 },
-);
-
-after(() => {
-  if (prefix) killAgentsFrom(prefix);
-});
+const installFolder = useAgents(AGENTS);
 
 async function waitForScreen(app, agent, text) {
   let screen = "";
@@ -67,7 +56,7 @@ for (const agent of AGENTS) {
         assert.match(status, new RegExp(`${agent.name}: .*hooks installed`), status);
       },
     });
-    await typeCommand(app, 1, `cd ${projectDir} && git init -q && ${agent.commandLine(agentBinary(prefix, agent.binary), service.url)}`);
+    await typeCommand(app, 1, `cd ${projectDir} && git init -q && ${agent.commandLine(agentBinary(installFolder(), agent.binary), service.url)}`);
     await clickOn(app, `${pane(1)} .pane-terminal-btn`);
     await waitForSelector(app, `${pane(1)} .live-terminal .xterm-rows`);
     if (agent === codexAgent) {

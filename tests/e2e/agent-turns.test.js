@@ -2,7 +2,7 @@
 // for its model service on 127.0.0.1: what the composer sends must reach the agent as a person's
 // typing would, and be submitted, whether it is one line, several, queued while the agent works,
 // carries an attachment, or answers the agent's question.
-import { after, before, test } from "node:test";
+import { test } from "node:test";
 import assert from "node:assert/strict";
 import { existsSync, mkdirSync } from "node:fs";
 import { join } from "node:path";
@@ -21,7 +21,7 @@ import {
   waitForSelector,
   waitForText,
 } from "./ui.js";
-import { agentBinary, INSTALL_LIMIT_MS, installAgents, killAgentsFrom } from "./support/agent-install.js";
+import { agentBinary, useAgents } from "./support/agent-install.js";
 import { claudeAgent } from "./support/agents/claude.js";
 import { codexAgent } from "./support/agents/codex.js";
 import { geminiAgent } from "./support/agents/gemini.js";
@@ -31,18 +31,7 @@ const TURN_LIMIT_MS = 30 * 1000;
 const TEST_LIMIT_MS = 6 * 60 * 1000;
 const BUSY = new Set(["working", "thinking", "toolRunning"]);
 
-let prefix = null;
-
-before(
-  async () => {
-    prefix = await installAgents(AGENTS.map((agent) => agent.pkg));
-  },
-  { timeout: INSTALL_LIMIT_MS + 60 * 1000 },
-);
-
-after(() => {
-  if (prefix) killAgentsFrom(prefix);
-});
+const installFolder = useAgents(AGENTS);
 
 async function waitForScreen(app, agent, text, limitMs = TURN_LIMIT_MS) {
   let screen = "";
@@ -91,7 +80,7 @@ for (const agent of AGENTS) {
     await waitForText(app, `${pane(2)} .msg-output`, "context-marker-7");
     await clickTab(app, 1);
 
-    await typeCommand(app, 1, `cd ${projectDir} && git init -q && ${agent.commandLine(agentBinary(prefix, agent.binary), service.url)}`);
+    await typeCommand(app, 1, `cd ${projectDir} && git init -q && ${agent.commandLine(agentBinary(installFolder(), agent.binary), service.url)}`);
     await clickOn(app, `${pane(1)} .pane-terminal-btn`);
     await waitForSelector(app, `${pane(1)} .live-terminal .xterm-rows`);
     await waitForScreen(app, agent, agent.readyText, 60 * 1000);

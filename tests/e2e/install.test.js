@@ -38,6 +38,7 @@ after(() => rmSync(destdir, { recursive: true, force: true }));
 test("make install puts the executable, desktop entry, every icon size and the metadata under DESTDIR and PREFIX", () => {
   const expected = [
     "bin/pimlet",
+    "lib/pimlet/libpimlet-gui.so",
     "share/applications/com.tollen.pimlet.desktop",
     "share/metainfo/com.tollen.pimlet.metainfo.xml",
     "share/icons/hicolor/scalable/apps/com.tollen.pimlet.svg",
@@ -219,6 +220,7 @@ test("make package builds a Debian package of the same files, depending on its l
   const files = contents.filter(([permissions]) => !permissions.startsWith("d")).map((entry) => entry[5]);
   assert.deepEqual(files.sort(), [
     "./usr/bin/pimlet",
+    "./usr/lib/pimlet/libpimlet-gui.so",
     "./usr/share/applications/com.tollen.pimlet.desktop",
     "./usr/share/icons/hicolor/scalable/apps/com.tollen.pimlet.svg",
     ...ICON_SIZES.map((size) => `./usr/share/icons/hicolor/${size}x${size}/apps/com.tollen.pimlet.png`),

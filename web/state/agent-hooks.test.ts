@@ -2,7 +2,7 @@ import { afterEach, describe, expect, it } from "vitest";
 import { parseHookSignal } from "./agent-hooks";
 import { startReplay, type Replay } from "./agent-replay.fixture";
 import { MAX_SIGNAL_TEXT } from "./agent-signals";
-import { EVALUATION_GAP_MS, SCREEN_POLL_MS } from "./agent-state-engine";
+import { SCREEN_POLL_MS } from "./agent-state-engine";
 import { prompt } from "./screen-session.fixture";
 import { ENTER_WAIT_LIMIT_MS } from "./terminal-input";
 
@@ -29,14 +29,9 @@ async function startClaude(): Promise<Replay> {
   return replay;
 }
 
-async function after(ms: number): Promise<void> {
-  await replay.clock.advanceTo(replay.clock.now() + ms);
-}
+const after = (ms: number) => replay.after(ms);
 
-async function show(data: string): Promise<void> {
-  await replay.feed(data);
-  await after(EVALUATION_GAP_MS);
-}
+const show = (data: string) => replay.show(data);
 
 /** What `pimlet signal` in the tab's shell makes the native side send. */
 function hook(state: string, details: { toolName?: string; message?: string; id?: string } = {}): void {

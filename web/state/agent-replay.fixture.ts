@@ -5,6 +5,7 @@ import { readdirSync, readFileSync } from "node:fs";
 import { join } from "node:path";
 import { fileURLToPath } from "node:url";
 import { installFakeBridge, type FakeBridge } from "../platform/fake-bridge";
+import { EVALUATION_GAP_MS } from "./agent-state-engine";
 import type { Scheduler, TimerHandle } from "./scheduler";
 import { MARK, prompt } from "./screen-session.fixture";
 import { TabManager } from "./tab-manager";
@@ -100,6 +101,10 @@ export interface Replay {
   changes: StateChange[];
   /** Feeds output and waits until the emulator has parsed it. */
   feed(data: string): Promise<void>;
+  /** Lets the clock run on by `ms`. */
+  after(ms: number): Promise<void>;
+  /** Output, and the time the rules may take to read the screen it leaves. */
+  show(data: string): Promise<void>;
   dispose(): void;
 }
 
@@ -155,6 +160,11 @@ export async function startReplay(session: AgentSession): Promise<Replay> {
     start: clock.now(),
     changes,
     feed,
+    after: (ms) => clock.advanceTo(clock.now() + ms),
+    async show(data) {
+      await feed(data);
+      await clock.advanceTo(clock.now() + EVALUATION_GAP_MS);
+    },
     dispose() {
       manager.dispose();
       bridge.uninstall();

@@ -1,7 +1,6 @@
 import { afterEach, describe, expect, it } from "vitest";
 import { startReplay, type AgentSession, type Replay } from "./agent-replay.fixture";
 import { MAX_SIGNAL_TEXT } from "./agent-signals";
-import { EVALUATION_GAP_MS } from "./agent-state-engine";
 import { prompt } from "./screen-session.fixture";
 import { ENTER_WAIT_LIMIT_MS } from "./terminal-input";
 
@@ -20,15 +19,9 @@ async function start(name = "bash", commandLine = "bash ./deploy.sh"): Promise<R
   return replay;
 }
 
-async function after(ms: number): Promise<void> {
-  await replay.clock.advanceTo(replay.clock.now() + ms);
-}
+const after = (ms: number) => replay.after(ms);
 
-/** Output, and the time the rules may take to read the screen it leaves. */
-async function show(data: string): Promise<void> {
-  await replay.feed(data);
-  await after(EVALUATION_GAP_MS);
-}
+const show = (data: string) => replay.show(data);
 
 const ESC = "\x1b";
 const claudeInput = "──────────\r\n> \r\n──────────\r\n  ? for shortcuts\r\n";

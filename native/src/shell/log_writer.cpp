@@ -33,10 +33,6 @@ GLogWriterOutput write_message(GLogLevelFlags level, const GLogField* fields, gs
 
 }  // namespace
 
-bool debug_requested(const char* pimlet_debug) {
-    return pimlet_debug != nullptr && pimlet_debug[0] != '\0' && std::strcmp(pimlet_debug, "0") != 0;
-}
-
 bool forced_through(GLogLevelFlags level, const char* domain, bool debug_enabled) {
     return debug_enabled && (level & G_LOG_LEVEL_DEBUG) != 0 && domain != nullptr &&
            std::strcmp(domain, kDomain) == 0;

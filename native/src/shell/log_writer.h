@@ -2,10 +2,11 @@
 
 #include <glib.h>
 
+#include "main/support/debug_request.h"
+
 namespace pimlet::shell {
 
-// Whether PIMLET_DEBUG asks for debug messages: any value but empty or "0".
-[[nodiscard]] bool debug_requested(const char* pimlet_debug);
+using pimlet::debug_requested;
 
 // Whether a message at `level` from `domain` is to be written even though GLib's own filter
 // (G_MESSAGES_DEBUG) would drop it: only our own debug messages, and only when asked for.

@@ -2,6 +2,7 @@
 // the temporary directory named after the versions, and shared by every test file that runs them.
 // They are tools for testing and never part of the product.
 import { execFile } from "node:child_process";
+import { after, before } from "node:test";
 import { createHash } from "node:crypto";
 import { existsSync, readFileSync, readdirSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
@@ -51,4 +52,22 @@ export function killAgentsFrom(prefix) {
       // gone meanwhile, or not ours to read
     }
   }
+}
+
+/**
+ * For a test file that runs these agents: installs them before its tests and ends what still
+ * runs of them after. Answers a function giving the install folder.
+ */
+export function useAgents(agents) {
+  let prefix = null;
+  before(
+    async () => {
+      prefix = await installAgents(agents.map((agent) => agent.pkg));
+    },
+    { timeout: INSTALL_LIMIT_MS + 60 * 1000 },
+  );
+  after(() => {
+    if (prefix) killAgentsFrom(prefix);
+  });
+  return () => prefix;
 }
