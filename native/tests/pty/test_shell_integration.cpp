@@ -112,7 +112,7 @@ struct UserVariable {
 };
 
 // Our variables steer only the start-up: programs started from the prompt see the user's own
-// values, and nothing of ours.
+// values, and nothing of ours but what agents' hooks find their tab by.
 TEST(ShellIntegrationLaunch, ProgramsRunFromThePromptSeeTheUsersOwnVariables) {
     const UserVariable cases[] = {
         {"/bin/bash", "ENV"}, {"/bin/zsh", "ZDOTDIR"}, {"/usr/bin/fish", "XDG_DATA_DIRS"}};
@@ -120,7 +120,7 @@ TEST(ShellIntegrationLaunch, ProgramsRunFromThePromptSeeTheUsersOwnVariables) {
         testing::TempDir user_dir;
         ShellSession started(c.shell, {}, {{c.name, user_dir.str()}});
         ASSERT_TRUE(started.wait_for_prompt()) << c.shell << started.bytes();
-        ASSERT_TRUE(started.run(std::string("printenv ") + c.name + "; printenv | grep -c PIMLET_"))
+        ASSERT_TRUE(started.run(std::string("printenv ") + c.name + "; printenv | grep PIMLET_ | grep -Evc '^PIMLET_(TERMINAL_ID|SIGNAL_SOCKET)='"))
             << started.bytes();
         EXPECT_NE(started.bytes().find(user_dir.str() + "\r\n0\r\n"), std::string::npos)
             << c.shell << "\n" << started.bytes();
