@@ -115,7 +115,8 @@ const std::vector<std::string>& integrated_agents() {
     return agents;
 }
 
-std::expected<IntegrationPlan, std::string> plan_install(const std::string& agent, const IntegrationContext& context) {
+std::expected<IntegrationPlan, std::string> plan_install(const std::string& agent, const IntegrationContext& context,
+                                                         bool chain) {
     IntegrationPlan plan{.agent = agent, .changes = {}};
     const HookEntries entries = entries_for(agent, context.executable);
     if (auto added = add_change(plan, hook_file(agent, context.home),
@@ -125,7 +126,7 @@ std::expected<IntegrationPlan, std::string> plan_install(const std::string& agen
     }
     if (agent == "codex") {
         if (auto added = add_change(plan, codex_config(context.home),
-                                    [&](std::string_view text) { return with_notify_block(text, context.executable); });
+                                    [&](std::string_view text) { return with_notify_block(text, context.executable, chain); });
             !added) {
             return std::unexpected(added.error());
         }
@@ -197,7 +198,10 @@ AgentIntegration integration_status(const std::string& agent, const IntegrationC
         const auto config = shell::read_whole_file(codex_config(context.home));
         const std::string setting = config ? notify_block_setting(config->contents) : std::string();
         any = any || !setting.empty();
-        current = current && setting == notify_setting(context.executable);
+        // A chained program of the user's follows Pimlet's own arguments.
+        std::string own = notify_setting(context.executable);
+        own.pop_back();
+        current = current && (setting == own + "]" || setting.starts_with(own + ", \"--then\""));
     }
     status.hooks = current ? HooksState::installed : any ? HooksState::out_of_date : HooksState::not_installed;
     return status;

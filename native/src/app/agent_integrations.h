@@ -43,8 +43,10 @@ struct AgentIntegration {
 
 // What installing would write, or why it cannot (a file that does not parse, is a symbolic
 // link or cannot be written; a notify program of the user's for Codex). Writes nothing.
+// `chain`: a notify program of the user's (Codex) is kept and run after Pimlet's.
 [[nodiscard]] std::expected<IntegrationPlan, std::string> plan_install(const std::string& agent,
-                                                                       const IntegrationContext& context);
+                                                                       const IntegrationContext& context,
+                                                                       bool chain = false);
 [[nodiscard]] std::expected<IntegrationPlan, std::string> plan_remove(const std::string& agent,
                                                                       const IntegrationContext& context);
 // Writes the plan: each existing file is first kept beside it as <name>.pimlet-backup, then

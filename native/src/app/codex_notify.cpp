@@ -1,5 +1,6 @@
 #include "app/codex_notify.h"
 
+#include <optional>
 #include <vector>
 
 namespace pimlet {
@@ -43,6 +44,55 @@ std::string toml_string(std::string_view text) {
     return quoted + "\"";
 }
 
+constexpr std::string_view kChainedMark = "# pimlet chained: ";
+
+// A one-line TOML array of strings, such as ["notify-send", 'Codex'], as its strings.
+std::optional<std::vector<std::string>> string_array(std::string_view value) {
+    std::vector<std::string> items;
+    std::size_t at = 0;
+    const auto skip_blanks = [&] {
+        while (at < value.size() && (value[at] == ' ' || value[at] == '\t')) ++at;
+    };
+    skip_blanks();
+    if (at >= value.size() || value[at] != '[') return std::nullopt;
+    ++at;
+    for (;;) {
+        skip_blanks();
+        if (at < value.size() && value[at] == ']') break;
+        if (at >= value.size() || (value[at] != '"' && value[at] != '\'')) return std::nullopt;
+        const char quote = value[at++];
+        std::string item;
+        for (;;) {
+            if (at >= value.size()) return std::nullopt;
+            char c = value[at++];
+            if (c == quote) break;
+            if (c == '\\' && quote == '"') {
+                if (at >= value.size()) return std::nullopt;
+                const char escaped = value[at++];
+                if (escaped == 'n') c = '\n';
+                else if (escaped == 't') c = '\t';
+                else if (escaped == '"' || escaped == '\\') c = escaped;
+                else return std::nullopt;
+            }
+            item.push_back(c);
+        }
+        items.push_back(std::move(item));
+        skip_blanks();
+        if (at < value.size() && value[at] == ',') {
+            ++at;
+            continue;
+        }
+        skip_blanks();
+        if (at < value.size() && value[at] == ']') break;
+        return std::nullopt;
+    }
+    ++at;
+    skip_blanks();
+    if (at < value.size() && value[at] != '#') return std::nullopt;
+    if (items.empty()) return std::nullopt;
+    return items;
+}
+
 std::string joined(const std::vector<std::string_view>& lines, bool final_line_feed) {
     std::string text;
     for (std::size_t i = 0; i < lines.size(); ++i) {
@@ -54,8 +104,11 @@ std::string joined(const std::vector<std::string_view>& lines, bool final_line_f
 
 }  // namespace
 
-std::string notify_setting(std::string_view executable) {
-    return "notify = [" + toml_string(executable) + ", \"signal\", \"--agent\", \"codex\"]";
+std::string notify_setting(std::string_view executable, const std::vector<std::string>& chained) {
+    std::string setting = "notify = [" + toml_string(executable) + ", \"signal\", \"--agent\", \"codex\"";
+    if (!chained.empty()) setting += ", \"--then\"";
+    for (const auto& argument : chained) setting += ", " + toml_string(argument);
+    return setting + "]";
 }
 
 std::string without_notify_block(std::string_view text) {
@@ -68,6 +121,7 @@ std::string without_notify_block(std::string_view text) {
         }
         if (inside) {
             if (trimmed(line) == kNotifyBlockEnd) inside = false;
+            else if (line.starts_with(kChainedMark)) kept.push_back(line.substr(kChainedMark.size()));
             continue;
         }
         kept.push_back(line);
@@ -75,22 +129,42 @@ std::string without_notify_block(std::string_view text) {
     return joined(kept, text.ends_with('\n'));
 }
 
-std::expected<std::string, std::string> with_notify_block(std::string_view text, std::string_view executable) {
+std::expected<std::string, std::string> with_notify_block(std::string_view text, std::string_view executable,
+                                                          bool chain) {
     const std::string base = without_notify_block(text);
     std::vector<std::string_view> lines = lines_of(base);
     std::size_t first_table = lines.size();
+    std::optional<std::size_t> users_notify;
     for (std::size_t i = 0; i < lines.size(); ++i) {
         if (is_table_header(lines[i])) {
             first_table = i;
             break;
         }
-        if (sets_notify(lines[i])) {
-            return std::unexpected("it sets a notify program of its own already (" + std::string(trimmed(lines[i])) +
-                                   "); Pimlet does not replace it");
-        }
+        if (sets_notify(lines[i])) users_notify = i;
     }
-    const std::string setting = notify_setting(executable);
-    const std::vector<std::string_view> block = {kNotifyBlockStart, setting, kNotifyBlockEnd};
+    std::vector<std::string> chained;
+    std::string kept_line;
+    if (users_notify) {
+        const std::string_view line = lines[*users_notify];
+        if (!chain) {
+            return std::unexpected("it sets a notify program of its own already (" + std::string(trimmed(line)) +
+                                   "); Pimlet can run it after its own (install codex --chain)");
+        }
+        auto program = string_array(line.substr(line.find('=') + 1));
+        if (!program) {
+            return std::unexpected("its notify program (" + std::string(trimmed(line)) +
+                                   ") is not one line of strings that Pimlet can chain");
+        }
+        chained = std::move(*program);
+        kept_line = std::string(kChainedMark) + std::string(line);
+        lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(*users_notify));
+        --first_table;
+    }
+    const std::string setting = notify_setting(executable, chained);
+    std::vector<std::string_view> block = {kNotifyBlockStart};
+    if (!kept_line.empty()) block.push_back(kept_line);
+    block.push_back(setting);
+    block.push_back(kNotifyBlockEnd);
     lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(first_table), block.begin(), block.end());
     return joined(lines, true);
 }

@@ -3,6 +3,7 @@
 #include <expected>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace pimlet {
 
@@ -12,12 +13,16 @@ namespace pimlet {
 inline constexpr std::string_view kNotifyBlockStart = "# >>> pimlet: agent state (pimlet integrations remove codex takes this out)";
 inline constexpr std::string_view kNotifyBlockEnd = "# <<< pimlet";
 
-// The notify line that runs `executable signal --agent codex`.
-[[nodiscard]] std::string notify_setting(std::string_view executable);
+// The notify line that runs `executable signal --agent codex`, and after it the user's own
+// notify program (`chained`, its argument vector), given the same argument.
+[[nodiscard]] std::string notify_setting(std::string_view executable, const std::vector<std::string>& chained = {});
 
-// The text with Pimlet's block (re)written, or why not: the user's own notify is set already.
+// The text with Pimlet's block (re)written, or why not: the user's own notify is set already and
+// is not to be chained, or cannot be read. A chained notify line is kept in the block as a
+// comment and put back by without_notify_block.
 [[nodiscard]] std::expected<std::string, std::string> with_notify_block(std::string_view text,
-                                                                        std::string_view executable);
+                                                                        std::string_view executable,
+                                                                        bool chain = false);
 [[nodiscard]] std::string without_notify_block(std::string_view text);
 // Pimlet's notify line as the file has it, or empty.
 [[nodiscard]] std::string notify_block_setting(std::string_view text);

@@ -13,7 +13,10 @@ std::expected<IntegrationPlan, std::string> plan_of(const nlohmann::json& args, 
         return std::unexpected(std::string("\"agent\" is not an agent Pimlet integrates"));
     }
     if (action == args.end() || !action->is_string()) return std::unexpected(std::string("\"action\" is missing"));
-    if (*action == "install") return plan_install(agent->get<std::string>(), context);
+    const auto chain = args.find("chain");
+    if (*action == "install") {
+        return plan_install(agent->get<std::string>(), context, chain != args.end() && *chain == true);
+    }
     if (*action == "remove") return plan_remove(agent->get<std::string>(), context);
     return std::unexpected(std::string("\"action\" is install or remove"));
 }

@@ -13,8 +13,9 @@ namespace pimlet {
 
 // The settings window's calls, on the code `pimlet integrations` runs:
 //   integrations.status              → [{agent, foundAt, version, hooks}]
-//   integrations.plan {agent, action} → {description}: what "install" or "remove" will write
-//   integrations.apply {agent, action, description} → null, once written; refused when the
+//   integrations.plan {agent, action, chain?} → {description}: what "install" or "remove" will
+//                                      write; "chain" keeps a notify program of the user's (Codex)
+//   integrations.apply {agent, action, chain?, description} → null, once written; refused when the
 //                                      plan is no longer the one the user was shown
 // Nothing for a call of another name. They read files and start the agents (--version): not
 // for the main thread.

@@ -11,6 +11,7 @@ namespace {
 constexpr const char* kUsage =
     "Usage: pimlet integrations status\n"
     "       pimlet integrations install claude|codex|gemini [--yes]\n"
+    "       pimlet integrations install codex --chain [--yes]   (keeps your notify program, run after Pimlet's)\n"
     "       pimlet integrations remove claude|codex|gemini\n";
 
 bool known_agent(std::string_view agent) {
@@ -40,14 +41,20 @@ int run_integrations_command(std::span<const std::string_view> arguments, const 
     if (arguments.size() == 1 && arguments[0] == "status") return print_status(context, out);
     const bool install = !arguments.empty() && arguments[0] == "install";
     const bool remove = !arguments.empty() && arguments[0] == "remove";
-    const bool yes = arguments.size() == 3 && arguments[2] == "--yes" && install;
-    if (!(install || remove) || arguments.size() < 2 || !known_agent(arguments[1]) ||
-        (arguments.size() == 3 && !yes) || arguments.size() > 3) {
+    bool yes = false;
+    bool chain = false;
+    bool understood = (install || remove) && arguments.size() >= 2 && known_agent(arguments[1]);
+    for (std::size_t i = 2; understood && i < arguments.size(); ++i) {
+        if (install && arguments[i] == "--yes") yes = true;
+        else if (install && arguments[i] == "--chain" && arguments[1] == "codex") chain = true;
+        else understood = false;
+    }
+    if (!understood) {
         errors << kUsage;
         return 2;
     }
     const std::string agent(arguments[1]);
-    auto plan = install ? plan_install(agent, context) : plan_remove(agent, context);
+    auto plan = install ? plan_install(agent, context, chain) : plan_remove(agent, context);
     if (!plan) {
         errors << "pimlet: " << plan.error() << "\n";
         return 1;

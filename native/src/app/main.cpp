@@ -4,7 +4,9 @@
 #include <dlfcn.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <iostream>
 #include <optional>
@@ -47,6 +49,15 @@ int run_signal(std::span<const std::string_view> arguments) {
     std::cout << outcome.output << std::flush;
     if (!outcome.diagnosis.empty() && pimlet::debug_requested(std::getenv("PIMLET_DEBUG"))) {
         std::cerr << "pimlet signal: " << outcome.diagnosis << "\n";
+    }
+    if (!outcome.then.empty()) {
+        std::vector<char*> argv;
+        for (const std::string& argument : outcome.then) argv.push_back(const_cast<char*>(argument.c_str()));
+        argv.push_back(nullptr);
+        ::execvp(argv[0], argv.data());
+        if (pimlet::debug_requested(std::getenv("PIMLET_DEBUG"))) {
+            std::cerr << "pimlet signal: cannot run " << outcome.then[0] << ": " << std::strerror(errno) << "\n";
+        }
     }
     return 0;
 }

@@ -52,6 +52,7 @@ std::optional<std::string> read_input(int fd, Clock::time_point deadline) {
 
 struct Parsed {
     std::string agent;
+    std::vector<std::string> then;
     std::optional<AgentSignal> signal;
     std::string problem;
 };
@@ -65,6 +66,9 @@ Parsed parse(std::span<const std::string_view> arguments, int input_fd, Clock::t
             return parsed;
         }
         std::optional<std::string> input;
+        if (arguments.size() > 4 && arguments[2] == "--then") {
+            for (const auto argument : arguments.subspan(3)) parsed.then.emplace_back(argument);
+        }
         if (arguments.size() > 2) input = std::string(arguments.back());
         else input = read_input(input_fd, start + kInputPatience);
         if (!input) {
@@ -145,6 +149,8 @@ SignalOutcome run_signal_command(std::span<const std::string_view> arguments,
     SignalOutcome outcome;
     // Gemini CLI reads the hook's standard output as JSON, whatever became of the signal.
     if (parsed.agent == "gemini") outcome.output = "{}\n";
+    // Whatever becomes of the signal, the user's own program gets its call.
+    outcome.then = parsed.then;
     if (!parsed.signal) {
         outcome.diagnosis = parsed.problem;
         return outcome;

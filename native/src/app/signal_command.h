@@ -6,12 +6,14 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace pimlet {
 
 // `pimlet signal`, called by an agent's hooks (or any script) inside a tab:
 //   pimlet signal --agent claude|codex|gemini [JSON]   the hook's input, on standard input
 //                                                      or (Codex's notify) as the last argument
+//   pimlet signal --agent codex --then PROGRAM... JSON  and then the user's own notify program
 //   pimlet signal STATE [--tool NAME] [--message TEXT]
 // It must never hold up or break the agent: it gives up within kSignalPatience whatever
 // happens, writes to standard output only what the agent's hook protocol wants, and the
@@ -27,6 +29,7 @@ struct SignalEnvironment {
 
 struct SignalOutcome {
     std::string output;  // for standard output
+    std::vector<std::string> then;  // the program to run next, given the same argument
     std::string diagnosis;  // why nothing was signalled, for PIMLET_DEBUG and the tests; empty when sent
 };
 

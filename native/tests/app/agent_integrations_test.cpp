@@ -136,6 +136,31 @@ TEST(AgentIntegrations, KeepsCodexConfigAsWrittenAndPutsNotifyBeforeTheFirstTabl
     EXPECT_EQ(read(home.at(".codex/config.toml")), config);
 }
 
+TEST(AgentIntegrations, ChainsTheUsersOwnCodexNotifyAndPutsItBackOnRemoval) {
+    Home home;
+    const std::string config = "model = \"gpt-5\"\nnotify = [\"notify-send\", 'Codex is done']  # mine\n\n[tui]\nshow_tooltips = false\n";
+    write(home.at(".codex/config.toml"), config);
+    auto chained = plan_install("codex", home.context, true);
+    ASSERT_TRUE(chained.has_value()) << chained.error();
+    ASSERT_TRUE(apply_plan(*chained).has_value());
+    const std::string installed = read(home.at(".codex/config.toml"));
+    EXPECT_NE(installed.find("notify = [\"/opt/Pimlet App/pimlet\", \"signal\", \"--agent\", \"codex\", \"--then\", "
+                             "\"notify-send\", \"Codex is done\"]"),
+              std::string::npos)
+        << installed;
+    EXPECT_EQ(count_of(installed, "\nnotify ="), 1) << "one notify key: " << installed;
+    EXPECT_EQ(home.state("codex"), HooksState::installed);
+    home.remove("codex");
+    const std::string removed = read(home.at(".codex/config.toml"));
+    EXPECT_NE(removed.find("notify = [\"notify-send\", 'Codex is done']  # mine\n"), std::string::npos) << removed;
+    EXPECT_LT(removed.find("notify = "), removed.find("[tui]"));
+
+    // A notify value that is no plain list of strings is not guessed at.
+    Home odd;
+    write(odd.at(".codex/config.toml"), "notify = [\n  \"a\",\n]\n");
+    EXPECT_FALSE(plan_install("codex", odd.context, true).has_value());
+}
+
 TEST(AgentIntegrations, RefusesAndWritesNothing) {
     struct Refusal {
         const char* name;

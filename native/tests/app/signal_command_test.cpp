@@ -118,6 +118,18 @@ TEST(SignalCommand, ReadsHookInputFromStandardInputOrTheLastArgument) {
         EXPECT_EQ(signal->message, "Done.");
         EXPECT_EQ(signal->agent, "codex");
     }
+    {
+        // The user's own notify program, chained: it is to be run with the same argument.
+        std::string heard;
+        const char* json = R"({"type":"agent-turn-complete"})";
+        {
+            auto app = answer_once(listener.get(), &heard);
+            const auto outcome = run({"--agent", "codex", "--then", "notify-send", "Codex", json}, socket);
+            EXPECT_EQ(outcome.diagnosis, "");
+            EXPECT_EQ(outcome.then, (std::vector<std::string>{"notify-send", "Codex", json}));
+        }
+        EXPECT_EQ(decode_signal_line(heard)->state, "done");
+    }
 }
 
 TEST(SignalCommand, GivesUpQuietlyWhenNothingCanBeSignalled) {
