@@ -24,11 +24,12 @@ export async function integrationsStatus(): Promise<AgentIntegrationStatus[]> {
   return (await invoke("integrations.status")) as AgentIntegrationStatus[];
 }
 
-export async function planIntegration(agent: string, action: IntegrationAction): Promise<IntegrationPlan> {
-  return (await invoke("integrations.plan", { agent, action })) as IntegrationPlan;
+/** `chain`: keep a notify program of the user's (Codex) and run it after Pimlet's. */
+export async function planIntegration(agent: string, action: IntegrationAction, chain = false): Promise<IntegrationPlan> {
+  return (await invoke("integrations.plan", { agent, action, chain })) as IntegrationPlan;
 }
 
 /** Writes the plan the user was shown; refused when the files changed since. */
-export async function applyIntegration(agent: string, action: IntegrationAction, description: string): Promise<void> {
-  await invoke("integrations.apply", { agent, action, description });
+export async function applyIntegration(agent: string, action: IntegrationAction, description: string, chain = false): Promise<void> {
+  await invoke("integrations.apply", { agent, action, description, chain });
 }

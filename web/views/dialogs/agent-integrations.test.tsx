@@ -13,7 +13,7 @@ afterEach(async () => {
 
 const PLAN = "Create /home/u/.gemini/settings.json:\n{\n  \"hooks\": {}\n}\n";
 
-async function open(statuses: AgentIntegrationStatus[][], plan: () => unknown) {
+async function open(statuses: AgentIntegrationStatus[][], plan: (args: Record<string, unknown>) => unknown) {
   fixture = createDialogFixture();
   let asked = 0;
   fixture.bridge.answer("integrations.status", () => statuses[Math.min(asked++, statuses.length - 1)]);
@@ -45,20 +45,22 @@ describe("agent integrations in the settings", () => {
     expect(document.querySelectorAll(".settings-integration-remove")).toHaveLength(1);
     fireEvent.click(document.querySelector('[data-agent="gemini"] .settings-integration-install')!);
     await settle();
-    expect(fixture.bridge.callsOf("integrations.plan")).toEqual([{ agent: "gemini", action: "install" }]);
+    expect(fixture.bridge.callsOf("integrations.plan")).toEqual([{ agent: "gemini", action: "install", chain: false }]);
     expect(document.querySelector(".settings-integration-plan-text")!.textContent).toBe(PLAN);
     expect(fixture.bridge.callsOf("integrations.apply")).toEqual([]);
     fireEvent.click(screen.getByText("Write these hooks"));
     await settle();
-    expect(fixture.bridge.callsOf("integrations.apply")).toEqual([{ agent: "gemini", action: "install", description: PLAN }]);
+    expect(fixture.bridge.callsOf("integrations.apply")).toEqual([{ agent: "gemini", action: "install", description: PLAN, chain: false }]);
     expect(document.querySelector(".settings-integration-plan")).toBeNull();
     expect(document.querySelector('[data-agent="gemini"]')!.textContent).toContain("hooks installed");
   });
 
-  it("writes nothing when the plan is cancelled, and shows why a file is refused", async () => {
+  it("writes nothing when the plan is cancelled, shows why a file is refused, and offers to chain the user's notify", async () => {
     let refuse = false;
-    await open([[row("codex", "not installed")]], () => {
-      if (refuse) throw new Error("Pimlet leaves /home/u/.codex/config.toml alone: it sets a notify program of its own already");
+    await open([[row("codex", "not installed")]], (args) => {
+      if (refuse && args.chain !== true) {
+        throw new Error("Pimlet leaves /home/u/.codex/config.toml alone: it sets a notify program of its own already (notify = [\"mine\"]); Pimlet can run it after its own (install codex --chain)");
+      }
       return { description: PLAN, changes: 1 };
     });
     fireEvent.click(document.querySelector(".settings-integration-install")!);
@@ -70,5 +72,10 @@ describe("agent integrations in the settings", () => {
     await settle();
     expect(document.querySelector(".settings-integration-problem")!.textContent).toContain("notify program of its own");
     expect(fixture.bridge.callsOf("integrations.apply")).toEqual([]);
+    fireEvent.click(screen.getByText("Install, then run yours…"));
+    await settle();
+    fireEvent.click(screen.getByText("Write these hooks"));
+    await settle();
+    expect(fixture.bridge.callsOf("integrations.apply")).toEqual([{ agent: "codex", action: "install", description: PLAN, chain: true }]);
   });
 });

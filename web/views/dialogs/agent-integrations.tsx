@@ -16,7 +16,14 @@ const AGENT_NAMES: Record<AgentIntegrationStatus["agent"], string> = {
 interface Pending {
   agent: AgentIntegrationStatus["agent"];
   action: IntegrationAction;
+  chain: boolean;
   description: string;
+}
+
+/** A refusal that chaining the user's own program would lift. */
+interface Refusal {
+  text: string;
+  chainable: AgentIntegrationStatus["agent"] | null;
 }
 
 function errorText(error: unknown): string {
@@ -30,35 +37,39 @@ function errorText(error: unknown): string {
 export function AgentIntegrations() {
   const [rows, setRows] = useState<AgentIntegrationStatus[] | null>(null);
   const [pending, setPending] = useState<Pending | null>(null);
-  const [problem, setProblem] = useState<string | null>(null);
+  const [problem, setProblem] = useState<Refusal | null>(null);
+  const refuse = (error: unknown, agent: AgentIntegrationStatus["agent"] | null = null): void => {
+    const text = errorText(error);
+    setProblem({ text, chainable: agent === "codex" && text.includes("--chain") ? agent : null });
+  };
 
   const refresh = useCallback(() => {
     integrationsStatus()
       .then(setRows)
-      .catch((error: unknown) => setProblem(errorText(error)));
+      .catch((error: unknown) => refuse(error));
   }, []);
   useEffect(refresh, [refresh]);
 
-  const plan = (agent: AgentIntegrationStatus["agent"], action: IntegrationAction) => {
+  const plan = (agent: AgentIntegrationStatus["agent"], action: IntegrationAction, chain = false) => {
     setProblem(null);
-    planIntegration(agent, action)
+    planIntegration(agent, action, chain)
       .then((planned) => {
         if (planned.changes === 0) refresh();
-        else setPending({ agent, action, description: planned.description });
+        else setPending({ agent, action, chain, description: planned.description });
       })
-      .catch((error: unknown) => setProblem(errorText(error)));
+      .catch((error: unknown) => refuse(error, agent));
   };
 
   const confirm = () => {
     if (!pending) return;
-    applyIntegration(pending.agent, pending.action, pending.description)
+    applyIntegration(pending.agent, pending.action, pending.description, pending.chain)
       .then(() => {
         setPending(null);
         refresh();
       })
       .catch((error: unknown) => {
         setPending(null);
-        setProblem(errorText(error));
+        refuse(error);
       });
   };
 
@@ -97,7 +108,16 @@ export function AgentIntegrations() {
           </div>
         </div>
       )}
-      {problem !== null && <div className="settings-hint settings-integration-problem">{problem}</div>}
+      {problem !== null && (
+        <div className="settings-hint settings-integration-problem">
+          {problem.text}
+          {problem.chainable !== null && (
+            <button type="button" className="settings-integration-chain" onClick={() => plan(problem.chainable!, "install", true)}>
+              Install, then run yours…
+            </button>
+          )}
+        </div>
+      )}
       <div className="settings-hint">
         With its hooks installed, an agent tells Pimlet exactly what it does instead of Pimlet reading its screen.
       </div>
