@@ -2,9 +2,13 @@
 // shell's environment, the instance's socket, the event to the page and the state it sets.
 import { test } from "node:test";
 import assert from "node:assert/strict";
+import { execFileSync } from "node:child_process";
+import { chmodSync, existsSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
 import { appBinary, waitUntil } from "./harness.js";
 import { recordStates, recordedStates, shownState } from "./agent-session.js";
-import { count, openWorkspace, outputOf, pane, typeCommand, waitForIdle } from "./ui.js";
+import { By, count, openWorkspace, outputOf, pane, textOf, typeCommand, waitForIdle, waitForSelector, waitForText } from "./ui.js";
 
 const LIMIT_MS = 20000;
 
@@ -72,4 +76,38 @@ test("a flood of signals leaves the tab in the last state it was told", { timeou
   assert.equal(shown.state, "waitingForPermission");
   await new Promise((resolve) => setTimeout(resolve, 500));
   assert.equal((await shownState(app)).state, "waitingForPermission", "no late signal of the flood undoes the last");
+});
+
+test("the settings window installs an agent's hooks after showing what it writes, and removes them, as the command line does", { timeout: 120000 }, async (t) => {
+  // A stand-in for Claude Code on PATH that answers its version.
+  const tools = mkdtempSync(join(tmpdir(), "pimlet-e2e-tools-"));
+  t.after(() => rmSync(tools, { recursive: true, force: true }));
+  writeFileSync(join(tools, "claude"), "#!/bin/sh\necho '2.1.346 (Claude Code)'\n");
+  chmodSync(join(tools, "claude"), 0o755);
+  const { world, app } = await openWorkspace(t, { pathPrefix: tools });
+  const settingsFile = join(world.home, ".claude", "settings.json");
+  await (await waitForSelector(app, ".sidebar-settings-btn")).click();
+  await app.waitForWindowCount(2);
+  await app.switchToLabel("settings");
+  const claudeRow = '.settings-integration-row[data-agent="claude"]';
+  await waitForText(app, claudeRow, "2.1.346 (Claude Code)");
+  assert.match(await textOf(app, claudeRow), /hooks not installed/);
+  assert.match(await textOf(app, '.settings-integration-row[data-agent="codex"]'), /not found on PATH/);
+
+  await (await waitForSelector(app, `${claudeRow} .settings-integration-install`)).click();
+  await waitForText(app, ".settings-integration-plan-text", settingsFile);
+  assert.ok(!existsSync(settingsFile), "nothing is written before the user confirms");
+  await (await app.driver.findElement(By.css(".settings-integration-confirm"))).click();
+  await waitForText(app, claudeRow, "hooks installed");
+  const written = readFileSync(settingsFile, "utf8");
+  assert.ok(written.includes(`'${appBinary}' signal --agent claude`), written);
+  const status = execFileSync(appBinary, ["integrations", "status"], { env: world.env }).toString();
+  assert.match(status, /claude: found at .*\(2\.1\.346 \(Claude Code\)\); hooks installed/, status);
+
+  await (await waitForSelector(app, `${claudeRow} .settings-integration-remove`)).click();
+  await waitForSelector(app, ".settings-integration-confirm");
+  await (await app.driver.findElement(By.css(".settings-integration-confirm"))).click();
+  await waitForText(app, claudeRow, "hooks not installed");
+  assert.ok(!readFileSync(settingsFile, "utf8").includes("pimlet"), "Pimlet's entries are gone");
+  assert.ok(existsSync(`${settingsFile}.pimlet-backup`), "the file before is kept beside it");
 });
