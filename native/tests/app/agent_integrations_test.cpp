@@ -15,17 +15,8 @@
 namespace pimlet {
 namespace {
 
-std::string read(const std::filesystem::path& path) {
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-void write(const std::filesystem::path& path, const std::string& text) {
-    std::filesystem::create_directories(path.parent_path());
-    std::ofstream(path) << text;
-}
+const auto read = testing::read_text;
+const auto write = testing::write_text;
 
 struct Home {
     testing::TempDir directory;

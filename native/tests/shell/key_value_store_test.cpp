@@ -14,16 +14,8 @@
 namespace pimlet::shell {
 namespace {
 
-std::string read_text(const std::filesystem::path& path) {
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-void write_text(const std::filesystem::path& path, const std::string& text) {
-    std::ofstream(path) << text;
-}
+using testing::read_text;
+using testing::write_text;
 
 mode_t mode_of(const std::filesystem::path& path) {
     struct stat info {};
