@@ -224,11 +224,10 @@ test("another tab's transcript and a file from the file chooser go ahead of the 
   await waitForText(app, `${pane(2)} .msg-output`, "secret-marker-42");
   await selectTab(app, 1);
 
-  // cat copies whatever the shell's terminal receives. It runs until stopped, and once quiet for
-  // two seconds (or seen blocked reading the terminal) it takes what the composer sends.
+  // cat copies whatever the shell's terminal receives. It runs until stopped, and blocked
+  // reading the terminal it takes what the composer sends.
   await typeCommand(app, 1, "echo reading-now; cat > ~/received.txt");
   await waitForText(app, `${pane(1)} .msg-output`, "reading-now");
-  await new Promise((resolve) => setTimeout(resolve, 2500));
 
   await clickOn(app, `${pane(1)} .send-bar-attach`);
   await waitForSelector(app, ".attach-picker");
@@ -259,6 +258,9 @@ test("another tab's transcript and a file from the file chooser go ahead of the 
   assert.equal(await count(app, `${pane(1)} .attach-chips .attach-chip`), 2);
 
   await typeCommand(app, 1, "summarise-these-please");
+  // cat is no agent: the context goes to it once the user has seen its first lines and agreed.
+  await waitForText(app, ".close-question-lines", "# Context", 5000);
+  await clickOn(app, ".close-question-confirm");
   await waitUntil(async () => (await count(app, `${pane(1)} .attach-chips`)) === 0, "the chips to go after sending", 5000);
   const received = join(world.home, "received.txt");
   await waitUntil(() => readFileSync(received, "utf8").includes("summarise-these-please"), "the prompt to reach cat", 10000);
