@@ -83,3 +83,39 @@ TEST(RunProgram, PassesArgumentsUnchangedWithoutAShell) {
 
 }  // namespace
 }  // namespace pimlet
+
+namespace pimlet {
+namespace {
+
+TEST(RunProgram, ReplacesAndAddsEnvironmentEntriesForTheChildOnly) {
+    setenv("PIMLET_TEST_KEPT", "kept", 1);
+    setenv("PIMLET_TEST_REPLACED", "old", 1);
+    RunOptions options;
+    options.environment = {"PIMLET_TEST_REPLACED=new", "PIMLET_TEST_ADDED=added"};
+    auto run = run_program({"sh", "-c",
+                            "printf '%s %s %s' \"$PIMLET_TEST_KEPT\" \"$PIMLET_TEST_REPLACED\" "
+                            "\"$PIMLET_TEST_ADDED\"; env | grep -c '^PIMLET_TEST_REPLACED='"},
+                           options);
+    ASSERT_TRUE(run.has_value());
+    EXPECT_EQ(run->standard_output, "kept new added1\n");
+    EXPECT_STREQ(getenv("PIMLET_TEST_REPLACED"), "old");
+}
+
+TEST(RunProgram, EndsAProgramAndItsChildrenPastTheTimeLimit) {
+    RunOptions options;
+    options.time_limit = std::chrono::milliseconds(300);
+    // The grandchild holds the output pipe open: the limit must end it too, or the read waits.
+    auto run = run_program({"sh", "-c", "sleep 30 & printf started; wait"}, options);
+    ASSERT_TRUE(run.has_value());
+    EXPECT_TRUE(run->timed_out);
+    EXPECT_EQ(run->exit_status, std::nullopt);
+    EXPECT_EQ(run->standard_output, "started");
+
+    auto quick = run_program({"sh", "-c", "printf done"}, options);
+    ASSERT_TRUE(quick.has_value());
+    EXPECT_FALSE(quick->timed_out);
+    EXPECT_EQ(quick->standard_output, "done");
+}
+
+}  // namespace
+}  // namespace pimlet

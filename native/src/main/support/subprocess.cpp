@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "main/support/environment_entry.h"
 #include "main/support/unique_fd.h"
 
 extern char** environ;
@@ -34,17 +35,30 @@ struct SpawnSetup {
     SpawnSetup& operator=(const SpawnSetup&) = delete;
 };
 
+using Clock = std::chrono::steady_clock;
+
+// Milliseconds left until `deadline` for poll: -1 without one.
+int poll_timeout(const std::optional<Clock::time_point>& deadline) {
+    if (!deadline) return -1;
+    auto left = std::chrono::ceil<std::chrono::milliseconds>(*deadline - Clock::now()).count();
+    return left <= 0 ? 0 : static_cast<int>(left);
+}
+
 // Reads both pipes until both reach end of file, so that neither can fill up and stall the child.
-void drain(UniqueFd& out_fd, UniqueFd& err_fd, RunResult& result) {
+// False when the deadline passed first.
+bool drain(UniqueFd& out_fd, UniqueFd& err_fd, RunResult& result,
+           const std::optional<Clock::time_point>& deadline) {
     char buffer[16384];
     pollfd fds[2] = {{out_fd.get(), POLLIN, 0}, {err_fd.get(), POLLIN, 0}};
     std::string* sinks[2] = {&result.standard_output, &result.standard_error};
     int open_count = 2;
     while (open_count > 0) {
-        if (poll(fds, 2, -1) < 0) {
+        const int ready = poll(fds, 2, poll_timeout(deadline));
+        if (ready < 0) {
             if (errno == EINTR) continue;
-            return;
+            return true;
         }
+        if (ready == 0) return false;
         for (int i = 0; i < 2; ++i) {
             if (fds[i].fd < 0 || fds[i].revents == 0) continue;
             ssize_t n = read(fds[i].fd, buffer, sizeof buffer);
@@ -56,6 +70,24 @@ void drain(UniqueFd& out_fd, UniqueFd& err_fd, RunResult& result) {
             }
         }
     }
+    return true;
+}
+
+// This process's environment with `overrides` in place of the entries they set.
+std::vector<std::string> environment_with(const std::vector<std::string>& overrides) {
+    std::vector<std::string> entries;
+    for (char** entry = environ; *entry != nullptr; ++entry) {
+        const std::string_view text = *entry;
+        bool replaced = false;
+        for (const std::string& override_entry : overrides) {
+            const std::string_view name =
+                std::string_view(override_entry).substr(0, override_entry.find('='));
+            replaced = replaced || entry_sets(text, name);
+        }
+        if (!replaced) entries.emplace_back(text);
+    }
+    entries.insert(entries.end(), overrides.begin(), overrides.end());
+    return entries;
 }
 
 // The executable that execvp would run for `name`, looked up before forking: the lookup
@@ -158,7 +190,14 @@ std::expected<RunResult, int> run_program(const std::vector<std::string>& argv,
     sigemptyset(&no_signals);
     posix_spawnattr_setsigdefault(&setup.attributes, &all_signals);
     posix_spawnattr_setsigmask(&setup.attributes, &no_signals);
-    posix_spawnattr_setflags(&setup.attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+    short flags = POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK;
+    // A group of its own, so that a time limit ends the hooks and helpers it started as well.
+    const bool limited = options.capture && options.time_limit.has_value();
+    if (limited) {
+        flags |= POSIX_SPAWN_SETPGROUP;
+        posix_spawnattr_setpgroup(&setup.attributes, 0);
+    }
+    posix_spawnattr_setflags(&setup.attributes, flags);
 
     UniqueFd out_read, out_write, err_read, err_write;
     if (options.capture) {
@@ -182,16 +221,31 @@ std::expected<RunResult, int> run_program(const std::vector<std::string>& argv,
     for (const auto& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
     args.push_back(nullptr);
 
+    std::vector<std::string> environment_entries;
+    std::vector<char*> environment;
+    char** envp = environ;
+    if (!options.environment.empty()) {
+        environment_entries = environment_with(options.environment);
+        for (auto& entry : environment_entries) environment.push_back(entry.data());
+        environment.push_back(nullptr);
+        envp = environment.data();
+    }
+
+    const auto deadline = limited ? std::optional(Clock::now() + *options.time_limit)
+                                  : std::optional<Clock::time_point>();
     pid_t pid = 0;
     int spawn_error =
-        posix_spawnp(&pid, args[0], &setup.actions, &setup.attributes, args.data(), environ);
+        posix_spawnp(&pid, args[0], &setup.actions, &setup.attributes, args.data(), envp);
     if (spawn_error != 0) return std::unexpected(spawn_error);
 
     RunResult result;
     if (options.capture) {
         out_write.reset();
         err_write.reset();
-        drain(out_read, err_read, result);
+        if (!drain(out_read, err_read, result, deadline)) {
+            ::kill(-pid, SIGKILL);
+            result.timed_out = true;
+        }
     }
     int status = 0;
     while (waitpid(pid, &status, 0) < 0) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <expected>
 #include <optional>
 #include <string>
@@ -13,6 +14,11 @@ struct RunOptions {
     // Capture standard output and error (standard input is then /dev/null); otherwise the program
     // inherits this process's three standard streams.
     bool capture = true;
+    // "NAME=value" entries that replace or add to this process's environment for the program.
+    std::vector<std::string> environment;
+    // With capture: past this the program and everything it started in its process group are
+    // killed, and the result says it timed out.
+    std::optional<std::chrono::milliseconds> time_limit;
 };
 
 struct RunResult {
@@ -20,6 +26,7 @@ struct RunResult {
     std::optional<int> exit_status;
     std::string standard_output;
     std::string standard_error;
+    bool timed_out = false;
 
     [[nodiscard]] bool succeeded() const { return exit_status == 0; }
 };
