@@ -1,18 +1,19 @@
-#include "main/services/git_branch.h"
-
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "main/services/git_branch.h"
 #include "main/services/home_path.h"
 #include "main/support/subprocess.h"
+#include "services/git_repository.h"
 #include "services/process_test_support.h"
 
 namespace pimlet {
 namespace {
 
+using testing::GitRepository;
 using testing::ScopedEnv;
 using testing::TempDir;
 
@@ -24,47 +25,18 @@ struct TildeCase {
 
 TEST(ExpandHomeTilde, ReplacesOnlyALeadingTilde) {
     const TildeCase cases[] = {
-        {"~", "/home/ada", "/home/ada"},
-        {"~/project", "/home/ada", "/home/ada/project"},
-        {"~/", "/home/ada", "/home/ada/"},
-        {"/srv/~/x", "/home/ada", "/srv/~/x"},
-        {"~bob/x", "/home/ada", "/home/adabob/x"},
-        {"relative", "/home/ada", "relative"},
-        {"~/project", nullptr, "~/project"},
-        {"", "/home/ada", ""},
+        {"~", "/home/ada", "/home/ada"},           {"~/project", "/home/ada", "/home/ada/project"},
+        {"~/", "/home/ada", "/home/ada/"},         {"/srv/~/x", "/home/ada", "/srv/~/x"},
+        {"~bob/x", "/home/ada", "/home/adabob/x"}, {"relative", "/home/ada", "relative"},
+        {"~/project", nullptr, "~/project"},       {"", "/home/ada", ""},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(expand_home_tilde(c.path, c.home), c.expected) << c.path;
     }
 }
 
-// A real repository made with the git command line, in a directory of its own.
-class GitRepository {
-public:
-    explicit GitRepository(std::filesystem::path directory) : directory_(std::move(directory)) {
-        std::filesystem::create_directories(directory_);
-        git({"init", "-q", "-b", "main"});
-        git({"-c", "user.name=Test", "-c", "user.email=test@example.com", "commit", "-q",
-             "--allow-empty", "-m", "first"});
-    }
-
-    void git(std::vector<std::string> arguments) const {
-        arguments.insert(arguments.begin(), "git");
-        RunOptions options;
-        options.cwd = directory_.string();
-        auto run = run_program(arguments, options);
-        ASSERT_TRUE(run.has_value() && run->succeeded())
-            << arguments[1] << ": " << (run ? run->standard_error : "git did not start");
-    }
-
-    [[nodiscard]] const std::filesystem::path& directory() const { return directory_; }
-
-private:
-    std::filesystem::path directory_;
-};
-
 class GetGitBranch : public ::testing::Test {
-protected:
+  protected:
     TempDir home;
     // git reads no configuration of the user running the tests.
     ScopedEnv home_variable{"HOME", home.path().string()};

@@ -47,10 +47,19 @@ inline constexpr std::array show_notification{
     ArgumentSpec{"window", string}, ArgumentSpec{"tab", string}, ArgumentSpec{"title", string},
     ArgumentSpec{"body", string}};
 inline constexpr std::array withdraw_notification{ArgumentSpec{"tab", string}};
+inline constexpr std::array create_worktree{ArgumentSpec{"repo", string},
+                                            ArgumentSpec{"name", string},
+                                            ArgumentSpec{"base", optional_string}};
+inline constexpr std::array worktree_diff{ArgumentSpec{"path", string},
+                                          ArgumentSpec{"file", optional_string}};
+inline constexpr std::array commit_worktree{ArgumentSpec{"path", string},
+                                            ArgumentSpec{"message", string}};
+inline constexpr std::array remove_worktree{ArgumentSpec{"path", string},
+                                            ArgumentSpec{"force", boolean}};
 }  // namespace command_arguments
 
 // The commands of the bridge. The dispatcher pairs each with its handler, in this order.
-inline constexpr std::array<CommandSpec, 18> kCommands{{
+inline constexpr std::array<CommandSpec, 24> kCommands{{
     {"create_terminal", CommandLane::terminal, command_arguments::none},
     {"create_terminal_in", CommandLane::terminal, command_arguments::create_terminal_in},
     {"write_terminal", CommandLane::terminal, command_arguments::write_terminal},
@@ -69,6 +78,12 @@ inline constexpr std::array<CommandSpec, 18> kCommands{{
     {"list_terminals", CommandLane::terminal, command_arguments::none},
     {"show_notification", CommandLane::service, command_arguments::show_notification},
     {"withdraw_notification", CommandLane::service, command_arguments::withdraw_notification},
+    {"create_worktree", CommandLane::service, command_arguments::create_worktree},
+    {"worktree_status", CommandLane::service, command_arguments::path},
+    {"worktree_diff", CommandLane::service, command_arguments::worktree_diff},
+    {"commit_worktree", CommandLane::service, command_arguments::commit_worktree},
+    {"merge_worktree", CommandLane::service, command_arguments::path},
+    {"remove_worktree", CommandLane::service, command_arguments::remove_worktree},
 }};
 
 // The command of that exact name, or null.

@@ -14,6 +14,12 @@
 #include "main/services/roots_with_children.h"
 #include "main/services/shell_history.h"
 #include "main/services/url_opener.h"
+#include "main/services/worktree_commit.h"
+#include "main/services/worktree_create.h"
+#include "main/services/worktree_diff.h"
+#include "main/services/worktree_merge.h"
+#include "main/services/worktree_remove.h"
+#include "main/services/worktree_status.h"
 #include "pty/foreground_process.h"
 
 namespace pimlet {
@@ -216,6 +222,56 @@ CommandResult withdraw_notification(const CommandContext& context, const Argumen
     return null_result();
 }
 
+CommandResult create_worktree_command(const CommandContext&, const Arguments& args) {
+    auto created = create_worktree(args.string("repo"), args.string("name"),
+                                   args.optional_string("base").value_or(""));
+    if (!created) return std::unexpected(std::move(created.error()));
+    return ordered_json{{"path", created->path}, {"branch", created->branch}, {"base", created->base}};
+}
+
+CommandResult worktree_status_command(const CommandContext&, const Arguments& args) {
+    auto status = worktree_status(args.string("path"));
+    if (!status) return std::unexpected(std::move(status.error()));
+    ordered_json files = ordered_json::array();
+    for (const ChangedFile& file : status->files) {
+        files.push_back({{"path", file.path},
+                         {"status", file.status},
+                         {"added", file.added ? ordered_json(*file.added) : ordered_json(nullptr)},
+                         {"removed",
+                          file.removed ? ordered_json(*file.removed) : ordered_json(nullptr)},
+                         {"binary", !file.added.has_value()}});
+    }
+    return ordered_json{{"branch", status->branch},
+                        {"base", status->base},
+                        {"ahead", status->ahead},
+                        {"behind", status->behind},
+                        {"files", std::move(files)}};
+}
+
+CommandResult worktree_diff_command(const CommandContext&, const Arguments& args) {
+    auto diff = worktree_diff(args.string("path"), args.optional_string("file").value_or(""));
+    if (!diff) return std::unexpected(std::move(diff.error()));
+    return ordered_json{{"text", std::move(diff->text)}, {"truncated", diff->truncated}};
+}
+
+CommandResult commit_worktree_command(const CommandContext&, const Arguments& args) {
+    auto commit = commit_worktree(args.string("path"), args.string("message"));
+    if (!commit) return std::unexpected(std::move(commit.error()));
+    return ordered_json{{"commit", std::move(*commit)}};
+}
+
+CommandResult merge_worktree_command(const CommandContext&, const Arguments& args) {
+    auto merged = merge_worktree(args.string("path"));
+    if (!merged) return std::unexpected(std::move(merged.error()));
+    return ordered_json{{"base", merged->base}, {"commits", merged->commits}};
+}
+
+CommandResult remove_worktree_command(const CommandContext&, const Arguments& args) {
+    auto removed = remove_worktree(args.string("path"), args.boolean("force"));
+    if (!removed) return std::unexpected(std::move(removed.error()));
+    return null_result();
+}
+
 // In the order of kCommands, which holds each command's name, queue and arguments.
 constexpr std::array<Route, kCommands.size()> kRoutes{{
     {"create_terminal", &create_terminal},
@@ -236,6 +292,12 @@ constexpr std::array<Route, kCommands.size()> kRoutes{{
     {"list_terminals", &list_terminals},
     {"show_notification", &show_notification},
     {"withdraw_notification", &withdraw_notification},
+    {"create_worktree", &create_worktree_command},
+    {"worktree_status", &worktree_status_command},
+    {"worktree_diff", &worktree_diff_command},
+    {"commit_worktree", &commit_worktree_command},
+    {"merge_worktree", &merge_worktree_command},
+    {"remove_worktree", &remove_worktree_command},
 }};
 
 constexpr bool routes_follow_command_table() {

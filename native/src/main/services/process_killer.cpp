@@ -15,7 +15,7 @@ std::expected<void, std::string> kill_process(uint32_t pid, bool force) {
         return std::unexpected(std::string(kKillProcessRefusal));
     }
     auto run = run_program({"kill", force ? "-9" : "-15", std::to_string(pid)},
-                           RunOptions{.cwd = std::nullopt, .capture = false});
+                           RunOptions{.cwd = std::nullopt, .capture = false, .environment = {}, .time_limit = std::nullopt});
     if (!run) return std::unexpected(os_error_text(run.error()));
     return {};
 }

@@ -1,0 +1,76 @@
+#include "main/services/pimlet_worktree.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+
+#include "main/services/git_command.h"
+#include "main/support/data_directory.h"
+
+namespace pimlet {
+namespace {
+
+namespace fs = std::filesystem;
+
+// FNV-1a: short, and the same for a path on every run and every build.
+std::string short_hash(std::string_view text) {
+    uint32_t hash = 2166136261u;
+    for (unsigned char c : text) {
+        hash ^= c;
+        hash *= 16777619u;
+    }
+    char digits[9];
+    std::snprintf(digits, sizeof digits, "%08x", hash);
+    return digits;
+}
+
+std::string canonical_or_empty(const std::string& path) {
+    std::error_code error;
+    fs::path resolved = fs::canonical(path, error);
+    return error ? std::string() : resolved.string();
+}
+
+}  // namespace
+
+std::string worktrees_root() {
+    const std::string data = application_data_directory();
+    return data.empty() ? std::string() : data + "/worktrees";
+}
+
+std::string worktree_path_for(const std::string& repository, const std::string& name) {
+    const std::string folder =
+        fs::path(repository).filename().string() + "-" + short_hash(repository);
+    return worktrees_root() + "/" + folder + "/" + name;
+}
+
+std::expected<PimletWorktree, std::string> find_pimlet_worktree(const std::string& path) {
+    const std::string root = canonical_or_empty(worktrees_root());
+    const std::string resolved = canonical_or_empty(path);
+    const std::string refused = path + " is not a worktree that Pimlet made";
+    if (root.empty() || resolved.empty() ||
+        fs::path(resolved).parent_path().parent_path() != fs::path(root)) {
+        return std::unexpected(refused);
+    }
+    auto top = git_output(resolved, {"rev-parse", "--show-toplevel"});
+    if (!top || canonical_or_empty(first_line(*top)) != resolved) return std::unexpected(refused);
+
+    auto branch = git_output(resolved, {"symbolic-ref", "--quiet", "--short", "HEAD"});
+    if (!branch || !first_line(*branch).starts_with(kWorktreeBranchPrefix)) {
+        return std::unexpected(refused + ": it is not on a " + std::string(kWorktreeBranchPrefix) +
+                               " branch");
+    }
+    PimletWorktree worktree{resolved, first_line(*branch), {}, {}};
+    auto base =
+        git_output(resolved, {"config", "--get", "--",
+                              "branch." + worktree.branch + "." + std::string(kWorktreeBaseKey)});
+    if (!base || first_line(*base).empty()) {
+        return std::unexpected(refused + ": its base is not recorded");
+    }
+    worktree.base = first_line(*base);
+    auto common = git_output(resolved, {"rev-parse", "--path-format=absolute", "--git-common-dir"});
+    if (!common) return std::unexpected(std::move(common.error()));
+    worktree.repository = fs::path(first_line(*common)).parent_path().string();
+    return worktree;
+}
+
+}  // namespace pimlet
