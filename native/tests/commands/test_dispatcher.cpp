@@ -11,6 +11,7 @@
 #include "commands/command_test_support.h"
 #include "main/commands/dispatcher.h"
 #include "pty_test_support.h"
+#include "services/git_repository.h"
 
 extern char** environ;
 
@@ -532,6 +533,53 @@ TEST(DispatcherLanes, TerminalCommandsShareOneLaneAndServicesAnother) {
             << command.name;
     }
     EXPECT_EQ(Dispatcher::lane_of("Create_terminal"), std::nullopt);
+}
+
+}  // namespace
+}  // namespace pimlet
+
+namespace pimlet {
+namespace {
+
+TEST(WorktreeCommands, AnswerTheirRecordsWithKeysInOrder) {
+    testing::TempDir home;
+    testing::ScopedEnv home_env{"HOME", home.str()};
+    testing::ScopedEnv data_env{"XDG_DATA_HOME", home.str() + "/data"};
+    testing::ScopedEnv no_system{"GIT_CONFIG_NOSYSTEM", "1"};
+    testing::ScopedEnv identity{"GIT_CONFIG_PARAMETERS",
+                                "'user.name'='Test' 'user.email'='test@example.com'"};
+    // git reads the temporary HOME's configuration only.
+    testing::GitRepository repository(home.path() / "repo");
+    AppState state;
+    testing::RecordingBadge badge;
+    testing::RecordingNotifier notifier;
+    Dispatcher dispatcher{CommandContext{state, badge, notifier}};
+
+    auto created = dispatcher.dispatch("create_worktree", {{"repo", "~/repo"}, {"name", "w"}});
+    ASSERT_TRUE(created.has_value()) << created.error();
+    const std::string path = created->at("path").get<std::string>();
+    EXPECT_EQ(created->dump(),
+              R"({"path":")" + path + R"(","branch":"pimlet/w","base":"main"})");
+    std::ofstream(path + "/notes.txt") << "a\nb\n";
+
+    auto status = dispatcher.dispatch("worktree_status", {{"path", path}});
+    ASSERT_TRUE(status.has_value()) << status.error();
+    EXPECT_EQ(status->dump(),
+              R"({"branch":"pimlet/w","base":"main","ahead":0,"behind":0,"files":[)"
+              R"({"path":"notes.txt","status":"untracked","added":2,"removed":0,"binary":false}]})");
+    auto diff = dispatcher.dispatch("worktree_diff", {{"path", path}, {"file", "notes.txt"}});
+    ASSERT_TRUE(diff.has_value()) << diff.error();
+    EXPECT_EQ(diff->at("truncated"), false);
+    auto committed = dispatcher.dispatch("commit_worktree", {{"path", path}, {"message", "w"}});
+    ASSERT_TRUE(committed.has_value()) << committed.error();
+    EXPECT_EQ(committed->at("commit").get<std::string>().size(), 40u);
+    auto merged = dispatcher.dispatch("merge_worktree", {{"path", path}});
+    ASSERT_TRUE(merged.has_value()) << merged.error();
+    EXPECT_EQ(merged->dump(), R"({"base":"main","commits":1})");
+    auto removed = dispatcher.dispatch("remove_worktree", {{"path", path}, {"force", false}});
+    ASSERT_TRUE(removed.has_value()) << removed.error();
+    EXPECT_TRUE(removed->is_null());
+    EXPECT_EQ(Dispatcher::lane_of("merge_worktree"), CommandLane::service);
 }
 
 }  // namespace
