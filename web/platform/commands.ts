@@ -158,3 +158,68 @@ export async function showNotification(notice: TabNotice): Promise<void> {
 export async function withdrawNotification(tab: string): Promise<void> {
   await invoke("withdraw_notification", { tab });
 }
+
+/** A worktree made for a tab: its folder, its branch (pimlet/<name>) and the base it came from. */
+export interface CreatedWorktree {
+  path: string;
+  branch: string;
+  base: string;
+  /** The top of the repository's own checkout. */
+  repo: string;
+}
+
+/** One file a worktree changed against its base, committed or not. */
+export interface WorktreeFile {
+  path: string;
+  status: "added" | "modified" | "deleted" | "untracked";
+  /** Lines; null for a binary file. */
+  added: number | null;
+  removed: number | null;
+  binary: boolean;
+}
+
+export interface WorktreeStatus {
+  branch: string;
+  base: string;
+  /** Commits of the branch that the base has not. */
+  ahead: number;
+  /** Commits of the base that the branch has not. */
+  behind: number;
+  files: WorktreeFile[];
+}
+
+export interface WorktreeDiff {
+  /** A unified diff. */
+  text: string;
+  /** Cut at the native side's limit. */
+  truncated: boolean;
+}
+
+/** Makes branch pimlet/<name> from `base` (null: the repository's current branch) and its worktree. */
+export function createWorktree(repo: string, name: string, base: string | null): Promise<CreatedWorktree> {
+  return invoke("create_worktree", { repo, name, base }) as Promise<CreatedWorktree>;
+}
+
+export function worktreeStatus(path: string): Promise<WorktreeStatus> {
+  return invoke("worktree_status", { path }) as Promise<WorktreeStatus>;
+}
+
+/** The diff of one changed file, or of all of them when `file` is null. */
+export function worktreeDiff(path: string, file: string | null): Promise<WorktreeDiff> {
+  return invoke("worktree_diff", { path, file }) as Promise<WorktreeDiff>;
+}
+
+/** Stages everything and commits it; answers the new commit. */
+export function commitWorktree(path: string, message: string): Promise<{ commit: string }> {
+  return invoke("commit_worktree", { path, message }) as Promise<{ commit: string }>;
+}
+
+/** Merges the worktree's branch into its base in the repository's own checkout. */
+export function mergeWorktree(path: string): Promise<{ base: string; commits: number }> {
+  return invoke("merge_worktree", { path }) as Promise<{ base: string; commits: number }>;
+}
+
+/** Removes the worktree and its branch; without `force`, refused while something would be lost. */
+export async function removeWorktree(path: string, force: boolean): Promise<void> {
+  await invoke("remove_worktree", { path, force });
+}

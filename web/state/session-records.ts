@@ -1,5 +1,5 @@
 import { MAX_TABS_PER_WINDOW, MAX_TABS_TOTAL } from "./tab-caps";
-import type { Tab } from "./tab-records";
+import type { Tab, TabWorktree } from "./tab-records";
 
 /** The saved form of a tab in "sessions.json"; members in this order. */
 export interface SessionRecord {
@@ -16,6 +16,8 @@ export interface SessionRecord {
    * alive and takes them back; after a restart the id names nothing and a new shell starts.
    */
   ptyId?: string;
+  /** The worktree the tab works in; a restart brings the tab back in it while it is there. */
+  worktree?: TabWorktree;
 }
 
 export function toSessionRecord(tab: Tab, order: number): SessionRecord {
@@ -28,7 +30,14 @@ export function toSessionRecord(tab: Tab, order: number): SessionRecord {
     cwd: tab.cwd,
     order,
     ptyId: tab.ptyId,
+    ...(tab.worktree ? { worktree: { ...tab.worktree } } : {}),
   };
+}
+
+function isTabWorktree(value: unknown): value is TabWorktree {
+  if (typeof value !== "object" || value === null) return false;
+  const worktree = value as Record<string, unknown>;
+  return ["path", "branch", "base", "repo"].every((key) => typeof worktree[key] === "string");
 }
 
 function isSessionRecord(value: unknown): value is SessionRecord {
@@ -42,7 +51,8 @@ function isSessionRecord(value: unknown): value is SessionRecord {
     typeof record.emojiLocked === "boolean" &&
     typeof record.cwd === "string" &&
     typeof record.order === "number" &&
-    (record.ptyId === undefined || typeof record.ptyId === "string")
+    (record.ptyId === undefined || typeof record.ptyId === "string") &&
+    (record.worktree === undefined || isTabWorktree(record.worktree))
   );
 }
 

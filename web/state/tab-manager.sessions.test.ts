@@ -251,3 +251,27 @@ describe("restarting the shell of a tab", () => {
     expect(fixture.bridge.callsOf("close_terminal")).toEqual([{ id: "pty-3" }]);
   });
 });
+
+describe("a tab in a worktree", () => {
+  const worktree = { path: "/data/worktrees/project-1/otter", branch: "pimlet/otter", base: "main", repo: "/home/u/project" };
+
+  it.each([
+    { there: true, cwd: worktree.path, kept: worktree, note: undefined },
+    { there: false, cwd: worktree.repo, kept: undefined, note: `The worktree ${worktree.path} is gone; this tab now runs in ${worktree.repo}` },
+  ])("comes back in its worktree while it is there, else in the repository with a note (there: $there)", async ({ there, cwd, kept, note }) => {
+    fixture.bridge.answer("stat_file", (args) => {
+      if (!there) throw new Error("No such file or directory (os error 2)");
+      return { name: "otter", path: String(args.path), size_bytes: 4096, extension: "" };
+    });
+    const manager = await startWindow(fixture, "main", { tabs: [sessionRecord(0, { cwd: worktree.path, worktree })] });
+    const tab = manager.tabs[0]!;
+    expect(tab.worktree).toEqual(kept);
+    expect(tab.cwd).toBe(cwd);
+    expect(fixture.bridge.calls.find((call) => call.cmd === "create_terminal_in")?.args).toEqual({ cwd });
+    expect(tab.messages.map((message) => message.text).find((text) => text.startsWith("The worktree"))).toBe(note);
+    manager.renameTab(tab.id, "renamed");
+    await vi.advanceTimersByTimeAsync(500);
+    const saved = fixture.bridge.savedFile("sessions.json") as { tabs: { worktree?: unknown }[] };
+    expect(saved.tabs[0]!.worktree).toEqual(kept);
+  });
+});

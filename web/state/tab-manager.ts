@@ -75,7 +75,9 @@ import { WindowNotice } from "./window-notice";
 import { PendingQuestion } from "./pending-question";
 import { ensureVersion, saveNow, sessionsStore } from "./stores";
 import { endAtExit, handleFullScreen, handleMark, handleParsed } from "./screen-transcript";
-import { isBusy, lastCommandName, lastCommandText, systemMessage, type Tab } from "./tab-records";
+import { isBusy, lastCommandName, lastCommandText, systemMessage, type Tab, type TabWorktree } from "./tab-records";
+import { WorktreeRequest } from "./worktree-request";
+import { worktreeStillThere } from "./worktree-presence";
 import { hasMarks, newTabTerminal, type TabTerminal } from "./tab-terminal";
 import { checkInput, noteOutputForInput, watchInput, type InputTarget } from "./input-watch";
 import { lineReaderOf, typingQuestion, type LineReader } from "./line-readers";
@@ -142,6 +144,8 @@ export class TabManager implements AgentStateHost {
   readonly notice: WindowNotice;
   /** The question put to the user before a close ends a program, a queue or a draft. */
   readonly questions = new PendingQuestion();
+  /** The "New Tab in Worktree" dialog's request, from the menu, the palette or the + button. */
+  readonly worktreeRequest = new WorktreeRequest();
   private readonly openOverflow: () => Promise<void>;
   private readonly unlisteners: Array<() => void> = [];
   /** Tabs being created here whose terminals are still starting: they count against the caps. */
@@ -370,8 +374,11 @@ export class TabManager implements AgentStateHost {
    */
   async restoreTab(record: SessionRecord, live: LiveTerminals = new Map()): Promise<Tab> {
     const reattached = await reattach(record.ptyId, live);
-    const cwd = reattached?.cwd ?? record.cwd;
-    const ptyId = reattached?.ptyId ?? (await createTerminalIn(record.cwd));
+    // A worktree removed since the tab was saved is said so, never made again behind the user's back.
+    const worktree = record.worktree && (await worktreeStillThere(record.worktree)) ? record.worktree : undefined;
+    const savedCwd = record.worktree && !worktree ? record.worktree.repo : record.cwd;
+    const cwd = reattached?.cwd ?? savedCwd;
+    const ptyId = reattached?.ptyId ?? (await createTerminalIn(savedCwd));
     const tab = this.buildTab({
       id: record.id,
       ptyId,
@@ -381,7 +388,13 @@ export class TabManager implements AgentStateHost {
       emojiLocked: record.emojiLocked,
       cwd,
       notice: (reattached ? "Reattached at " : "Restored at ") + cwd,
+      worktree,
     });
+    if (record.worktree && !worktree) {
+      tab.messages.push(
+        systemMessage(`The worktree ${record.worktree.path} is gone; this tab now runs in ${savedCwd}`, this.scheduler.now()),
+      );
+    }
     this.tabs.push(tab);
     // A shell taken back may be in the middle of a program, whose output belongs to the transcript.
     if (!reattached) this.awaitingFirstCommand.add(tab.id);
@@ -394,7 +407,7 @@ export class TabManager implements AgentStateHost {
    * Answers null when it was not created here: a full window passes the request
    * to the other window, and at the total cap the window says so and nothing else happens.
    */
-  async createTab(name?: string, cwd?: string): Promise<Tab | null> {
+  async createTab(name?: string, cwd?: string, worktree?: TabWorktree): Promise<Tab | null> {
     if (this.totalTabCount + this.creating >= MAX_TABS_TOTAL) {
       this.notice.show(TAB_LIMIT_MESSAGE);
       return null;
@@ -424,7 +437,8 @@ export class TabManager implements AgentStateHost {
       emoji: emojiForName(tabName),
       emojiLocked: false,
       cwd: cwd ?? "~",
-      notice: "Session started",
+      notice: worktree ? `Session started in worktree ${worktree.branch} (from ${worktree.base})` : "Session started",
+      worktree,
     });
     this.tabs.push(tab);
     this.activeTabId = tab.id;
@@ -665,6 +679,7 @@ export class TabManager implements AgentStateHost {
     emojiLocked: boolean;
     cwd: string;
     notice: string;
+    worktree?: TabWorktree;
   }): Tab {
     const tab: Tab = {
       id: fields.id,
@@ -682,6 +697,7 @@ export class TabManager implements AgentStateHost {
       attachments: [],
       queue: [],
       messages: [systemMessage(fields.notice, this.scheduler.now())],
+      ...(fields.worktree ? { worktree: fields.worktree } : {}),
     };
     this.attachTerminal(tab);
     return tab;

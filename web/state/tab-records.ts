@@ -47,6 +47,17 @@ export interface TabMessage {
   durationMs?: number;
 }
 
+/** The git worktree a tab was opened in, of Pimlet's own making. */
+export interface TabWorktree {
+  path: string;
+  /** pimlet/<name> */
+  branch: string;
+  /** The branch (or commit) it was made from and is compared with. */
+  base: string;
+  /** The repository's own checkout. */
+  repo: string;
+}
+
 /** A tab is a live, mutable record: views get this object, never a copy. */
 export interface Tab {
   id: string;
@@ -92,6 +103,8 @@ export interface Tab {
    * attention are seen from `state` itself.
    */
   attentionSeq?: number;
+  /** The worktree the tab works in, when it was opened in one. */
+  worktree?: TabWorktree;
 }
 
 export function systemMessage(text: string, now: number): TabMessage {

@@ -53,6 +53,7 @@ std::vector<Submenu> application_menu(const std::string& app_name) {
     menu.push_back({"File",
                     {
                         custom("New Terminal", "new_tab", "<Shift><Control>t"),
+                        custom("New Tab in Worktree…", "new_worktree_tab", ""),
                         custom("Close Terminal", "close_tab", "<Shift><Control>w"),
                         separator(),
                         standard(MenuAction::close_window, "Close Window"),

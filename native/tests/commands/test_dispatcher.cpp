@@ -548,7 +548,6 @@ TEST(WorktreeCommands, AnswerTheirRecordsWithKeysInOrder) {
     testing::ScopedEnv no_system{"GIT_CONFIG_NOSYSTEM", "1"};
     testing::ScopedEnv identity{"GIT_CONFIG_PARAMETERS",
                                 "'user.name'='Test' 'user.email'='test@example.com'"};
-    // git reads the temporary HOME's configuration only.
     testing::GitRepository repository(home.path() / "repo");
     AppState state;
     testing::RecordingBadge badge;
@@ -559,7 +558,8 @@ TEST(WorktreeCommands, AnswerTheirRecordsWithKeysInOrder) {
     ASSERT_TRUE(created.has_value()) << created.error();
     const std::string path = created->at("path").get<std::string>();
     EXPECT_EQ(created->dump(),
-              R"({"path":")" + path + R"(","branch":"pimlet/w","base":"main"})");
+              R"({"path":")" + path + R"(","branch":"pimlet/w","base":"main","repo":")" +
+                  std::filesystem::canonical(repository.directory()).string() + R"("})");
     std::ofstream(path + "/notes.txt") << "a\nb\n";
 
     auto status = dispatcher.dispatch("worktree_status", {{"path", path}});

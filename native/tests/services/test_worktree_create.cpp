@@ -30,6 +30,7 @@ TEST_F(CreateWorktree, MakesTheBranchFromTheCurrentBranchInPimletsFolderAndCopie
     ASSERT_TRUE(created.has_value()) << created.error();
     EXPECT_EQ(created->branch, "pimlet/otter");
     EXPECT_EQ(created->base, "main");
+    EXPECT_EQ(created->repository, fs::canonical(repo.directory()).string());
     const fs::path path = created->path;
     EXPECT_EQ(path.filename(), "otter");
     EXPECT_TRUE(path.parent_path().filename().string().starts_with("project-"));

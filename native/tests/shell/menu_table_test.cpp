@@ -31,6 +31,7 @@ TEST(ApplicationMenu, CustomItemsCarryTheirIdsAndAccelerators) {
     std::vector<Expected> expected = {
         {"Pimlet", "Preferences…", "prefs", "<Control>comma"},
         {"File", "New Terminal", "new_tab", "<Shift><Control>t"},
+        {"File", "New Tab in Worktree…", "new_worktree_tab", ""},
         {"File", "Close Terminal", "close_tab", "<Shift><Control>w"},
         {"View", "Clear Terminal", "clear", "<Shift><Control>k"},
         {"View", "Toggle Sidebar", "toggle_sidebar", "<Shift><Control>b"},

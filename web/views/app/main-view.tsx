@@ -13,6 +13,7 @@ import { startOpeningLaunchTabs } from "./launch-tabs";
 import { runMenuAction, toggleSidebarClass } from "./menu-actions";
 import { pageShortcutFor } from "./page-shortcuts";
 import { holdMotionDuringFloods } from "./flood-motion";
+import { NewWorktreeDialog } from "./new-worktree-dialog";
 import { QuestionDialog } from "./question-dialog";
 import { answerQuitRequests } from "./quit-request";
 import { documentFocus } from "./window-activity";
@@ -89,6 +90,7 @@ export function MainView() {
         />
       )}
       <QuestionDialog />
+      <NewWorktreeDialog />
     </div>
   );
 }

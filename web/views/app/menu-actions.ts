@@ -1,6 +1,6 @@
 // What the main window does for each item of the native menu.
 import type { TabManager } from "../../state/tab-manager";
-import { closeTabFromView, createTabFromView, selectTabBeside } from "../bindings/tab-actions";
+import { askForWorktreeTab, closeTabFromView, createTabFromView, selectTabBeside } from "../bindings/tab-actions";
 
 export interface MenuHandlers {
   toggleSidebar(): void;
@@ -13,6 +13,9 @@ export function runMenuAction(manager: TabManager, id: string, handlers: MenuHan
   switch (id) {
     case "new_tab":
       createTabFromView(manager);
+      return;
+    case "new_worktree_tab":
+      askForWorktreeTab(manager);
       return;
     case "close_tab":
       if (active) closeTabFromView(manager, active.id);

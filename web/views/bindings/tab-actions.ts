@@ -17,6 +17,11 @@ export function selectTabBeside(manager: TabManager, step: 1 | -1): void {
   if (next) manager.selectTab(next.id);
 }
 
+/** Opens the "New Tab in Worktree" dialog, proposing the active tab's repository. */
+export function askForWorktreeTab(manager: TabManager): void {
+  manager.worktreeRequest.show({ repo: manager.activeTab?.worktree?.repo ?? manager.activeTab?.cwd ?? "~" });
+}
+
 /** Every way of closing one tab comes here: a program still running in it is asked about first. */
 export function closeTabFromView(manager: TabManager, tabId: string): void {
   closeAfterAsking(manager, tabId).catch((error: unknown) => console.warn("Failed to close tab:", error));

@@ -1,5 +1,5 @@
 import { useEffect, useRef, useState, type KeyboardEvent } from "react";
-import { closeTabFromView, createTabFromView } from "../bindings/tab-actions";
+import { askForWorktreeTab, closeTabFromView, createTabFromView } from "../bindings/tab-actions";
 import { useLibrary } from "../bindings/use-library";
 import { useProcesses } from "../bindings/use-processes";
 import { useRunCommand } from "../bindings/use-run-command";
@@ -37,6 +37,9 @@ export function CommandPalette({ onClose, onToggleSidebar, onNextTabNeedingAtten
     switch (action.kind) {
       case "new-tab":
         createTabFromView(manager);
+        break;
+      case "new-worktree-tab":
+        askForWorktreeTab(manager);
         break;
       case "close-tab":
         if (manager.activeTabId !== null) closeTabFromView(manager, manager.activeTabId);

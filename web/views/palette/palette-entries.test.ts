@@ -18,6 +18,7 @@ describe("palette entries", () => {
   it("lists actions, tabs, processes and commands with their labels and hints", () => {
     expect(entries.map((entry) => [entry.id, entry.label, entry.hint])).toEqual([
       ["new-tab", "New Terminal", "Ctrl+Shift+T"],
+      ["new-worktree-tab", "New Tab in Worktree…", ""],
       ["close-tab", "Close Terminal", "Ctrl+Shift+W"],
       ["toggle-sidebar", "Toggle Sidebar", "Ctrl+Shift+B"],
       ["next-attention", "Next Tab Needing Attention", "Ctrl+Shift+J"],

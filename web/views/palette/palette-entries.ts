@@ -8,6 +8,7 @@ export type PaletteCategory = "Actions" | "Tabs" | "Processes" | "Commands";
 
 export type PaletteAction =
   | { kind: "new-tab" }
+  | { kind: "new-worktree-tab" }
   | { kind: "close-tab" }
   | { kind: "toggle-sidebar" }
   | { kind: "next-attention" }
@@ -30,6 +31,13 @@ export function buildPaletteEntries(
 ): PaletteEntry[] {
   const entries: PaletteEntry[] = [
     { category: "Actions", id: "new-tab", label: "New Terminal", hint: KEY_HINTS.newTerminal, action: { kind: "new-tab" } },
+    {
+      category: "Actions",
+      id: "new-worktree-tab",
+      label: "New Tab in Worktree…",
+      hint: "",
+      action: { kind: "new-worktree-tab" },
+    },
     { category: "Actions", id: "close-tab", label: "Close Terminal", hint: KEY_HINTS.closeTerminal, action: { kind: "close-tab" } },
     { category: "Actions", id: "toggle-sidebar", label: "Toggle Sidebar", hint: KEY_HINTS.toggleSidebar, action: { kind: "toggle-sidebar" } },
     {

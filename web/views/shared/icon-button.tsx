@@ -14,11 +14,12 @@ export interface IconButtonProps {
   label?: string;
   disabled?: boolean;
   onClick?: (event: MouseEvent<HTMLButtonElement>) => void;
+  onContextMenu?: (event: MouseEvent<HTMLButtonElement>) => void;
   children: ReactNode;
 }
 
 /** A round glass button holding a glyph. */
-export function IconButton({ size = "md", className, title, label, disabled, onClick, children }: IconButtonProps) {
+export function IconButton({ size = "md", className, title, label, disabled, onClick, onContextMenu, children }: IconButtonProps) {
   const { side, font } = SIZES[size];
   return (
     <button
@@ -28,6 +29,7 @@ export function IconButton({ size = "md", className, title, label, disabled, onC
       aria-label={label ?? title}
       disabled={disabled}
       onClick={onClick}
+      onContextMenu={onContextMenu}
       style={{ width: side, height: side, fontSize: font }}
     >
       {children}

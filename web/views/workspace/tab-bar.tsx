@@ -1,10 +1,12 @@
-import type { MouseEvent } from "react";
+import { useState, type MouseEvent } from "react";
 import { startDragging, toggleMaximize } from "../../platform/windows";
 import { TAB_LIMIT_MESSAGE } from "../../state/tab-caps";
 import { createTabFromView } from "../bindings/tab-actions";
 import { useActiveTabId, useCanCreateTab, useTabList, useTabManager } from "../bindings/use-tabs";
 import { IconButton } from "../shared/icon-button";
 import { KEY_HINTS } from "../shared/key-hints";
+import type { Box } from "../shared/popover-placement";
+import { NewTabMenu } from "./new-tab-menu";
 import { OtherWindowButton } from "./other-window-button";
 import { TabItem } from "./tab-item";
 import { WindowNoticeLine } from "./window-notice-line";
@@ -23,6 +25,7 @@ export function TabBar() {
   const activeTabId = useActiveTabId();
   const canCreate = useCanCreateTab();
   const manager = useTabManager();
+  const [newTabMenuAt, setNewTabMenuAt] = useState<Box | null>(null);
 
   const onMouseDown = (event: MouseEvent<HTMLDivElement>) => {
     if (event.button !== 0 || onControl(event.target)) return;
@@ -52,9 +55,15 @@ export function TabBar() {
           label="New Terminal"
           disabled={!canCreate}
           onClick={() => createTabFromView(manager)}
+          onContextMenu={(event) => {
+            event.preventDefault();
+            const rect = event.currentTarget.getBoundingClientRect();
+            setNewTabMenuAt({ left: rect.left, top: rect.top, width: rect.width, height: rect.height });
+          }}
         >
           +
         </IconButton>
+        {newTabMenuAt && <NewTabMenu anchor={newTabMenuAt} onClose={() => setNewTabMenuAt(null)} />}
       </div>
     </div>
   );

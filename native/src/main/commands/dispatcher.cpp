@@ -226,7 +226,10 @@ CommandResult create_worktree_command(const CommandContext&, const Arguments& ar
     auto created = create_worktree(args.string("repo"), args.string("name"),
                                    args.optional_string("base").value_or(""));
     if (!created) return std::unexpected(std::move(created.error()));
-    return ordered_json{{"path", created->path}, {"branch", created->branch}, {"base", created->base}};
+    return ordered_json{{"path", created->path},
+                        {"branch", created->branch},
+                        {"base", created->base},
+                        {"repo", created->repository}};
 }
 
 CommandResult worktree_status_command(const CommandContext&, const Arguments& args) {

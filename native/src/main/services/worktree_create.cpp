@@ -102,7 +102,7 @@ std::expected<CreatedWorktree, std::string> create_worktree(const std::string& r
         (void)copy_included_files(top_level, path, parse_worktree_include(read_text(include)));
     }
     const fs::path resolved = fs::canonical(path, error);
-    return CreatedWorktree{error ? path : resolved.string(), branch, chosen_base};
+    return CreatedWorktree{error ? path : resolved.string(), branch, chosen_base, top_level};
 }
 
 }  // namespace pimlet

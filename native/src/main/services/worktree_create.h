@@ -9,6 +9,7 @@ struct CreatedWorktree {
     std::string path;
     std::string branch;
     std::string base;
+    std::string repository;  // the top of the repository's own checkout
 };
 
 // The longest name Pimlet accepts for a worktree (its branch and folder name).
