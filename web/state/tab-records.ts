@@ -1,4 +1,5 @@
 import type { Attachment } from "./attachment-records";
+import type { WorktreeSummary } from "./worktree-summary";
 
 export interface QueuedPrompt {
   id: string;
@@ -105,6 +106,8 @@ export interface Tab {
   attentionSeq?: number;
   /** The worktree the tab works in, when it was opened in one. */
   worktree?: TabWorktree;
+  /** What that worktree changed against its base, as last read; null when it could not be read. */
+  worktreeChanges?: WorktreeSummary | null;
 }
 
 export function systemMessage(text: string, now: number): TabMessage {

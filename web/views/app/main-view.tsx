@@ -8,6 +8,7 @@ import { SearchBar } from "../search/search-bar";
 import { Sidebar } from "../sidebar/sidebar";
 import { TabBar } from "../workspace/tab-bar";
 import { TerminalGrid } from "../workspace/terminal-grid";
+import { startWorktreeWatch } from "../../state/worktree-watch";
 import { startDockBadgeUpdater } from "./dock-badge-updater";
 import { startOpeningLaunchTabs } from "./launch-tabs";
 import { runMenuAction, toggleSidebarClass } from "./menu-actions";
@@ -61,6 +62,7 @@ export function MainView() {
     };
     window.addEventListener("keydown", onKeyDown);
     const stopBadge = startDockBadgeUpdater(tabManager);
+    const stopWorktreeWatch = startWorktreeWatch(tabManager);
     return () => {
       stopLaunchTabs();
       stopClose();
@@ -68,6 +70,7 @@ export function MainView() {
       stopMenu();
       window.removeEventListener("keydown", onKeyDown);
       stopBadge();
+      stopWorktreeWatch();
       center.stop();
     };
   }, [tabManager]);

@@ -1,3 +1,4 @@
+import { worktreeSummaryLabel } from "../../state/worktree-summary";
 import { closeButtonClick } from "../bindings/tab-actions";
 import { useTabManager, useTabMeta } from "../bindings/use-tabs";
 import { Composer } from "../composer/composer";
@@ -50,6 +51,11 @@ export function GridPane({ tabId, position, active, canClose, compact }: GridPan
           onChange={(name) => manager.renameTab(tabId, name)}
         />
         {!compact && <span className="pane-cwd">{tab.cwd}</span>}
+        {tab.worktreeChanges ? (
+          <Pill className="pane-status-changes">
+            <span className="pane-status-text">{worktreeSummaryLabel(tab.worktreeChanges)}</span>
+          </Pill>
+        ) : null}
         <span className="pane-spacer" />
         {tab.hooked && (
           <span className="pane-hooks-mark" title="The agent reports its state through its hooks">
@@ -84,6 +90,11 @@ export function GridPane({ tabId, position, active, canClose, compact }: GridPan
           <Pill>
             <span className="pane-status-glyph">⎇</span>
             <span className="pane-status-text">{tab.branch}</span>
+          </Pill>
+        ) : null}
+        {tab.worktreeChanges ? (
+          <Pill className="pane-status-changes">
+            <span className="pane-status-text">{worktreeSummaryLabel(tab.worktreeChanges)}</span>
           </Pill>
         ) : null}
         <span className="pane-spacer" />

@@ -1,3 +1,4 @@
+import { worktreeSummaryLabel } from "../../state/worktree-summary";
 import type { DragEvent, KeyboardEvent } from "react";
 import { needsAttention, type Tab } from "../../state/tab-records";
 import { closeButtonClick, closeTabFromView } from "../bindings/tab-actions";
@@ -107,6 +108,9 @@ export function SessionCard({ tabId, canClose, onMove }: SessionCardProps) {
           </>
         ) : null}
       </div>
+      {tab.worktreeChanges ? (
+        <div className="session-card-line session-card-changes">{worktreeSummaryLabel(tab.worktreeChanges)}</div>
+      ) : null}
       <div className="session-card-line session-card-status" style={{ color: status.color }}>
         {status.text}
       </div>
