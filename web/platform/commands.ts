@@ -223,3 +223,8 @@ export function mergeWorktree(path: string): Promise<{ base: string; commits: nu
 export async function removeWorktree(path: string, force: boolean): Promise<void> {
   await invoke("remove_worktree", { path, force });
 }
+
+/** Shows a folder in the desktop's file manager. */
+export async function openFolder(path: string): Promise<void> {
+  await invoke("open_folder", { path });
+}

@@ -402,6 +402,18 @@ export class TabManager implements AgentStateHost {
     return tab;
   }
 
+  /** The tab's worktree was removed: the tab stays, with a note saying so, and is saved without it. */
+  leaveWorktree(tabId: string, note: string): void {
+    const tab = this.getTab(tabId);
+    if (!tab) return;
+    delete tab.worktree;
+    delete tab.worktreeChanges;
+    tab.messages.push(systemMessage(note, this.scheduler.now()));
+    this.persistSessions();
+    this.notifyMeta(tabId);
+    this.notifyContent(tabId);
+  }
+
   /**
    * Opens a tab with a new shell, in `cwd` when given, else in the home folder.
    * Answers null when it was not created here: a full window passes the request

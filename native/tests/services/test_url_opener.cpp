@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "main/services/url_opener.h"
+#include "main/services/folder_opener.h"
 #include "main/support/proc_stat.h"
 #include "process_test_support.h"
 
@@ -188,6 +189,27 @@ TEST(OpenUrl, AnXdgOpenThatCannotStartFailsWithTheSystemsText) {
 
     ASSERT_FALSE(result.has_value());
     EXPECT_EQ(result.error(), "No such file or directory (os error 2)");
+}
+
+TEST_F(OpenUrlWithStandInXdgOpen, OpensAnExistingFolderByItsResolvedPathAndRefusesAnythingElse) {
+    TempDir home;
+    std::filesystem::create_directories(home.path() / "a b" / "c");
+    testing::write_file(home.path() / "file.txt", "x");
+    const std::string refused[] = {"",
+                                   "relative/folder",
+                                   "-h",
+                                   (home.path() / "missing").string(),
+                                   (home.path() / "file.txt").string(),
+                                   home.str() + std::string("\0/etc", 5)};
+    for (const std::string& path : refused) {
+        auto result = open_folder(path);
+        ASSERT_FALSE(result.has_value()) << path;
+        EXPECT_EQ(result.error(), path + " is not a folder");
+    }
+    ASSERT_TRUE(open_folder((home.path() / "a b" / "c" / "..").string()).has_value());
+    const std::string expected =
+        std::filesystem::canonical(home.path() / "a b").string() + "\n";
+    EXPECT_EQ(opened_once_it_holds(expected), expected);
 }
 
 }  // namespace

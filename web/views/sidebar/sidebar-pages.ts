@@ -1,4 +1,4 @@
-export type SidebarPageId = "sessions" | "library";
+export type SidebarPageId = "sessions" | "library" | "changes";
 
 export interface SidebarPage {
   id: SidebarPageId;
@@ -9,4 +9,5 @@ export interface SidebarPage {
 export const SIDEBAR_PAGES: readonly SidebarPage[] = [
   { id: "sessions", label: "Sessions", icon: "⊞" },
   { id: "library", label: "Library", icon: "☰" },
+  { id: "changes", label: "Changes", icon: "±" },
 ];

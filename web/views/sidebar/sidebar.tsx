@@ -2,6 +2,7 @@ import { useEffect, useState } from "react";
 import { rescanWhenProgramsEnd } from "../../state/process-rescan";
 import { useProcesses } from "../bindings/use-processes";
 import { useTabManager } from "../bindings/use-tabs";
+import { ChangesPage } from "../changes/changes-page";
 import { AttentionStrip } from "./attention-strip";
 import { LibraryPage } from "./library-page";
 import { PageSwitcher } from "./page-switcher";
@@ -25,11 +26,9 @@ export function Sidebar() {
       <PageSwitcher page={page} onChange={setPage} />
       <AttentionStrip />
       <div className="sb-content">
-        {page === "sessions" ? (
-          <SessionsPage processes={processes} monitor={monitor} politeStops={politeStops} />
-        ) : (
-          <LibraryPage />
-        )}
+        {page === "sessions" && <SessionsPage processes={processes} monitor={monitor} politeStops={politeStops} />}
+        {page === "library" && <LibraryPage />}
+        {page === "changes" && <ChangesPage />}
       </div>
       <SidebarFooter />
     </div>

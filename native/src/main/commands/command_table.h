@@ -59,7 +59,7 @@ inline constexpr std::array remove_worktree{ArgumentSpec{"path", string},
 }  // namespace command_arguments
 
 // The commands of the bridge. The dispatcher pairs each with its handler, in this order.
-inline constexpr std::array<CommandSpec, 24> kCommands{{
+inline constexpr std::array<CommandSpec, 25> kCommands{{
     {"create_terminal", CommandLane::terminal, command_arguments::none},
     {"create_terminal_in", CommandLane::terminal, command_arguments::create_terminal_in},
     {"write_terminal", CommandLane::terminal, command_arguments::write_terminal},
@@ -84,6 +84,7 @@ inline constexpr std::array<CommandSpec, 24> kCommands{{
     {"commit_worktree", CommandLane::service, command_arguments::commit_worktree},
     {"merge_worktree", CommandLane::service, command_arguments::path},
     {"remove_worktree", CommandLane::service, command_arguments::remove_worktree},
+    {"open_folder", CommandLane::service, command_arguments::path},
 }};
 
 // The command of that exact name, or null.

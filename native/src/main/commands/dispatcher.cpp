@@ -8,6 +8,7 @@
 #include "main/commands/terminal_reclaim.h"
 #include "main/services/current_directory.h"
 #include "main/services/file_metadata.h"
+#include "main/services/folder_opener.h"
 #include "main/services/git_branch.h"
 #include "main/services/process_ancestry.h"
 #include "main/services/process_scanner.h"
@@ -275,6 +276,12 @@ CommandResult remove_worktree_command(const CommandContext&, const Arguments& ar
     return null_result();
 }
 
+CommandResult open_folder_command(const CommandContext&, const Arguments& args) {
+    auto opened = open_folder(args.string("path"));
+    if (!opened) return std::unexpected(std::move(opened.error()));
+    return null_result();
+}
+
 // In the order of kCommands, which holds each command's name, queue and arguments.
 constexpr std::array<Route, kCommands.size()> kRoutes{{
     {"create_terminal", &create_terminal},
@@ -301,6 +308,7 @@ constexpr std::array<Route, kCommands.size()> kRoutes{{
     {"commit_worktree", &commit_worktree_command},
     {"merge_worktree", &merge_worktree_command},
     {"remove_worktree", &remove_worktree_command},
+    {"open_folder", &open_folder_command},
 }};
 
 constexpr bool routes_follow_command_table() {
