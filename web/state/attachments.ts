@@ -5,6 +5,7 @@ import { emojiForExtension } from "./emoji-for-extension";
 import { formatSize } from "./format-size";
 import type { TabHost } from "./tab-host";
 import { captureAttachment } from "./terminal-capture";
+import { captureWorktreeChanges } from "./worktree-changes-capture";
 
 /** Attaches files in the given order; a path that cannot be examined is logged and skipped. */
 export async function attachFiles(manager: TabHost, tabId: string, paths: readonly string[]): Promise<void> {
@@ -41,6 +42,21 @@ export function attachTerminalsTo(manager: TabHost, targetTabId: string, sourceT
     if (source) target.attachments.push(captureAttachment(source));
   }
   manager.notifyContent(targetTabId);
+}
+
+/** Attaches what another tab's worktree changed, as a unified diff; a failure is logged. */
+export async function attachWorktreeChangesTo(manager: TabHost, targetTabId: string, sourceTabId: string): Promise<void> {
+  const source = manager.getTab(sourceTabId);
+  if (!source || sourceTabId === targetTabId) return;
+  try {
+    const attachment = await captureWorktreeChanges(source);
+    const target = manager.getTab(targetTabId);
+    if (!attachment || !target) return;
+    target.attachments.push(attachment);
+    manager.notifyContent(targetTabId);
+  } catch (error) {
+    console.warn("worktree_diff failed for", source.worktree?.path, error);
+  }
 }
 
 export function removeAttachment(manager: TabHost, tabId: string, attachmentId: string): void {

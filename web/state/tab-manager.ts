@@ -18,6 +18,7 @@ import type { TerminalAttachment } from "./attachment-records";
 import {
   attachFiles,
   attachTerminalsTo,
+  attachWorktreeChangesTo,
   clearAttachments,
   removeAttachment,
   toggleAttachmentExpand,
@@ -985,6 +986,10 @@ export class TabManager implements AgentStateHost {
 
   captureAttachment(tab: Tab): TerminalAttachment {
     return captureAttachment(tab);
+  }
+
+  attachWorktreeChangesTo(targetTabId: string, sourceTabId: string): Promise<void> {
+    return attachWorktreeChangesTo(this, targetTabId, sourceTabId);
   }
 
   attachTerminalsTo(targetTabId: string, sourceTabIds: readonly string[]): void {

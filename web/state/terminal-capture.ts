@@ -44,7 +44,11 @@ export function captureTranscript(tab: Tab): string {
     }
     lines.push(FENCE);
   }
-  const content = lines.join("\n");
+  return capCapture(lines.join("\n"));
+}
+
+/** An attachment's text within the limit every capture keeps to: its head and tail past it. */
+export function capCapture(content: string): string {
   if (content.length <= CAPTURE_LIMIT) return content;
   return (
     content.slice(0, CAPTURE_EDGE) +
@@ -57,12 +61,16 @@ export function captureTranscript(tab: Tab): string {
 
 /** A snapshot of a tab's transcript, ready to be attached to another tab's prompt. */
 export function captureAttachment(tab: Tab): TerminalAttachment {
-  const content = captureTranscript(tab);
+  return attachmentOf(tab, tab.name, captureTranscript(tab));
+}
+
+/** A capture of `tab` under `name`, sized for its chip. */
+export function attachmentOf(tab: Tab, name: string, content: string): TerminalAttachment {
   return {
     kind: "terminal",
     id: crypto.randomUUID(),
     sourceTabId: tab.id,
-    name: tab.name,
+    name,
     emoji: tab.emoji,
     color: tab.color,
     cwd: tab.cwd,

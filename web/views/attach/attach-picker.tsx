@@ -2,6 +2,7 @@ import { useEffect, useEffectEvent, useId, useRef, useState } from "react";
 import { openFileDialog } from "../../platform/dialog";
 import { useTabList, useTabManager } from "../bindings/use-tabs";
 import { Popover, type PopoverProps } from "../shared/popover";
+import { changesAttachmentName } from "../../state/worktree-changes-capture";
 import { AttachPickerRow } from "./attach-picker-row";
 
 export interface AttachPickerProps {
@@ -146,6 +147,27 @@ export function AttachPicker({ tabId, onClose, anchor, id }: AttachPickerProps) 
               />
             ))}
           </div>
+        </>
+      )}
+      {candidates.some((tab) => tab.worktree) && (
+        <>
+          <div className="attach-picker-section-label">Changes</div>
+          {candidates
+            .filter((tab) => tab.worktree)
+            .map((tab) => (
+              <button
+                key={tab.id}
+                type="button"
+                className="attach-picker-browse attach-picker-changes"
+                onClick={() => {
+                  void manager.attachWorktreeChangesTo(tabId, tab.id);
+                  onClose();
+                }}
+              >
+                <span className="attach-picker-browse-icon" aria-hidden="true">±</span>
+                {changesAttachmentName(tab)}
+              </button>
+            ))}
         </>
       )}
       <button type="button" className="attach-picker-browse" onClick={() => void browse()}>
