@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <sstream>
 
 #include "main/services/git_command.h"
 #include "main/support/data_directory.h"
@@ -51,15 +52,21 @@ std::expected<PimletWorktree, std::string> find_pimlet_worktree(const std::strin
         fs::path(resolved).parent_path().parent_path() != fs::path(root)) {
         return std::unexpected(refused);
     }
-    auto top = git_output(resolved, {"rev-parse", "--show-toplevel"});
-    if (!top || canonical_or_empty(first_line(*top)) != resolved) return std::unexpected(refused);
-
-    auto branch = git_output(resolved, {"symbolic-ref", "--quiet", "--short", "HEAD"});
-    if (!branch || !first_line(*branch).starts_with(kWorktreeBranchPrefix)) {
+    // One call for the top level, the shared git folder and the branch, a line each.
+    auto described = git_output(resolved, {"rev-parse", "--show-toplevel", "--path-format=absolute",
+                                           "--git-common-dir", "--abbrev-ref", "HEAD"});
+    if (!described) return std::unexpected(refused);
+    std::istringstream lines(*described);
+    std::string top, common, branch;
+    std::getline(lines, top);
+    std::getline(lines, common);
+    std::getline(lines, branch);
+    if (canonical_or_empty(top) != resolved) return std::unexpected(refused);
+    if (!branch.starts_with(kWorktreeBranchPrefix)) {
         return std::unexpected(refused + ": it is not on a " + std::string(kWorktreeBranchPrefix) +
                                " branch");
     }
-    PimletWorktree worktree{resolved, first_line(*branch), {}, {}};
+    PimletWorktree worktree{resolved, branch, {}, fs::path(common).parent_path().string()};
     auto base =
         git_output(resolved, {"config", "--get", "--",
                               "branch." + worktree.branch + "." + std::string(kWorktreeBaseKey)});
@@ -67,9 +74,6 @@ std::expected<PimletWorktree, std::string> find_pimlet_worktree(const std::strin
         return std::unexpected(refused + ": its base is not recorded");
     }
     worktree.base = first_line(*base);
-    auto common = git_output(resolved, {"rev-parse", "--path-format=absolute", "--git-common-dir"});
-    if (!common) return std::unexpected(std::move(common.error()));
-    worktree.repository = fs::path(first_line(*common)).parent_path().string();
     return worktree;
 }
 

@@ -63,38 +63,35 @@ std::expected<std::string, std::string> fork_point(const PimletWorktree& worktre
 
 std::expected<std::vector<ChangedFile>, std::string> changed_files(const PimletWorktree& worktree,
                                                                    const std::string& since) {
-    const std::vector<std::string> diff = {"diff", "--no-renames", "--no-ext-diff",
-                                           "--ignore-submodules=dirty", "-z"};
-    auto with = [&](std::string option) {
-        std::vector<std::string> arguments = diff;
-        arguments.push_back(std::move(option));
-        arguments.insert(arguments.end(), {since, "--"});
-        return arguments;
-    };
-    auto statuses = git_output(worktree.path, with("--name-status"));
-    if (!statuses) return std::unexpected(std::move(statuses.error()));
-    auto counts = git_output(worktree.path, with("--numstat"));
-    if (!counts) return std::unexpected(std::move(counts.error()));
+    // One diff gives both: the raw records (":<modes> <hashes> <letter>", then the path) and the
+    // numstat ones ("added<TAB>removed<TAB>path", "-" counts for a binary file).
+    auto changes = git_output(worktree.path,
+                              {"diff", "--no-renames", "--no-ext-diff", "--ignore-submodules=dirty",
+                               "--raw", "--numstat", "-z", since, "--"});
+    if (!changes) return std::unexpected(std::move(changes.error()));
     auto untracked =
         git_output(worktree.path, {"ls-files", "-z", "--others", "--exclude-standard", "--"});
     if (!untracked) return std::unexpected(std::move(untracked.error()));
 
     std::map<std::string, ChangedFile> files;
-    const auto status_fields = nul_fields(*statuses);
-    for (size_t i = 0; i + 1 < status_fields.size(); i += 2) {
-        std::string git_path(status_fields[i + 1]);
-        files[git_path] = ChangedFile{decode_utf8_lossy(git_path), git_path,
-                                      status_word(status_fields[i]), std::nullopt, std::nullopt};
-    }
-    // "added<TAB>removed<TAB>path" each; "-" counts for a binary file.
-    for (std::string_view record : nul_fields(*counts)) {
-        const size_t first = record.find('\t');
-        const size_t second = record.find('\t', first + 1);
+    const auto fields = nul_fields(*changes);
+    for (size_t i = 0; i < fields.size(); ++i) {
+        const std::string_view field = fields[i];
+        if (field.starts_with(':')) {
+            if (i + 1 >= fields.size()) break;
+            std::string git_path(fields[++i]);
+            const std::string_view letter = field.substr(field.rfind(' ') + 1);
+            files[git_path] = ChangedFile{decode_utf8_lossy(git_path), git_path,
+                                          status_word(letter), std::nullopt, std::nullopt};
+            continue;
+        }
+        const size_t first = field.find('\t');
+        const size_t second = field.find('\t', first + 1);
         if (second == std::string_view::npos) continue;
-        auto found = files.find(std::string(record.substr(second + 1)));
+        auto found = files.find(std::string(field.substr(second + 1)));
         if (found == files.end()) continue;
-        found->second.added = count(record.substr(0, first));
-        found->second.removed = count(record.substr(first + 1, second - first - 1));
+        found->second.added = count(field.substr(0, first));
+        found->second.removed = count(field.substr(first + 1, second - first - 1));
     }
     for (std::string_view name : nul_fields(*untracked)) {
         if (name.empty()) continue;
