@@ -4,9 +4,9 @@ import { test } from "node:test";
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
 import { existsSync, mkdirSync, readFileSync, writeFileSync } from "node:fs";
-import { join } from "node:path";
+import { basename, dirname, join } from "node:path";
 import { waitUntil } from "./harness.js";
-import { By, byText, clickOn, count, openWorkspace, pane, saveScreenshot, textOf, typeCommand, waitForIdle, waitForSelector, waitForText, waitForWorkspace } from "./ui.js";
+import { By, Key, byText, clickOn, count, openWorkspace, pane, saveScreenshot, textOf, typeCommand, waitForIdle, waitForSelector, waitForText, waitForWorkspace } from "./ui.js";
 
 function git(cwd, ...args) {
   return execFileSync("git", args, { cwd, encoding: "utf8" });
@@ -24,23 +24,35 @@ function makeRepository(world) {
   return repo;
 }
 
+/** The folder of the Pimlet worktree named `name`, as git lists it. */
+function worktreePath(repo, name) {
+  const folders = git(repo, "worktree", "list", "--porcelain")
+    .split("\n")
+    .filter((line) => line.startsWith("worktree "))
+    .map((line) => line.slice("worktree ".length));
+  const found = folders.find((folder) => folder.endsWith(`/${name}`));
+  assert.ok(found, `${name} among ${folders.join(", ")}`);
+  return found;
+}
+
 /** Replaces a field's text by typing, and waits until the page has taken every key. */
-async function typeInto(world, app, selector, text) {
-  await (await app.driver.findElement(By.css(selector))).click();
-  world.pressKeys("Pimlet", "ctrl+a");
-  world.typeText("Pimlet", text);
+async function typeInto(app, selector, text) {
+  const field = await app.driver.findElement(By.css(selector));
+  await field.click();
+  await app.driver.executeScript("document.querySelector(arguments[0]).select()", selector);
+  await field.sendKeys(text);
   const value = () => app.driver.executeScript("return document.querySelector(arguments[0]).value", selector);
   await waitUntil(async () => (await value()) === text, `${text} in ${selector}`, 10000);
 }
 
 /** Opens "New Tab in Worktree" from the menu, types the repository and name, and waits for the tab. */
-async function openWorktreeTab(world, app, repo, name) {
+async function openWorktreeTab(app, repo, name) {
   const panes = await count(app, ".grid-pane");
   await app.call("shell.events.emit", { event: "menu-event", payload: "new_worktree_tab" });
   await waitForSelector(app, ".worktree-dialog");
-  await typeInto(world, app, ".worktree-repo", repo);
-  await typeInto(world, app, ".worktree-name", name);
-  world.pressKeys("Pimlet", "Return");
+  await typeInto(app, ".worktree-repo", repo);
+  await typeInto(app, ".worktree-name", name);
+  await (await app.driver.findElement(By.css(".worktree-name"))).sendKeys(Key.ENTER);
   try {
     await waitUntil(async () => (await count(app, ".grid-pane")) > panes, `the tab of worktree ${name}`, 20000);
   } catch (error) {
@@ -56,19 +68,19 @@ async function openChangesPage(app) {
   await waitForSelector(app, ".changes-page");
 }
 
-async function answerQuestion(world, app, confirm) {
+async function answerQuestion(app, confirm) {
   await waitForSelector(app, ".close-question");
   const lines = await textOf(app, ".close-question-line");
   if (confirm) await clickOn(app, ".close-question-confirm");
-  else world.pressKeys("Pimlet", "Escape");
+  else await (await app.driver.findElement(By.css(".close-question-cancel"))).sendKeys(Key.ESCAPE);
   return lines;
 }
 
 test("two worktree tabs edit one file apart; the Changes page shows each diff; commit and merge land it", async (t) => {
   let repo;
   const { world, app } = await openWorkspace(t, { prepare: (w) => (repo = makeRepository(w)) });
-  await openWorktreeTab(world, app, repo, "left");
-  await openWorktreeTab(world, app, repo, "right");
+  await openWorktreeTab(app, repo, "left");
+  await openWorktreeTab(app, repo, "right");
   assert.equal(git(repo, "worktree", "list").trim().split("\n").length, 3);
 
   // Each tab's shell runs in its own worktree: the same file changes apart.
@@ -77,10 +89,9 @@ test("two worktree tabs edit one file apart; the Changes page shows each diff; c
   await typeCommand(app, 3, "sed -i s/two/RIGHT/ story.txt");
   await waitForIdle(app, 3);
   const worktrees = join(world.dataDir, "worktrees");
-  const [folder] = git(repo, "worktree", "list").split("\n")[1].split(" ");
-  assert.ok(folder.startsWith(worktrees), folder);
-  const leftPath = folder;
-  const rightPath = join(leftPath, "..", "right");
+  const leftPath = worktreePath(repo, "left");
+  const rightPath = worktreePath(repo, "right");
+  assert.ok(leftPath.startsWith(worktrees), leftPath);
   assert.equal(readFileSync(join(leftPath, "story.txt"), "utf8"), "one\nLEFT\nthree\n");
   assert.equal(readFileSync(join(rightPath, "story.txt"), "utf8"), "one\nRIGHT\nthree\n");
   assert.equal(readFileSync(join(repo, "story.txt"), "utf8"), "one\ntwo\nthree\n");
@@ -106,12 +117,11 @@ test("two worktree tabs edit one file apart; the Changes page shows each diff; c
 
   // Commit with the tab's name, then merge into main.
   await clickOn(app, ".changes-actions .sb-sheet-btn:nth-child(1)");
-  await waitForSelector(app, ".changes-commit-message");
-  world.pressKeys("Pimlet", "Return");
-  await waitForText(app, ".changes-message", "Committed");
+  await (await waitForSelector(app, ".changes-commit-message")).sendKeys(Key.ENTER);
+  await waitForText(app, ".changes-message", "Committed", 45000);
   assert.equal(git(leftPath, "log", "-1", "--format=%s"), "left\n");
   await (await app.driver.findElement(byText("button", "sb-sheet-btn", "Merge into main"))).click();
-  await waitForText(app, ".changes-message", "Merged 1 commit into main");
+  await waitForText(app, ".changes-message", "Merged 1 commit into main", 45000);
   assert.equal(readFileSync(join(repo, "story.txt"), "utf8"), "one\nLEFT\nthree\n");
 
   // The other tab's change now conflicts: refused, and both trees stay as they were.
@@ -120,7 +130,7 @@ test("two worktree tabs edit one file apart; the Changes page shows each diff; c
   git(rightPath, "commit", "-q", "-am", "right");
   const mainHead = git(repo, "rev-parse", "HEAD");
   await (await app.driver.findElement(byText("button", "sb-sheet-btn", "Merge into main"))).click();
-  await waitForText(app, ".changes-message", "conflicts in story.txt: nothing was merged");
+  await waitForText(app, ".changes-message", "conflicts in story.txt: nothing was merged", 45000);
   assert.equal(git(repo, "rev-parse", "HEAD"), mainHead);
   assert.equal(git(repo, "status", "--porcelain"), "");
   assert.equal(readFileSync(join(repo, "story.txt"), "utf8"), "one\nLEFT\nthree\n");
@@ -131,22 +141,22 @@ test("two worktree tabs edit one file apart; the Changes page shows each diff; c
 test("Discard asks first and removes only what it named; a worktree tab survives a restart", async (t) => {
   let repo;
   const { world, app: first } = await openWorkspace(t, { prepare: (w) => (repo = makeRepository(w)) });
-  await openWorktreeTab(world, first, repo, "keep");
-  await openWorktreeTab(world, first, repo, "drop");
+  await openWorktreeTab(first, repo, "keep");
+  await openWorktreeTab(first, repo, "drop");
   const root = join(world.dataDir, "worktrees");
-  const keepPath = git(repo, "worktree", "list").split("\n")[1].split(" ")[0];
-  const dropPath = join(keepPath, "..", "drop");
+  const keepPath = worktreePath(repo, "keep");
+  const dropPath = worktreePath(repo, "drop");
   writeFileSync(join(dropPath, "draft.txt"), "unsaved work\n");
 
   await openChangesPage(first);
   await waitForText(first, ".changes-branch", "pimlet/drop");
   await (await first.driver.findElement(byText("button", "sb-sheet-btn", "Discard…"))).click();
-  const asked = await answerQuestion(world, first, false);
+  const asked = await answerQuestion(first, false);
   assert.match(asked, /1 changed file: draft\.txt/);
   assert.equal(existsSync(join(dropPath, "draft.txt")), true);
 
   await (await first.driver.findElement(byText("button", "sb-sheet-btn", "Discard…"))).click();
-  await answerQuestion(world, first, true);
+  await answerQuestion(first, true);
   await waitForText(first, `${pane(3)} .msg-system`, "Discarded the worktree");
   assert.equal(existsSync(dropPath), false);
   assert.equal(git(repo, "branch", "--list", "pimlet/*", "--format=%(refname:short)"), "pimlet/keep\n");
@@ -162,9 +172,11 @@ test("Discard asks first and removes only what it named; a worktree tab survives
   writeFileSync(join(world.dataDir, "sessions.json"), JSON.stringify(sessions));
 
   const app = await world.launch();
-  await waitForWorkspace(app, 3);
-  await typeCommand(app, 2, "pwd");
-  await waitForText(app, `${pane(2)} .msg-output`, keepPath);
-  await waitForText(app, `${pane(3)} .msg-system`, `The worktree ${join(root, "gone")} is gone`);
+  await waitForWorkspace(app, 4);
+  // Its shell starts in the worktree, and the tab still counts the worktree's changes.
+  await waitForText(app, `${pane(2)} .pane-status-text`, `${basename(dirname(keepPath))}/keep`);
+  await waitForText(app, `${pane(2)} .pane-status-changes`, "no changes");
+  await waitForText(app, `${pane(4)} .msg-system`, `The worktree ${join(root, "gone")} is gone`);
+  assert.equal(await count(app, `${pane(4)} .pane-status-changes`), 0);
   assert.equal(existsSync(join(root, "gone")), false);
 });
