@@ -120,7 +120,9 @@ test("two worktree tabs edit one file apart; the Changes page shows each diff; c
   await (await waitForSelector(app, ".changes-commit-message")).sendKeys(Key.ENTER);
   await waitForText(app, ".changes-message", "Committed", 45000);
   assert.equal(git(leftPath, "log", "-1", "--format=%s"), "left\n");
-  await (await app.driver.findElement(byText("button", "sb-sheet-btn", "Merge into main"))).click();
+  const merge = await app.driver.findElement(byText("button", "sb-sheet-btn", "Merge into main"));
+  await waitUntil(() => merge.isEnabled(), "the Merge button after the commit");
+  await merge.click();
   await waitForText(app, ".changes-message", "Merged 1 commit into main", 45000);
   assert.equal(readFileSync(join(repo, "story.txt"), "utf8"), "one\nLEFT\nthree\n");
 
@@ -136,6 +138,15 @@ test("two worktree tabs edit one file apart; the Changes page shows each diff; c
   assert.equal(readFileSync(join(repo, "story.txt"), "utf8"), "one\nLEFT\nthree\n");
   assert.equal(readFileSync(join(rightPath, "story.txt"), "utf8"), "one\nRIGHT\nthree\n");
   assert.equal(existsSync(join(repo, ".git", "MERGE_HEAD")), false);
+
+  // A second tab takes the right tab's changes along to its next prompt, as a diff to review.
+  await clickOn(app, `${pane(1)} .send-bar-attach`);
+  await waitForSelector(app, ".attach-picker");
+  await (await app.driver.findElement(byText("button", "attach-picker-changes", "±Changes of right"))).click();
+  await waitForText(app, `${pane(1)} .attach-chips .attach-chip-name`, "Changes of right");
+  await clickOn(app, `${pane(1)} .attach-chips .attach-chip-name`);
+  const carried = await waitForText(app, `${pane(1)} .attach-chip-content`, "+RIGHT");
+  assert.match(carried, /pimlet\/right against main[\s\S]*-two\n\+RIGHT/);
 });
 
 test("Discard asks first and removes only what it named; a worktree tab survives a restart", async (t) => {

@@ -61,8 +61,10 @@ function WorktreeChanges({ manager, tab }: { manager: TabManager; tab: Tab }) {
   useEffect(reload, [reload, tab.worktreeChanges]);
 
   useEffect(() => {
-    if (selected === null) {
+    // A file that is no longer changed (committed and merged, or undone) has no diff to show.
+    if (selected === null || (status !== null && !status.files.some((file) => file.path === selected))) {
       setDiff(null);
+      if (selected !== null) setSelected(null);
       return;
     }
     let current = true;
