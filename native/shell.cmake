@@ -33,7 +33,7 @@ add_library(pimlet_app STATIC ${app_module_sources})
 target_include_directories(pimlet_app PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/src)
 target_compile_options(pimlet_app PRIVATE ${PIMLET_WARNINGS})
 target_compile_definitions(pimlet_app PRIVATE ${PIMLET_LOG_DEFINITIONS})
-target_link_libraries(pimlet_app PUBLIC pimlet_shell pimlet_commands)
+target_link_libraries(pimlet_app PUBLIC pimlet_shell pimlet_commands tomlplusplus::tomlplusplus)
 
 # ---- Front end resources ----
 # The Makefile builds web/ before native/. A tree configured without web/dist builds it here,

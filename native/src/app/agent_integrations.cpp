@@ -147,9 +147,7 @@ std::expected<IntegrationPlan, std::string> plan_remove(const std::string& agent
     }
     if (const auto path = codex_config(context.home); agent == "codex" && !keep_missing(path)) {
         if (auto added = add_change(plan, path,
-                                    [](std::string_view text) -> std::expected<std::string, std::string> {
-                                        return without_notify_block(text);
-                                    });
+                                    [](std::string_view text) { return without_notify_block(text); });
             !added) {
             return std::unexpected(added.error());
         }

@@ -1,7 +1,10 @@
 #include "app/codex_notify.h"
 
+#include <algorithm>
 #include <optional>
 #include <vector>
+
+#include <toml++/toml.h>
 
 namespace pimlet {
 namespace {
@@ -22,8 +25,6 @@ std::string_view trimmed(std::string_view line) {
     if (first == std::string_view::npos) return {};
     return line.substr(first, line.find_last_not_of(" \t\r") - first + 1);
 }
-
-bool is_table_header(std::string_view line) { return trimmed(line).starts_with('['); }
 
 bool sets_notify(std::string_view line) {
     std::string_view rest = trimmed(line);
@@ -46,53 +47,6 @@ std::string toml_string(std::string_view text) {
 
 constexpr std::string_view kChainedMark = "# pimlet chained: ";
 
-// A one-line TOML array of strings, such as ["notify-send", 'Codex'], as its strings.
-std::optional<std::vector<std::string>> string_array(std::string_view value) {
-    std::vector<std::string> items;
-    std::size_t at = 0;
-    const auto skip_blanks = [&] {
-        while (at < value.size() && (value[at] == ' ' || value[at] == '\t')) ++at;
-    };
-    skip_blanks();
-    if (at >= value.size() || value[at] != '[') return std::nullopt;
-    ++at;
-    for (;;) {
-        skip_blanks();
-        if (at < value.size() && value[at] == ']') break;
-        if (at >= value.size() || (value[at] != '"' && value[at] != '\'')) return std::nullopt;
-        const char quote = value[at++];
-        std::string item;
-        for (;;) {
-            if (at >= value.size()) return std::nullopt;
-            char c = value[at++];
-            if (c == quote) break;
-            if (c == '\\' && quote == '"') {
-                if (at >= value.size()) return std::nullopt;
-                const char escaped = value[at++];
-                if (escaped == 'n') c = '\n';
-                else if (escaped == 't') c = '\t';
-                else if (escaped == '"' || escaped == '\\') c = escaped;
-                else return std::nullopt;
-            }
-            item.push_back(c);
-        }
-        items.push_back(std::move(item));
-        skip_blanks();
-        if (at < value.size() && value[at] == ',') {
-            ++at;
-            continue;
-        }
-        skip_blanks();
-        if (at < value.size() && value[at] == ']') break;
-        return std::nullopt;
-    }
-    ++at;
-    skip_blanks();
-    if (at < value.size() && value[at] != '#') return std::nullopt;
-    if (items.empty()) return std::nullopt;
-    return items;
-}
-
 std::string joined(const std::vector<std::string_view>& lines, bool final_line_feed) {
     std::string text;
     for (std::size_t i = 0; i < lines.size(); ++i) {
@@ -102,16 +56,54 @@ std::string joined(const std::vector<std::string_view>& lines, bool final_line_f
     return text;
 }
 
-}  // namespace
+// What the line-wise edit needs to know of a file that parses: where its first table starts and
+// whether, where and how the user set `notify`. Lines count from 0.
+struct ConfigLayout {
+    std::size_t first_table = std::string_view::npos;
+    struct Notify {
+        std::size_t line = 0;
+        bool on_its_line = false;  // key and whole value on one line that holds nothing else of TOML's
+        std::optional<std::vector<std::string>> program;  // when it is a list of strings
+    };
+    std::optional<Notify> notify;
+};
 
-std::string notify_setting(std::string_view executable, const std::vector<std::string>& chained) {
-    std::string setting = "notify = [" + toml_string(executable) + ", \"signal\", \"--agent\", \"codex\"";
-    if (!chained.empty()) setting += ", \"--then\"";
-    for (const auto& argument : chained) setting += ", " + toml_string(argument);
-    return setting + "]";
+std::expected<ConfigLayout, std::string> layout_of(std::string_view text) {
+    toml::table root;
+    try {
+        root = toml::parse(text);
+    } catch (const toml::parse_error& error) {
+        const auto& at = error.source().begin;
+        return std::unexpected("it is not valid TOML (line " + std::to_string(at.line) + ", column " +
+                               std::to_string(at.column) + ": " + std::string(error.description()) + ")");
+    }
+    const auto line_of = [](const toml::source_position& position) -> std::size_t { return position.line - 1; };
+    ConfigLayout layout;
+    for (auto&& [key, value] : root) {
+        const toml::node* header = &value;
+        if (const auto* tables = value.as_array(); tables && tables->is_array_of_tables() && !tables->empty()) {
+            header = tables->get(0);
+        }
+        const auto* table = header->as_table();
+        if (table && !table->is_inline()) layout.first_table = std::min(layout.first_table, line_of(header->source().begin));
+        if (key.str() != "notify") continue;
+        ConfigLayout::Notify notify;
+        notify.line = line_of(key.source().begin);
+        notify.on_its_line = !(table && !table->is_inline()) && line_of(value.source().end) == notify.line;
+        if (const auto* items = value.as_array(); items && !items->empty()) {
+            std::vector<std::string> program;
+            for (const auto& item : *items) {
+                if (!item.is_string()) break;
+                program.push_back(**item.as_string());
+            }
+            if (program.size() == items->size()) notify.program = std::move(program);
+        }
+        layout.notify = std::move(notify);
+    }
+    return layout;
 }
 
-std::string without_notify_block(std::string_view text) {
+std::string stripped_of_block(std::string_view text) {
     std::vector<std::string_view> kept;
     bool inside = false;
     for (const auto line : lines_of(text)) {
@@ -129,36 +121,50 @@ std::string without_notify_block(std::string_view text) {
     return joined(kept, text.ends_with('\n'));
 }
 
+}  // namespace
+
+std::string notify_setting(std::string_view executable, const std::vector<std::string>& chained) {
+    std::string setting = "notify = [" + toml_string(executable) + ", \"signal\", \"--agent\", \"codex\"";
+    if (!chained.empty()) setting += ", \"--then\"";
+    for (const auto& argument : chained) setting += ", " + toml_string(argument);
+    return setting + "]";
+}
+
+std::expected<std::string, std::string> without_notify_block(std::string_view text) {
+    if (auto layout = layout_of(text); !layout) return std::unexpected(layout.error());
+    return stripped_of_block(text);
+}
+
 std::expected<std::string, std::string> with_notify_block(std::string_view text, std::string_view executable,
                                                           bool chain) {
-    const std::string base = without_notify_block(text);
+    if (auto layout = layout_of(text); !layout) return std::unexpected(layout.error());
+    const std::string base = stripped_of_block(text);
+    const auto layout = layout_of(base);
+    if (!layout) return std::unexpected("with Pimlet's notify lines taken out " + layout.error());
     std::vector<std::string_view> lines = lines_of(base);
-    std::size_t first_table = lines.size();
-    std::optional<std::size_t> users_notify;
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        if (is_table_header(lines[i])) {
-            first_table = i;
-            break;
-        }
-        if (sets_notify(lines[i])) users_notify = i;
-    }
+    std::size_t first_table = std::min(layout->first_table, lines.size());
     std::vector<std::string> chained;
     std::string kept_line;
-    if (users_notify) {
-        const std::string_view line = lines[*users_notify];
+    if (const auto& users = layout->notify) {
+        // Only a notify that is one line of its own can be taken out and put back unchanged.
+        if (!users->on_its_line || users->line >= first_table || !sets_notify(lines[users->line])) {
+            return std::unexpected("it sets a notify program of its own already (line " + std::to_string(users->line + 1) +
+                                   "), in a form Pimlet cannot edit line by line; put it on one line of its own "
+                                   "before the first table, as notify = [\"program\", \"argument\"]");
+        }
+        const std::string_view line = lines[users->line];
         if (!chain) {
             return std::unexpected("it sets a notify program of its own already (" + std::string(trimmed(line)) +
                                    "); Pimlet can run it after its own (install codex --chain)");
         }
-        auto program = string_array(line.substr(line.find('=') + 1));
-        if (!program) {
+        if (!users->program) {
             return std::unexpected("its notify program (" + std::string(trimmed(line)) +
-                                   ") is not one line of strings that Pimlet can chain");
+                                   ") is not a list of strings that Pimlet can chain");
         }
-        chained = std::move(*program);
+        chained = *users->program;
         kept_line = std::string(kChainedMark) + std::string(line);
-        lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(*users_notify));
-        --first_table;
+        lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(users->line));
+        if (first_table > users->line) --first_table;
     }
     const std::string setting = notify_setting(executable, chained);
     std::vector<std::string_view> block = {kNotifyBlockStart};

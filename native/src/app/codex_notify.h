@@ -17,13 +17,15 @@ inline constexpr std::string_view kNotifyBlockEnd = "# <<< pimlet";
 // notify program (`chained`, its argument vector), given the same argument.
 [[nodiscard]] std::string notify_setting(std::string_view executable, const std::vector<std::string>& chained = {});
 
-// The text with Pimlet's block (re)written, or why not: the user's own notify is set already and
-// is not to be chained, or cannot be read. A chained notify line is kept in the block as a
-// comment and put back by without_notify_block.
+// The text with Pimlet's block (re)written, or why not: the text is not valid TOML (the parser's
+// reason, with line and column), or the user's own notify is set already and is not to be chained
+// or is set in a form the line-wise edit cannot take out (in a table, over several lines). A
+// chained notify line is kept in the block as a comment and put back by without_notify_block.
 [[nodiscard]] std::expected<std::string, std::string> with_notify_block(std::string_view text,
                                                                         std::string_view executable,
                                                                         bool chain = false);
-[[nodiscard]] std::string without_notify_block(std::string_view text);
+// The text without Pimlet's block, or why not: it is not valid TOML.
+[[nodiscard]] std::expected<std::string, std::string> without_notify_block(std::string_view text);
 // Pimlet's notify line as the file has it, or empty.
 [[nodiscard]] std::string notify_block_setting(std::string_view text);
 

@@ -108,23 +108,60 @@ TEST(AgentIntegrations, KeepsEverythingOfTheUsersAndABackup) {
 
 TEST(AgentIntegrations, KeepsCodexConfigAsWrittenAndPutsNotifyBeforeTheFirstTable) {
     Home home;
-    const std::string config =
+    // Values over several lines whose lines look like a table header or a notify key are neither.
+    const std::string top =
         "# my codex settings\n"
         "model = \"gpt-5\"  # the default\n"
         "approval_policy = \"on-request\"\n"
-        "\n"
+        "developer_instructions = \"\"\"\n"
+        "notify = [\"not a key\"]\n"
+        "[not.a.table]\n"
+        "\"\"\"\n"
+        "writable_roots = [\n"
+        "  [\"/tmp\"],   # kept as written\n"
+        "]\n"
+        "\n";
+    const std::string tables =
         "[model_providers.local]\n"
-        "base_url = \"http://127.0.0.1:9999/v1\"\n";
-    write(home.at(".codex/config.toml"), config);
+        "base_url = \"http://127.0.0.1:9999/v1\"\n"
+        "[tui]\n"
+        "notify = true  # a key of the table, not the notify program\n";
+    write(home.at(".codex/config.toml"), top + tables);
     home.install("codex");
-    const std::string installed = read(home.at(".codex/config.toml"));
-    const auto notify = installed.find("notify = [\"/opt/Pimlet App/pimlet\", \"signal\", \"--agent\", \"codex\"]");
-    ASSERT_NE(notify, std::string::npos) << installed;
-    EXPECT_LT(notify, installed.find("[model_providers.local]")) << "a top-level key, not one of the table's";
-    EXPECT_NE(installed.find("# my codex settings\nmodel = \"gpt-5\"  # the default\n"), std::string::npos);
+    EXPECT_EQ(read(home.at(".codex/config.toml")),
+              top +
+                  "# >>> pimlet: agent state (pimlet integrations remove codex takes this out)\n"
+                  "notify = [\"/opt/Pimlet App/pimlet\", \"signal\", \"--agent\", \"codex\"]\n"
+                  "# <<< pimlet\n" +
+                  tables);
     EXPECT_EQ(home.state("codex"), HooksState::installed);
     home.remove("codex");
-    EXPECT_EQ(read(home.at(".codex/config.toml")), config);
+    EXPECT_EQ(read(home.at(".codex/config.toml")), top + tables);
+}
+
+TEST(AgentIntegrations, FindsTheUsersCodexNotifyInEachFormTomlAllows) {
+    const struct {
+        const char* form;
+        const char* config;
+        const char* reason;  // the same with --chain, unless it is chained
+    } forms[] = {
+        {"one line", "notify = [\"my-notifier\"]\n", "notify program of its own"},
+        {"a quoted key", "'notify' = [\"my-notifier\"]  # mine\n", "notify program of its own"},
+        {"over several lines", "notify = [\n  \"my-notifier\",\n]\n", "cannot edit line by line"},
+        {"an escaped key", "\"noti\\u0066y\" = [\"my-notifier\"]\n", "cannot edit line by line"},
+        {"dotted keys", "notify.program = \"my-notifier\"\n", "cannot edit line by line"},
+        {"a table", "model = \"gpt-5\"\n[notify]\nprogram = \"my-notifier\"\n", "cannot edit line by line"},
+    };
+    for (const auto& form : forms) {
+        for (const bool chain : {false, true}) {
+            if (chain && std::string_view(form.reason) == "notify program of its own") continue;
+            Home home;
+            write(home.at(".codex/config.toml"), form.config);
+            const auto plan = plan_install("codex", home.context, chain);
+            ASSERT_FALSE(plan.has_value()) << form.form;
+            EXPECT_NE(plan.error().find(form.reason), std::string::npos) << form.form << ": " << plan.error();
+        }
+    }
 }
 
 TEST(AgentIntegrations, ChainsTheUsersOwnCodexNotifyAndPutsItBackOnRemoval) {
@@ -165,6 +202,8 @@ TEST(AgentIntegrations, RefusesAndWritesNothing) {
         {"hooks that are not an object", "gemini", ".gemini/settings.json", "{\"hooks\": []}", "not an object"},
         {"a notify program of the user's", "codex", ".codex/config.toml", "notify = [\"my-notifier\"]\n[tui]\n",
          "notify program of its own"},
+        {"TOML that does not parse", "codex", ".codex/config.toml", "model = \"gpt-5\"\n[tui\nshow_tooltips = false\n",
+         "not valid TOML (line 2, column"},
     };
     for (const auto& refusal : refusals) {
         Home home;
@@ -175,6 +214,16 @@ TEST(AgentIntegrations, RefusesAndWritesNothing) {
         EXPECT_EQ(read(home.at(refusal.file)), refusal.text) << refusal.name;
         EXPECT_FALSE(std::filesystem::exists(home.at(refusal.file).string() + ".pimlet-backup")) << refusal.name;
     }
+
+    // Nor is Pimlet's block taken out of a file that no longer parses.
+    Home broken;
+    broken.install("codex");
+    const std::string edited = read(broken.at(".codex/config.toml")) + "model = \"gpt-5\"\nmodel = \"o3\"\n";
+    write(broken.at(".codex/config.toml"), edited);
+    const auto removal = plan_remove("codex", broken.context);
+    ASSERT_FALSE(removal.has_value());
+    EXPECT_NE(removal.error().find("not valid TOML (line 5, column"), std::string::npos) << removal.error();
+    EXPECT_EQ(read(broken.at(".codex/config.toml")), edited);
 
     Home linked;
     write(linked.at("dotfiles/claude.json"), "{}");
