@@ -106,25 +106,65 @@ export async function recordedStates(app) {
 }
 
 /**
- * Judges each checkpoint of a session against the logged states: right when the expected state
- * (and tool) shows at some moment from the checkpoint's time to one second after it. Checkpoints
+ * Starts a log, kept in the page, of the first moment each of these texts shows on the pane's
+ * live terminal, stamped with the page's clock as `recordStates` stamps the states.
+ */
+export function recordScreenMarks(app, texts, position = 1) {
+  return app.driver.executeScript(
+    `const [texts, rows] = arguments;
+     window.__marks = {};
+     const note = () => {
+       const screen = [...document.querySelectorAll(rows)].map((row) => row.textContent).join("\\n");
+       for (const text of texts) if (!(text in window.__marks) && screen.includes(text)) window.__marks[text] = Date.now();
+     };
+     note();
+     new MutationObserver(note).observe(document.body, { subtree: true, childList: true, characterData: true });`,
+    texts,
+    `${pane(position)} .live-terminal .xterm-rows > div`,
+  );
+}
+
+/** The log of `recordScreenMarks`: each text that showed, and when. */
+export async function recordedScreenMarks(app) {
+  return app.driver.executeScript("return window.__marks ?? {}");
+}
+
+/**
+ * Judges checkpoints `{ at, expect, toolName? }` (`at` on the page's clock, `expect` one state or
+ * a list of states) against the logged states: right when an expected state (and tool) shows at
+ * some moment from the checkpoint's time to `withinMs` after it; `lagMs` says when it showed.
+ */
+export function judge(checkpoints, log, withinMs) {
+  return checkpoints.map((checkpoint) => {
+    const expected = [checkpoint.expect].flat();
+    const before = log.filter((entry) => entry.at <= checkpoint.at).at(-1);
+    const within = log.filter((entry) => entry.at > checkpoint.at && entry.at <= checkpoint.at + withinMs);
+    const shown = before ? [before, ...within] : within;
+    const matches = (entry) =>
+      expected.includes(entry.state) && (checkpoint.toolName === undefined || entry.toolName === checkpoint.toolName);
+    // How long after the checkpoint the state showed at all, however late.
+    const first = [before, ...log.filter((entry) => entry.at > checkpoint.at)].find((entry) => entry && matches(entry));
+    return {
+      at: checkpoint.at,
+      expect: checkpoint.expect,
+      right: shown.some(matches),
+      shown: shown.map((entry) => entry.state),
+      lagMs: first ? Math.max(0, first.at - checkpoint.at) : null,
+    };
+  });
+}
+
+/**
+ * Judges each checkpoint of a session against the logged states within one second. Checkpoints
  * before `from` (a replay that skipped ahead) are not judged.
  */
 export function judgeCheckpoints(session, startedAt, log, from = 0) {
-  return session.events
-    .filter((event) => event.expect !== undefined && event.at >= from)
-    .map((checkpoint) => {
-      const begin = startedAt + checkpoint.at;
-      const before = log.filter((entry) => entry.at <= begin).at(-1);
-      const within = log.filter((entry) => entry.at > begin && entry.at <= begin + 1000);
-      const shown = before ? [before, ...within] : within;
-      const right = shown.some(
-        (entry) =>
-          entry.state === checkpoint.expect &&
-          (checkpoint.toolName === undefined || entry.toolName === checkpoint.toolName),
-      );
-      return { at: checkpoint.at, expect: checkpoint.expect, right, shown: shown.map((entry) => entry.state) };
-    });
+  const checkpoints = session.events.filter((event) => event.expect !== undefined && event.at >= from);
+  return judge(
+    checkpoints.map((checkpoint) => ({ ...checkpoint, at: startedAt + checkpoint.at })),
+    log,
+    1000,
+  ).map((verdict, i) => ({ ...verdict, at: checkpoints[i].at }));
 }
 
 /** Checkpoints right and judged, per agent, over the sessions of a test file. */
@@ -140,10 +180,10 @@ export class CheckpointTally {
     this.byAgent.set(agent, entry);
   }
 
-  lines(what) {
+  lines(what, within = "1 s") {
     return [...this.byAgent].map(
       ([agent, { right, total }]) =>
-        `${what} ${agent}: ${right}/${total} checkpoints right within 1 s (${Math.round((100 * right) / total)} %)`,
+        `${what} ${agent}: ${right}/${total} checkpoints right within ${within} (${Math.round((100 * right) / total)} %)`,
     );
   }
 }

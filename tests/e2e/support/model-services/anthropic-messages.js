@@ -8,7 +8,7 @@ const SHELL_TOOL = "Bash";
 
 export function startAnthropicStandIn() {
   let served = 0;
-  return startStandIn(async (request, body, response) => {
+  return startStandIn(async (request, body, response, entry) => {
     const path = new URL(request.url, "http://stand-in").pathname;
     if (request.method === "POST" && path === "/v1/messages/count_tokens") {
       // About four characters a token, near enough for a context meter.
@@ -18,6 +18,7 @@ export function startAnthropicStandIn() {
     if (request.method !== "POST" || path !== "/v1/messages") return sendJson(response, 200, {});
 
     const reply = replyFor(body);
+    entry.reply = reply;
     if (reply.kind === "overload") {
       return sendJson(response, 529, { type: "error", error: { type: "overloaded_error", message: "Overloaded" } });
     }

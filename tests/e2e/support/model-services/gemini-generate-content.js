@@ -8,7 +8,7 @@ import { pieces, scriptedReply } from "./scripted-reply.js";
 const SHELL_TOOL = "run_shell_command";
 
 export function startGeminiStandIn() {
-  return startStandIn(async (request, body, response) => {
+  return startStandIn(async (request, body, response, entry) => {
     const method = /:(\w+)(?:\?|$)/.exec(request.url)?.[1];
     if (request.method !== "POST" || !method) return sendJson(response, 200, {});
     if (method === "countTokens") return sendJson(response, 200, { totalTokens: 12 });
@@ -16,6 +16,7 @@ export function startGeminiStandIn() {
     if (method !== "streamGenerateContent") return sendJson(response, 200, {});
 
     const reply = scriptedReply(lastTurn(body?.contents ?? []));
+    entry.reply = reply;
     if (reply.kind === "overload") return sendJson(response, 503, OVERLOADED);
     const stream = eventStream(response);
     if (reply.kind === "tool") {

@@ -7,16 +7,17 @@ let serial = 0;
 const nextId = (prefix) => `${prefix}_${Date.now().toString(36)}${(serial++).toString(36)}`;
 
 export function startResponsesStandIn() {
-  return startStandIn(async (request, body, response) => {
+  return startStandIn(async (request, body, response, entry) => {
     const path = new URL(request.url, "http://stand-in").pathname;
-    if (request.method === "POST" && path.endsWith("/responses")) return respond(body, response);
+    if (request.method === "POST" && path.endsWith("/responses")) return respond(body, response, entry);
     sendJson(response, 404, { error: { message: `no ${request.method} ${path} here` } });
   });
 }
 
-async function respond(body, response) {
+async function respond(body, response, entry) {
   const input = Array.isArray(body?.input) ? body.input : [];
   const reply = scriptedReply({ prompt: lastPrompt(input), toolResult: toolResult(input) });
+  entry.reply = reply;
   // Built before the stream opens, so that a request without a shell tool fails as a plain 500.
   const call = reply.kind === "tool" ? shellCall(body.tools, reply.command) : null;
   const events = eventStream(response);

@@ -8,8 +8,9 @@ export const STREAM_PAUSE_MS = 150;
 export const pause = (ms) => new Promise((r) => setTimeout(r, ms));
 
 /**
- * Starts a server whose `handle(request, body, response)` answers each request. Answers
- * `{ url, requests, close }`; `requests` holds `{ method, path, headers, body }` in arrival order.
+ * Starts a server whose `handle(request, body, response, entry)` answers each request. Answers
+ * `{ url, requests, close }`; `requests` holds `{ method, path, headers, body }` in arrival order,
+ * with `endedAt` once the answer is all sent and the `reply` the handler noted in its entry.
  */
 export async function startStandIn(handle) {
   const requests = [];
@@ -23,13 +24,15 @@ export async function startStandIn(handle) {
     } catch {
       body = raw;
     }
-    requests.push({ method: request.method, path: request.url, headers: request.headers, body });
+    const entry = { method: request.method, path: request.url, headers: request.headers, body };
+    requests.push(entry);
     try {
-      await handle(request, body, response);
+      await handle(request, body, response, entry);
     } catch (error) {
       if (!response.headersSent) response.writeHead(500, { "content-type": "application/json" });
       response.end(JSON.stringify({ error: { message: String(error) } }));
     }
+    entry.endedAt = Date.now();
   });
   await new Promise((done) => server.listen(0, "127.0.0.1", done));
   const { port } = server.address();
