@@ -17,7 +17,7 @@ DEB_PACKAGE = $(BUILD_DIR)/pimlet_$(VERSION)_$(DEB_ARCH).deb
 DESKTOP_ENTRY := native/desktop/com.tollen.pimlet.desktop
 METAINFO := native/desktop/com.tollen.pimlet.metainfo.xml
 
-.PHONY: all bootstrap native web run test test-native test-web test-metadata test-lint test-e2e bench bench-native bench-web bench-host bench-workspace bench-idle bench-signal fuzz clean install uninstall package
+.PHONY: all bootstrap native web run test test-native test-web test-metadata test-lint format test-e2e bench bench-native bench-web bench-host bench-workspace bench-idle bench-signal fuzz clean install uninstall package
 
 all: native
 
@@ -61,9 +61,15 @@ test-metadata: bootstrap
 	@desktop-file-validate $(DESKTOP_ENTRY)
 	@appstreamcli validate --no-net --pedantic $(METAINFO)
 
-# The front end's lint (ESLint, a floating promise an error).
-test-lint: $(WEB_DEPS)
+# The front end's lint (ESLint, a floating promise an error), and the native sources as
+# clang-format writes them (`make format` rewrites them so).
+NATIVE_SOURCES = $(shell find native -path native/third_party -prune -o \( -name '*.cpp' -o -name '*.h' \) -print 2>/dev/null)
+test-lint: bootstrap $(WEB_DEPS)
 	@cd web && npm run --silent lint
+	@clang-format --dry-run -Werror $(NATIVE_SOURCES)
+
+format: bootstrap
+	@clang-format -i $(NATIVE_SOURCES)
 
 test: test-native test-web test-lint test-metadata test-e2e
 

@@ -17,9 +17,8 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <string>
-
 #include <nlohmann/json.hpp>
+#include <string>
 
 int main(int argc, char** argv) {
     if (argc != 2) {
@@ -66,7 +65,8 @@ int main(int argc, char** argv) {
             break;  // EIO: every holder of the terminal has gone
         }
     }
-    double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     int status = 0;
     waitpid(child, &status, 0);
     close(master);

@@ -21,25 +21,31 @@ constexpr std::string_view kBackupSuffix = ".pimlet-backup";
 std::string shell_word(std::string_view text) {
     std::string word = "'";
     for (const char c : text) {
-        if (c == '\'') word += "'\\''";
-        else word.push_back(c);
+        if (c == '\'')
+            word += "'\\''";
+        else
+            word.push_back(c);
     }
     return word + "'";
 }
 
 HookEntries entries_for(const std::string& agent, const std::string& executable) {
     HookEntries entries;
-    entries.command = shell_word(executable) + " signal --agent " + agent + " " + std::string(kHookMark);
+    entries.command =
+        shell_word(executable) + " signal --agent " + agent + " " + std::string(kHookMark);
     if (agent == "claude") {
-        entries.events = {{"UserPromptSubmit", false}, {"PreToolUse", true},   {"PostToolUse", true},
-                          {"PermissionRequest", true}, {"Notification", false}, {"Stop", false},
+        entries.events = {{"UserPromptSubmit", false}, {"PreToolUse", true},
+                          {"PostToolUse", true},       {"PermissionRequest", true},
+                          {"Notification", false},     {"Stop", false},
                           {"StopFailure", false},      {"SessionEnd", false}};
     } else if (agent == "gemini") {
-        entries.events = {{"BeforeAgent", false}, {"AfterAgent", false}, {"BeforeTool", true},
+        entries.events = {{"BeforeAgent", false}, {"AfterAgent", false},   {"BeforeTool", true},
                           {"AfterTool", true},    {"Notification", false}, {"SessionEnd", false}};
         entries.named = true;
     } else {
-        entries.events = {{"UserPromptSubmit", false}, {"PreToolUse", true}, {"PostToolUse", true},
+        entries.events = {{"UserPromptSubmit", false},
+                          {"PreToolUse", true},
+                          {"PostToolUse", true},
                           {"PermissionRequest", true}};
     }
     return entries;
@@ -51,7 +57,9 @@ std::filesystem::path hook_file(const std::string& agent, const std::filesystem:
     return home / ".codex" / "hooks.json";
 }
 
-std::filesystem::path codex_config(const std::filesystem::path& home) { return home / ".codex" / "config.toml"; }
+std::filesystem::path codex_config(const std::filesystem::path& home) {
+    return home / ".codex" / "config.toml";
+}
 
 // The file's text, or why Pimlet may not write it.
 std::expected<FileChange, std::string> current_file(const std::filesystem::path& path) {
@@ -60,10 +68,13 @@ std::expected<FileChange, std::string> current_file(const std::filesystem::path&
     struct stat status {};
     if (::lstat(path.c_str(), &status) == 0) {
         if (S_ISLNK(status.st_mode)) {
-            return std::unexpected(path.string() + " is a symbolic link; Pimlet writes only regular files");
+            return std::unexpected(path.string() +
+                                   " is a symbolic link; Pimlet writes only regular files");
         }
-        if (!S_ISREG(status.st_mode)) return std::unexpected(path.string() + " is not a regular file");
-        if (::access(path.c_str(), R_OK | W_OK) != 0) return std::unexpected(path.string() + " cannot be written");
+        if (!S_ISREG(status.st_mode))
+            return std::unexpected(path.string() + " is not a regular file");
+        if (::access(path.c_str(), R_OK | W_OK) != 0)
+            return std::unexpected(path.string() + " cannot be written");
         auto read = shell::read_whole_file(path);
         if (!read) return std::unexpected(path.string() + ": " + read.error());
         change.existed = true;
@@ -81,13 +92,14 @@ std::expected<FileChange, std::string> current_file(const std::filesystem::path&
     return change;
 }
 
-
-std::expected<void, std::string> add_change(IntegrationPlan& plan, const std::filesystem::path& path,
-                                            const std::function<std::expected<std::string, std::string>(std::string_view)>& edit) {
+std::expected<void, std::string> add_change(
+    IntegrationPlan& plan, const std::filesystem::path& path,
+    const std::function<std::expected<std::string, std::string>(std::string_view)>& edit) {
     auto change = current_file(path);
     if (!change) return std::unexpected(change.error());
     auto after = edit(change->before);
-    if (!after) return std::unexpected("Pimlet leaves " + path.string() + " alone: " + after.error());
+    if (!after)
+        return std::unexpected("Pimlet leaves " + path.string() + " alone: " + after.error());
     change->after = std::move(*after);
     if (change->after != change->before) plan.changes.push_back(std::move(*change));
     return {};
@@ -115,18 +127,22 @@ const std::vector<std::string>& integrated_agents() {
     return agents;
 }
 
-std::expected<IntegrationPlan, std::string> plan_install(const std::string& agent, const IntegrationContext& context,
+std::expected<IntegrationPlan, std::string> plan_install(const std::string& agent,
+                                                         const IntegrationContext& context,
                                                          bool chain) {
     IntegrationPlan plan{.agent = agent, .changes = {}};
     const HookEntries entries = entries_for(agent, context.executable);
-    if (auto added = add_change(plan, hook_file(agent, context.home),
-                                [&](std::string_view text) { return with_hook_entries(text, entries); });
+    if (auto added =
+            add_change(plan, hook_file(agent, context.home),
+                       [&](std::string_view text) { return with_hook_entries(text, entries); });
         !added) {
         return std::unexpected(added.error());
     }
     if (agent == "codex") {
         if (auto added = add_change(plan, codex_config(context.home),
-                                    [&](std::string_view text) { return with_notify_block(text, context.executable, chain); });
+                                    [&](std::string_view text) {
+                                        return with_notify_block(text, context.executable, chain);
+                                    });
             !added) {
             return std::unexpected(added.error());
         }
@@ -134,20 +150,23 @@ std::expected<IntegrationPlan, std::string> plan_install(const std::string& agen
     return plan;
 }
 
-std::expected<IntegrationPlan, std::string> plan_remove(const std::string& agent, const IntegrationContext& context) {
+std::expected<IntegrationPlan, std::string> plan_remove(const std::string& agent,
+                                                        const IntegrationContext& context) {
     IntegrationPlan plan{.agent = agent, .changes = {}};
     const auto keep_missing = [](const std::filesystem::path& path) {
         std::error_code ignored;
         return !std::filesystem::exists(std::filesystem::symlink_status(path, ignored));
     };
     if (const auto path = hook_file(agent, context.home); !keep_missing(path)) {
-        if (auto added = add_change(plan, path, [](std::string_view text) { return without_hook_entries(text); }); !added) {
+        if (auto added = add_change(
+                plan, path, [](std::string_view text) { return without_hook_entries(text); });
+            !added) {
             return std::unexpected(added.error());
         }
     }
     if (const auto path = codex_config(context.home); agent == "codex" && !keep_missing(path)) {
-        if (auto added = add_change(plan, path,
-                                    [](std::string_view text) { return without_notify_block(text); });
+        if (auto added = add_change(
+                plan, path, [](std::string_view text) { return without_notify_block(text); });
             !added) {
             return std::unexpected(added.error());
         }
@@ -166,10 +185,14 @@ std::expected<void, std::string> apply_plan(const IntegrationPlan& plan) {
     for (const FileChange& change : plan.changes) {
         std::error_code error;
         std::filesystem::create_directories(change.path.parent_path(), error);
-        if (error) return std::unexpected(change.path.parent_path().string() + ": " + error.message());
+        if (error)
+            return std::unexpected(change.path.parent_path().string() + ": " + error.message());
         if (change.existed) {
-            auto backup = shell::write_file_atomically(change.path.string() + std::string(kBackupSuffix), change.before);
-            if (!backup) return std::unexpected("cannot keep a backup of " + change.path.string() + ": " + backup.error());
+            auto backup = shell::write_file_atomically(
+                change.path.string() + std::string(kBackupSuffix), change.before);
+            if (!backup)
+                return std::unexpected("cannot keep a backup of " + change.path.string() + ": " +
+                                       backup.error());
         }
         if (auto written = shell::write_file_atomically(change.path, change.after); !written) {
             return std::unexpected("cannot write " + change.path.string() + ": " + written.error());
@@ -179,7 +202,9 @@ std::expected<void, std::string> apply_plan(const IntegrationPlan& plan) {
 }
 
 AgentIntegration integration_status(const std::string& agent, const IntegrationContext& context) {
-    AgentIntegration status{.agent = agent, .found_at = find_on_path(agent, context.path_variable), .version = {},
+    AgentIntegration status{.agent = agent,
+                            .found_at = find_on_path(agent, context.path_variable),
+                            .version = {},
                             .hooks = HooksState::not_installed};
     if (status.found_at) {
         if (auto run = run_program({*status.found_at, "--version"}); run && run->succeeded()) {
@@ -189,7 +214,8 @@ AgentIntegration integration_status(const std::string& agent, const IntegrationC
     }
     const auto read = shell::read_whole_file(hook_file(agent, context.home));
     const HookPresence presence =
-        read ? hook_presence(read->contents, entries_for(agent, context.executable)) : HookPresence::absent;
+        read ? hook_presence(read->contents, entries_for(agent, context.executable))
+             : HookPresence::absent;
     bool current = presence == HookPresence::current;
     bool any = presence != HookPresence::absent;
     if (agent == "codex") {
@@ -201,7 +227,9 @@ AgentIntegration integration_status(const std::string& agent, const IntegrationC
         own.pop_back();
         current = current && (setting == own + "]" || setting.starts_with(own + ", \"--then\""));
     }
-    status.hooks = current ? HooksState::installed : any ? HooksState::out_of_date : HooksState::not_installed;
+    status.hooks = current ? HooksState::installed
+                   : any   ? HooksState::out_of_date
+                           : HooksState::not_installed;
     return status;
 }
 
@@ -210,7 +238,9 @@ std::string describe_plan(const IntegrationPlan& plan) {
     std::string text;
     for (const FileChange& change : plan.changes) {
         text += (change.existed ? "Rewrite " : "Create ") + change.path.string();
-        if (change.existed) text += " (the old file is kept as " + change.path.filename().string() + std::string(kBackupSuffix) + ")";
+        if (change.existed)
+            text += " (the old file is kept as " + change.path.filename().string() +
+                    std::string(kBackupSuffix) + ")";
         text += ":\n" + change.after;
         if (!change.after.ends_with('\n')) text += "\n";
         text += "\n";
@@ -220,9 +250,12 @@ std::string describe_plan(const IntegrationPlan& plan) {
 
 std::string hooks_state_name(HooksState state) {
     switch (state) {
-        case HooksState::installed: return "installed";
-        case HooksState::out_of_date: return "out of date";
-        case HooksState::not_installed: break;
+        case HooksState::installed:
+            return "installed";
+        case HooksState::out_of_date:
+            return "out of date";
+        case HooksState::not_installed:
+            break;
     }
     return "not installed";
 }

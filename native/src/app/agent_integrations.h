@@ -44,16 +44,16 @@ struct AgentIntegration {
 // What installing would write, or why it cannot (a file that does not parse, is a symbolic
 // link or cannot be written; a notify program of the user's for Codex). Writes nothing.
 // `chain`: a notify program of the user's (Codex) is kept and run after Pimlet's.
-[[nodiscard]] std::expected<IntegrationPlan, std::string> plan_install(const std::string& agent,
-                                                                       const IntegrationContext& context,
-                                                                       bool chain = false);
-[[nodiscard]] std::expected<IntegrationPlan, std::string> plan_remove(const std::string& agent,
-                                                                      const IntegrationContext& context);
+[[nodiscard]] std::expected<IntegrationPlan, std::string> plan_install(
+    const std::string& agent, const IntegrationContext& context, bool chain = false);
+[[nodiscard]] std::expected<IntegrationPlan, std::string> plan_remove(
+    const std::string& agent, const IntegrationContext& context);
 // Writes the plan: each existing file is first kept beside it as <name>.pimlet-backup, then
 // replaced atomically. Refuses, writing nothing, when a file changed since the plan was made.
 [[nodiscard]] std::expected<void, std::string> apply_plan(const IntegrationPlan& plan);
 
-[[nodiscard]] AgentIntegration integration_status(const std::string& agent, const IntegrationContext& context);
+[[nodiscard]] AgentIntegration integration_status(const std::string& agent,
+                                                  const IntegrationContext& context);
 
 // The plan as the user is shown it before anything is written.
 [[nodiscard]] std::string describe_plan(const IntegrationPlan& plan);

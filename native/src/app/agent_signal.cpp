@@ -1,7 +1,6 @@
 #include "app/agent_signal.h"
 
 #include <array>
-
 #include <nlohmann/json.hpp>
 
 #include "main/support/utf8.h"
@@ -10,7 +9,8 @@ namespace pimlet {
 namespace {
 
 constexpr std::array<std::string_view, 9> kStates = {
-    "idle", "working", "thinking", "toolRunning", "waiting", "waitingForPermission", "done", "error", "clear"};
+    "idle", "working", "thinking", "toolRunning", "waiting", "waitingForPermission",
+    "done", "error",   "clear"};
 constexpr std::string_view kSignalKey = R"({"signal":)";
 // A terminal id is a UUID; anything much longer names no terminal.
 constexpr std::size_t kLongestTerminalId = 64;
@@ -47,18 +47,21 @@ std::expected<AgentSignal, std::string> decode_signal_line(std::string_view line
     }
     const auto& body = message["signal"];
     AgentSignal signal;
-    for (auto [key, target] : {std::pair{"terminal", &signal.terminal}, std::pair{"state", &signal.state},
-                               std::pair{"tool", &signal.tool}, std::pair{"message", &signal.message},
-                               std::pair{"agent", &signal.agent}}) {
+    for (auto [key, target] :
+         {std::pair{"terminal", &signal.terminal}, std::pair{"state", &signal.state},
+          std::pair{"tool", &signal.tool}, std::pair{"message", &signal.message},
+          std::pair{"agent", &signal.agent}}) {
         const auto found = body.find(key);
         if (found == body.end()) continue;
-        if (!found->is_string()) return std::unexpected("\"" + std::string(key) + "\" is not a string");
+        if (!found->is_string())
+            return std::unexpected("\"" + std::string(key) + "\" is not a string");
         *target = cut(found->get_ref<const std::string&>());
     }
     if (signal.terminal.empty() || signal.terminal.size() > kLongestTerminalId) {
         return std::unexpected(std::string("a signal names its terminal"));
     }
-    if (!is_signal_state(signal.state)) return std::unexpected("unknown state \"" + signal.state + "\"");
+    if (!is_signal_state(signal.state))
+        return std::unexpected("unknown state \"" + signal.state + "\"");
     return signal;
 }
 

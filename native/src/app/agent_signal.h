@@ -11,9 +11,9 @@ namespace pimlet {
 struct AgentSignal {
     std::string terminal;  // PIMLET_TERMINAL_ID of the tab's shell
     std::string state;
-    std::string tool;      // with "toolRunning"
-    std::string message;   // the question, or the last answer: shown as the tab's line
-    std::string agent;     // "claude", "codex", "gemini", or empty for a script's own signal
+    std::string tool;     // with "toolRunning"
+    std::string message;  // the question, or the last answer: shown as the tab's line
+    std::string agent;    // "claude", "codex", "gemini", or empty for a script's own signal
 };
 
 // Longer texts are cut here already; the page makes them one plain line of its own length.

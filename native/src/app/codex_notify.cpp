@@ -1,10 +1,10 @@
 #include "app/codex_notify.h"
 
+#include <toml++/toml.h>
+
 #include <algorithm>
 #include <optional>
 #include <vector>
-
-#include <toml++/toml.h>
 
 namespace pimlet {
 namespace {
@@ -62,7 +62,8 @@ struct ConfigLayout {
     std::size_t first_table = std::string_view::npos;
     struct Notify {
         std::size_t line = 0;
-        bool on_its_line = false;  // key and whole value on one line that holds nothing else of TOML's
+        bool on_its_line =
+            false;  // key and whole value on one line that holds nothing else of TOML's
         std::optional<std::vector<std::string>> program;  // when it is a list of strings
     };
     std::optional<Notify> notify;
@@ -74,22 +75,28 @@ std::expected<ConfigLayout, std::string> layout_of(std::string_view text) {
         root = toml::parse(text);
     } catch (const toml::parse_error& error) {
         const auto& at = error.source().begin;
-        return std::unexpected("it is not valid TOML (line " + std::to_string(at.line) + ", column " +
-                               std::to_string(at.column) + ": " + std::string(error.description()) + ")");
+        return std::unexpected("it is not valid TOML (line " + std::to_string(at.line) +
+                               ", column " + std::to_string(at.column) + ": " +
+                               std::string(error.description()) + ")");
     }
-    const auto line_of = [](const toml::source_position& position) -> std::size_t { return position.line - 1; };
+    const auto line_of = [](const toml::source_position& position) -> std::size_t {
+        return position.line - 1;
+    };
     ConfigLayout layout;
     for (auto&& [key, value] : root) {
         const toml::node* header = &value;
-        if (const auto* tables = value.as_array(); tables && tables->is_array_of_tables() && !tables->empty()) {
+        if (const auto* tables = value.as_array();
+            tables && tables->is_array_of_tables() && !tables->empty()) {
             header = tables->get(0);
         }
         const auto* table = header->as_table();
-        if (table && !table->is_inline()) layout.first_table = std::min(layout.first_table, line_of(header->source().begin));
+        if (table && !table->is_inline())
+            layout.first_table = std::min(layout.first_table, line_of(header->source().begin));
         if (key.str() != "notify") continue;
         ConfigLayout::Notify notify;
         notify.line = line_of(key.source().begin);
-        notify.on_its_line = !(table && !table->is_inline()) && line_of(value.source().end) == notify.line;
+        notify.on_its_line =
+            !(table && !table->is_inline()) && line_of(value.source().end) == notify.line;
         if (const auto* items = value.as_array(); items && !items->empty()) {
             std::vector<std::string> program;
             for (const auto& item : *items) {
@@ -112,8 +119,10 @@ std::string stripped_of_block(std::string_view text) {
             continue;
         }
         if (inside) {
-            if (trimmed(line) == kNotifyBlockEnd) inside = false;
-            else if (line.starts_with(kChainedMark)) kept.push_back(line.substr(kChainedMark.size()));
+            if (trimmed(line) == kNotifyBlockEnd)
+                inside = false;
+            else if (line.starts_with(kChainedMark))
+                kept.push_back(line.substr(kChainedMark.size()));
             continue;
         }
         kept.push_back(line);
@@ -124,7 +133,8 @@ std::string stripped_of_block(std::string_view text) {
 }  // namespace
 
 std::string notify_setting(std::string_view executable, const std::vector<std::string>& chained) {
-    std::string setting = "notify = [" + toml_string(executable) + ", \"signal\", \"--agent\", \"codex\"";
+    std::string setting =
+        "notify = [" + toml_string(executable) + ", \"signal\", \"--agent\", \"codex\"";
     if (!chained.empty()) setting += ", \"--then\"";
     for (const auto& argument : chained) setting += ", " + toml_string(argument);
     return setting + "]";
@@ -135,8 +145,8 @@ std::expected<std::string, std::string> without_notify_block(std::string_view te
     return stripped_of_block(text);
 }
 
-std::expected<std::string, std::string> with_notify_block(std::string_view text, std::string_view executable,
-                                                          bool chain) {
+std::expected<std::string, std::string> with_notify_block(std::string_view text,
+                                                          std::string_view executable, bool chain) {
     if (auto layout = layout_of(text); !layout) return std::unexpected(layout.error());
     const std::string base = stripped_of_block(text);
     const auto layout = layout_of(base);
@@ -148,13 +158,16 @@ std::expected<std::string, std::string> with_notify_block(std::string_view text,
     if (const auto& users = layout->notify) {
         // Only a notify that is one line of its own can be taken out and put back unchanged.
         if (!users->on_its_line || users->line >= first_table || !sets_notify(lines[users->line])) {
-            return std::unexpected("it sets a notify program of its own already (line " + std::to_string(users->line + 1) +
-                                   "), in a form Pimlet cannot edit line by line; put it on one line of its own "
-                                   "before the first table, as notify = [\"program\", \"argument\"]");
+            return std::unexpected(
+                "it sets a notify program of its own already (line " +
+                std::to_string(users->line + 1) +
+                "), in a form Pimlet cannot edit line by line; put it on one line of its own "
+                "before the first table, as notify = [\"program\", \"argument\"]");
         }
         const std::string_view line = lines[users->line];
         if (!chain) {
-            return std::unexpected("it sets a notify program of its own already (" + std::string(trimmed(line)) +
+            return std::unexpected("it sets a notify program of its own already (" +
+                                   std::string(trimmed(line)) +
                                    "); Pimlet can run it after its own (install codex --chain)");
         }
         if (!users->program) {
@@ -171,16 +184,20 @@ std::expected<std::string, std::string> with_notify_block(std::string_view text,
     if (!kept_line.empty()) block.push_back(kept_line);
     block.push_back(setting);
     block.push_back(kNotifyBlockEnd);
-    lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(first_table), block.begin(), block.end());
+    lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(first_table), block.begin(),
+                 block.end());
     return joined(lines, true);
 }
 
 std::string notify_block_setting(std::string_view text) {
     bool inside = false;
     for (const auto line : lines_of(text)) {
-        if (trimmed(line) == kNotifyBlockStart) inside = true;
-        else if (trimmed(line) == kNotifyBlockEnd) inside = false;
-        else if (inside && sets_notify(line)) return std::string(trimmed(line));
+        if (trimmed(line) == kNotifyBlockStart)
+            inside = true;
+        else if (trimmed(line) == kNotifyBlockEnd)
+            inside = false;
+        else if (inside && sets_notify(line))
+            return std::string(trimmed(line));
     }
     return {};
 }

@@ -10,12 +10,14 @@ namespace pimlet {
 // Codex's `notify` program in ~/.codex/config.toml: one top-level key, so it has to come before
 // the file's first table. Pimlet's setting is a block between two marker comments; the rest of
 // the file, comments included, is never touched.
-inline constexpr std::string_view kNotifyBlockStart = "# >>> pimlet: agent state (pimlet integrations remove codex takes this out)";
+inline constexpr std::string_view kNotifyBlockStart =
+    "# >>> pimlet: agent state (pimlet integrations remove codex takes this out)";
 inline constexpr std::string_view kNotifyBlockEnd = "# <<< pimlet";
 
 // The notify line that runs `executable signal --agent codex`, and after it the user's own
 // notify program (`chained`, its argument vector), given the same argument.
-[[nodiscard]] std::string notify_setting(std::string_view executable, const std::vector<std::string>& chained = {});
+[[nodiscard]] std::string notify_setting(std::string_view executable,
+                                         const std::vector<std::string>& chained = {});
 
 // The text with Pimlet's block (re)written, or why not: the text is not valid TOML (the parser's
 // reason, with line and column), or the user's own notify is set already and is not to be chained

@@ -12,8 +12,8 @@ enum class LaunchAction { run, help, version };
 
 struct LaunchOptions {
     LaunchAction action = LaunchAction::run;
-    bool automation = false;         // a separate instance that WebKitWebDriver drives
-    bool new_tab = false;            // ask the running instance (or this one) for a tab
+    bool automation = false;  // a separate instance that WebKitWebDriver drives
+    bool new_tab = false;     // ask the running instance (or this one) for a tab
     std::optional<std::string> cwd = std::nullopt;  // the new tab's directory, as given
 };
 

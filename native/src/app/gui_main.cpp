@@ -1,3 +1,4 @@
+#include <glib.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -8,23 +9,21 @@
 #include <memory>
 #include <optional>
 #include <span>
-#include <thread>
 #include <string_view>
+#include <thread>
 #include <vector>
 
-#include <glib.h>
-
 #include "app/command_line.h"
-#include "app/launch_request.h"
-#include "app/second_launch.h"
 #include "app/integrations_calls.h"
 #include "app/integrations_command.h"
+#include "app/launch_request.h"
+#include "app/second_launch.h"
 #include "app/setup_hook.h"
 #include "app/signal_receiver.h"
 #include "app/single_instance.h"
 #include "main/commands/command_runner.h"
-#include "main/commands/terminal_reclaim.h"
 #include "main/commands/dispatcher.h"
+#include "main/commands/terminal_reclaim.h"
 #include "main/support/data_directory.h"
 #include "main/support/web_engine_environment.h"
 #include "shell/application.h"
@@ -50,7 +49,8 @@ pimlet::shell::ShellConfig app_config(bool automation) {
     main.min_width = 920;
     main.min_height = 580;
     config.data_dir = pimlet::application_data_directory();
-    if (const char* dev_url = std::getenv("PIMLET_DEV_URL"); dev_url != nullptr && *dev_url != '\0') {
+    if (const char* dev_url = std::getenv("PIMLET_DEV_URL");
+        dev_url != nullptr && *dev_url != '\0') {
         config.dev_url = dev_url;
     }
     config.automation = automation;
@@ -72,14 +72,15 @@ std::expected<pimlet::LaunchRequest, std::string> launch_request_for(
         if (!directory) return std::unexpected(directory.error());
         request.cwd = std::move(*directory);
     }
-    request.activation_token =
-        pimlet::activation_token_from(std::getenv("XDG_ACTIVATION_TOKEN"), std::getenv("DESKTOP_STARTUP_ID"));
+    request.activation_token = pimlet::activation_token_from(std::getenv("XDG_ACTIVATION_TOKEN"),
+                                                             std::getenv("DESKTOP_STARTUP_ID"));
     return request;
 }
 
 // Hands the launch to the running instance; answers the process exit status.
 int hand_over(pimlet::RunningInstance& running, const pimlet::LaunchRequest& request) {
-    auto reply = pimlet::exchange_line(running, pimlet::encode_launch_request(request), kInstancePatience);
+    auto reply =
+        pimlet::exchange_line(running, pimlet::encode_launch_request(request), kInstancePatience);
     if (!reply) {
         std::cerr << "pimlet: cannot reach the running Pimlet: " << reply.error() << "\n";
         return 1;
@@ -101,7 +102,9 @@ std::string own_executable() {
 pimlet::IntegrationContext integration_context() {
     const char* home = std::getenv("HOME");
     const char* path = std::getenv("PATH");
-    return {.home = home != nullptr ? home : "/", .executable = own_executable(), .path_variable = path != nullptr ? path : ""};
+    return {.home = home != nullptr ? home : "/",
+            .executable = own_executable(),
+            .path_variable = path != nullptr ? path : ""};
 }
 
 // Where this instance hears its tabs' signals: the single-instance socket, or for an automation
@@ -110,7 +113,8 @@ std::optional<pimlet::PrimaryInstance> listen_for_signals(bool automation) {
     if (!automation) return std::nullopt;
     const auto directory = pimlet::instance_directory(std::getenv("XDG_RUNTIME_DIR"), ::getuid());
     auto apart = directory ? pimlet::listen_apart(*directory)
-                           : std::expected<pimlet::PrimaryInstance, std::string>(std::unexpect, directory.error());
+                           : std::expected<pimlet::PrimaryInstance, std::string>(std::unexpect,
+                                                                                 directory.error());
     if (!apart) {
         g_warning("the tabs' agents cannot signal this instance: %s", apart.error().c_str());
         return std::nullopt;
@@ -124,8 +128,8 @@ std::optional<pimlet::PrimaryInstance> listen_for_signals(bool automation) {
 extern "C" __attribute__((visibility("default"))) int pimlet_gui_main(int argc, char** argv) {
     const std::vector<std::string_view> arguments(argv + 1, argv + argc);
     if (!arguments.empty() && arguments[0] == "integrations") {
-        return pimlet::run_integrations_command(std::span(arguments).subspan(1), integration_context(), std::cin,
-                                                std::cout, std::cerr);
+        return pimlet::run_integrations_command(
+            std::span(arguments).subspan(1), integration_context(), std::cin, std::cout, std::cerr);
     }
     pimlet::set_web_engine_environment();
     const auto options = pimlet::parse_command_line(arguments);
@@ -153,7 +157,8 @@ extern "C" __attribute__((visibility("default"))) int pimlet_gui_main(int argc, 
     // launches never land in one.
     std::optional<pimlet::PrimaryInstance> primary;
     if (!options->automation) {
-        const auto directory = pimlet::instance_directory(std::getenv("XDG_RUNTIME_DIR"), ::getuid());
+        const auto directory =
+            pimlet::instance_directory(std::getenv("XDG_RUNTIME_DIR"), ::getuid());
         auto claim = directory ? pimlet::claim_instance(*directory, kInstancePatience)
                                : std::expected<pimlet::InstanceClaim, std::string>(
                                      std::unexpect, directory.error());
@@ -171,7 +176,9 @@ extern "C" __attribute__((visibility("default"))) int pimlet_gui_main(int argc, 
 
     pimlet::AppState state;
     if (primary) {
-        (void)state.with_ptys([&](pimlet::PtyManager& ptys) { ptys.set_signal_socket(primary->socket_path().string()); });
+        (void)state.with_ptys([&](pimlet::PtyManager& ptys) {
+            ptys.set_signal_socket(primary->socket_path().string());
+        });
     }
     std::unique_ptr<pimlet::SignalReceiver> signals;
     pimlet::shell::LauncherBadge badge("com.tollen.pimlet.desktop");
@@ -184,7 +191,8 @@ extern "C" __attribute__((visibility("default"))) int pimlet_gui_main(int argc, 
                   pimlet::shell::Application::PageId page) {
             if (pimlet::is_integrations_call(name)) {
                 // A user's click now and then; it starts the agents to ask their versions.
-                std::thread([name = std::move(name), args = std::move(args), reply = std::move(reply)] {
+                std::thread([name = std::move(name), args = std::move(args),
+                             reply = std::move(reply)] {
                     reply(pimlet::answer_integrations_call(name, args, integration_context()));
                 }).detach();
                 return;
@@ -196,20 +204,23 @@ extern "C" __attribute__((visibility("default"))) int pimlet_gui_main(int argc, 
     runner = std::make_unique<pimlet::CommandRunner>(dispatcher);
     auto reclaimer = std::make_unique<pimlet::UnclaimedTerminalCloser>(state);
 
-    const int status = app.run([&](pimlet::shell::Application& shell) -> std::expected<void, std::string> {
-        if (auto ready = pimlet::run_setup_hook(shell, state, services); !ready) return ready;
-        if (primary) {
-            signals = std::make_unique<pimlet::SignalReceiver>(state, shell.events());
-            const bool takes_launches = !options->automation;
-            shell.serve_requests(primary->listener(), [&shell, &signals, takes_launches](std::string_view line) {
-                if (pimlet::is_signal_line(line)) return signals->receive(line);
-                if (!takes_launches) return std::string("error: this instance takes signals only");
-                return pimlet::answer_second_launch(shell, line);
-            });
-        }
-        pimlet::open_requested_tab(shell, *request);
-        return {};
-    });
+    const int status =
+        app.run([&](pimlet::shell::Application& shell) -> std::expected<void, std::string> {
+            if (auto ready = pimlet::run_setup_hook(shell, state, services); !ready) return ready;
+            if (primary) {
+                signals = std::make_unique<pimlet::SignalReceiver>(state, shell.events());
+                const bool takes_launches = !options->automation;
+                shell.serve_requests(
+                    primary->listener(), [&shell, &signals, takes_launches](std::string_view line) {
+                        if (pimlet::is_signal_line(line)) return signals->receive(line);
+                        if (!takes_launches)
+                            return std::string("error: this instance takes signals only");
+                        return pimlet::answer_second_launch(shell, line);
+                    });
+            }
+            pimlet::open_requested_tab(shell, *request);
+            return {};
+        });
 
     // Workers and the services talk to the shell's queues, so they stop before the shell goes.
     services.stop();

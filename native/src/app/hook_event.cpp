@@ -1,8 +1,7 @@
 #include "app/hook_event.h"
 
-#include <string>
-
 #include <nlohmann/json.hpp>
+#include <string>
 
 namespace pimlet {
 namespace {
@@ -15,7 +14,8 @@ std::string text_field(const nlohmann::json& input, std::initializer_list<const 
     return {};
 }
 
-std::optional<AgentSignal> state(std::string name, std::string tool = {}, std::string message = {}) {
+std::optional<AgentSignal> state(std::string name, std::string tool = {},
+                                 std::string message = {}) {
     AgentSignal signal;
     signal.state = std::move(name);
     signal.tool = std::move(tool);
@@ -40,7 +40,8 @@ std::optional<AgentSignal> from_event(const nlohmann::json& input) {
         return state("working");
     }
     if (event == "PermissionRequest") {
-        return state("waitingForPermission", tool, message.empty() ? "Allow " + tool + "?" : message);
+        return state("waitingForPermission", tool,
+                     message.empty() ? "Allow " + tool + "?" : message);
     }
     if (event == "Notification") {
         const std::string type = text_field(input, {"notification_type"});
@@ -50,7 +51,8 @@ std::optional<AgentSignal> from_event(const nlohmann::json& input) {
     }
     if (event == "Stop" || event == "AfterAgent" || event == "agent-turn-complete") {
         return state("done", {},
-                     text_field(input, {"last_assistant_message", "last-assistant-message", "prompt_response"}));
+                     text_field(input, {"last_assistant_message", "last-assistant-message",
+                                        "prompt_response"}));
     }
     if (event == "StopFailure") return state("error", {}, text_field(input, {"error", "message"}));
     if (event == "SessionEnd") return state("clear");

@@ -14,6 +14,7 @@ namespace pimlet {
 // Gemini CLI's hooks on standard input, Codex's on standard input or, for its `notify`
 // program, as the last argument). Nothing for input that is not such JSON and for events
 // that say nothing about the state. The answer's terminal is left empty.
-[[nodiscard]] std::optional<AgentSignal> signal_from_hook(std::string_view agent, std::string_view input);
+[[nodiscard]] std::optional<AgentSignal> signal_from_hook(std::string_view agent,
+                                                          std::string_view input);
 
 }  // namespace pimlet

@@ -1,7 +1,6 @@
 #include "app/hook_settings.h"
 
 #include <algorithm>
-
 #include <nlohmann/json.hpp>
 
 namespace pimlet {
@@ -45,8 +44,10 @@ void remove_ours(Json& settings) {
             }
             Json commands = Json::array();
             for (auto& hook : group["hooks"]) {
-                if (is_ours(hook)) removed_here = true;
-                else commands.push_back(hook);
+                if (is_ours(hook))
+                    removed_here = true;
+                else
+                    commands.push_back(hook);
             }
             if (commands.empty() && !group["hooks"].empty()) continue;
             group["hooks"] = std::move(commands);
@@ -71,7 +72,8 @@ std::string dumped(const Json& settings) { return settings.dump(2) + "\n"; }
 
 }  // namespace
 
-std::expected<std::string, std::string> with_hook_entries(std::string_view text, const HookEntries& entries) {
+std::expected<std::string, std::string> with_hook_entries(std::string_view text,
+                                                          const HookEntries& entries) {
     auto settings = parse_settings(text);
     if (!settings) return std::unexpected(settings.error());
     remove_ours(*settings);
@@ -79,11 +81,13 @@ std::expected<std::string, std::string> with_hook_entries(std::string_view text,
     if (hooks.is_null()) hooks = Json::object();
     for (const HookEvent& event : entries.events) {
         Json hook{{"type", "command"}, {"command", entries.command}};
-        if (entries.named) hook = Json{{"name", "pimlet"}, {"type", "command"}, {"command", entries.command}};
+        if (entries.named)
+            hook = Json{{"name", "pimlet"}, {"type", "command"}, {"command", entries.command}};
         Json group = Json::object();
         if (event.tool_event) group["matcher"] = "*";
         group["hooks"] = Json::array({hook});
-        if (!hooks.contains(event.name) || !hooks[event.name].is_array()) hooks[event.name] = Json::array();
+        if (!hooks.contains(event.name) || !hooks[event.name].is_array())
+            hooks[event.name] = Json::array();
         hooks[event.name].push_back(std::move(group));
     }
     return dumped(*settings);
@@ -107,17 +111,20 @@ HookPresence hook_presence(std::string_view text, const HookEntries& entries) {
     for (const auto& [event, groups] : hooks.items()) {
         if (!groups.is_array()) continue;
         for (const auto& group : groups) {
-            if (!group.is_object() || !group.contains("hooks") || !group["hooks"].is_array()) continue;
+            if (!group.is_object() || !group.contains("hooks") || !group["hooks"].is_array())
+                continue;
             for (const auto& hook : group["hooks"]) {
                 if (!is_ours(hook)) continue;
                 ++ours;
-                const bool wanted = std::ranges::any_of(entries.events, [&](const HookEvent& e) { return e.name == event; });
+                const bool wanted = std::ranges::any_of(
+                    entries.events, [&](const HookEvent& e) { return e.name == event; });
                 if (wanted && hook["command"] == entries.command) ++current;
             }
         }
     }
     if (ours == 0) return HookPresence::absent;
-    return ours == current && current == entries.events.size() ? HookPresence::current : HookPresence::out_of_date;
+    return ours == current && current == entries.events.size() ? HookPresence::current
+                                                               : HookPresence::out_of_date;
 }
 
 }  // namespace pimlet

@@ -20,8 +20,8 @@ struct HookEvent {
 
 struct HookEntries {
     std::vector<HookEvent> events;
-    std::string command;     // with kHookMark at its end
-    bool named = false;      // Gemini CLI names each hook
+    std::string command;  // with kHookMark at its end
+    bool named = false;   // Gemini CLI names each hook
 };
 
 enum class HookPresence { absent, current, out_of_date };

@@ -11,7 +11,8 @@ namespace {
 constexpr const char* kUsage =
     "Usage: pimlet integrations status\n"
     "       pimlet integrations install claude|codex|gemini [--yes]\n"
-    "       pimlet integrations install codex --chain [--yes]   (keeps your notify program, run after Pimlet's)\n"
+    "       pimlet integrations install codex --chain [--yes]   (keeps your notify program, run "
+    "after Pimlet's)\n"
     "       pimlet integrations remove claude|codex|gemini\n";
 
 bool known_agent(std::string_view agent) {
@@ -36,8 +37,9 @@ int print_status(const IntegrationContext& context, std::ostream& out) {
 
 }  // namespace
 
-int run_integrations_command(std::span<const std::string_view> arguments, const IntegrationContext& context,
-                             std::istream& answers, std::ostream& out, std::ostream& errors) {
+int run_integrations_command(std::span<const std::string_view> arguments,
+                             const IntegrationContext& context, std::istream& answers,
+                             std::ostream& out, std::ostream& errors) {
     if (arguments.size() == 1 && arguments[0] == "status") return print_status(context, out);
     const bool install = !arguments.empty() && arguments[0] == "install";
     const bool remove = !arguments.empty() && arguments[0] == "remove";
@@ -45,9 +47,12 @@ int run_integrations_command(std::span<const std::string_view> arguments, const 
     bool chain = false;
     bool understood = (install || remove) && arguments.size() >= 2 && known_agent(arguments[1]);
     for (std::size_t i = 2; understood && i < arguments.size(); ++i) {
-        if (install && arguments[i] == "--yes") yes = true;
-        else if (install && arguments[i] == "--chain" && arguments[1] == "codex") chain = true;
-        else understood = false;
+        if (install && arguments[i] == "--yes")
+            yes = true;
+        else if (install && arguments[i] == "--chain" && arguments[1] == "codex")
+            chain = true;
+        else
+            understood = false;
     }
     if (!understood) {
         errors << kUsage;

@@ -11,8 +11,9 @@ namespace pimlet {
 // maybe to open a tab.
 struct LaunchRequest {
     bool new_tab = false;
-    std::string cwd;               // absolute; empty for the shell's usual start (the home folder)
-    std::string activation_token;  // the desktop's startup token, so the raised window may take focus
+    std::string cwd;  // absolute; empty for the shell's usual start (the home folder)
+    std::string
+        activation_token;  // the desktop's startup token, so the raised window may take focus
 };
 
 // The directory a new tab asked for on the command line, made absolute against `current`

@@ -41,7 +41,8 @@ int run_signal(std::span<const std::string_view> arguments) {
     };
     // Only asked for when the tab did not say: finding it may create the fallback folder.
     if (!environment.signal_socket || environment.signal_socket->empty()) {
-        if (auto directory = pimlet::instance_directory(std::getenv("XDG_RUNTIME_DIR"), ::getuid())) {
+        if (auto directory =
+                pimlet::instance_directory(std::getenv("XDG_RUNTIME_DIR"), ::getuid())) {
             environment.default_socket = pimlet::instance_socket(*directory);
         }
     }
@@ -52,11 +53,13 @@ int run_signal(std::span<const std::string_view> arguments) {
     }
     if (!outcome.then.empty()) {
         std::vector<char*> argv;
-        for (const std::string& argument : outcome.then) argv.push_back(const_cast<char*>(argument.c_str()));
+        for (const std::string& argument : outcome.then)
+            argv.push_back(const_cast<char*>(argument.c_str()));
         argv.push_back(nullptr);
         ::execvp(argv[0], argv.data());
         if (pimlet::debug_requested(std::getenv("PIMLET_DEBUG"))) {
-            std::cerr << "pimlet signal: cannot run " << outcome.then[0] << ": " << std::strerror(errno) << "\n";
+            std::cerr << "pimlet signal: cannot run " << outcome.then[0] << ": "
+                      << std::strerror(errno) << "\n";
         }
     }
     return 0;
@@ -67,14 +70,16 @@ std::vector<std::filesystem::path> app_library_places() {
     std::error_code error;
     const auto executable = std::filesystem::read_symlink("/proc/self/exe", error);
     const auto folder = error ? std::filesystem::path(".") : executable.parent_path();
-    return {folder / ".." / PIMLET_LIBDIR / "pimlet" / "libpimlet-gui.so", folder / "libpimlet-gui.so"};
+    return {folder / ".." / PIMLET_LIBDIR / "pimlet" / "libpimlet-gui.so",
+            folder / "libpimlet-gui.so"};
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
     const std::vector<std::string_view> arguments(argv + 1, argv + argc);
-    if (!arguments.empty() && arguments[0] == "signal") return run_signal(std::span(arguments).subspan(1));
+    if (!arguments.empty() && arguments[0] == "signal")
+        return run_signal(std::span(arguments).subspan(1));
 
     std::string failures;
     for (const auto& place : app_library_places()) {

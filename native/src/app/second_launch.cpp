@@ -8,9 +8,9 @@ namespace pimlet {
 
 void open_requested_tab(shell::Application& app, const LaunchRequest& request) {
     if (!request.new_tab) return;
-    app.send_to_main_window(kOpenTabEvent,
-                            {{"cwd", request.cwd.empty() ? nlohmann::json(nullptr)
-                                                          : nlohmann::json(request.cwd)}});
+    app.send_to_main_window(
+        kOpenTabEvent,
+        {{"cwd", request.cwd.empty() ? nlohmann::json(nullptr) : nlohmann::json(request.cwd)}});
 }
 
 std::string answer_second_launch(shell::Application& app, std::string_view line) {

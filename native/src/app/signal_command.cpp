@@ -25,7 +25,8 @@ constexpr std::size_t kLongestHookInput = 1024 * 1024;
 constexpr std::chrono::milliseconds kInputPatience{100};
 
 int milliseconds_left(Clock::time_point deadline) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
     return left.count() > 0 ? static_cast<int>(left.count()) : 0;
 }
 
@@ -69,8 +70,10 @@ Parsed parse(std::span<const std::string_view> arguments, int input_fd, Clock::t
         if (arguments.size() > 4 && arguments[2] == "--then") {
             for (const auto argument : arguments.subspan(3)) parsed.then.emplace_back(argument);
         }
-        if (arguments.size() > 2) input = std::string(arguments.back());
-        else input = read_input(input_fd, start + kInputPatience);
+        if (arguments.size() > 2)
+            input = std::string(arguments.back());
+        else
+            input = read_input(input_fd, start + kInputPatience);
         if (!input) {
             parsed.problem = "the hook's input did not come in time or is too long";
             return parsed;
@@ -87,8 +90,10 @@ Parsed parse(std::span<const std::string_view> arguments, int input_fd, Clock::t
     signal.state = std::string(arguments[0]);
     for (std::size_t i = 1; i < arguments.size(); ++i) {
         const bool has_value = i + 1 < arguments.size();
-        if (arguments[i] == "--tool" && has_value) signal.tool = std::string(arguments[++i]);
-        else if (arguments[i] == "--message" && has_value) signal.message = std::string(arguments[++i]);
+        if (arguments[i] == "--tool" && has_value)
+            signal.tool = std::string(arguments[++i]);
+        else if (arguments[i] == "--message" && has_value)
+            signal.message = std::string(arguments[++i]);
         else {
             parsed.problem = "unexpected argument \"" + std::string(arguments[i]) + "\"";
             return parsed;
@@ -104,8 +109,8 @@ Parsed parse(std::span<const std::string_view> arguments, int input_fd, Clock::t
 
 // One line to the app and its answer, all within the deadline. A socket whose queue is full
 // refuses at once rather than making us wait.
-std::expected<void, std::string> deliver(const std::filesystem::path& socket_path, const std::string& line,
-                                         Clock::time_point deadline) {
+std::expected<void, std::string> deliver(const std::filesystem::path& socket_path,
+                                         const std::string& line, Clock::time_point deadline) {
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
     if (socket_path.native().size() >= sizeof address.sun_path) {
@@ -114,12 +119,16 @@ std::expected<void, std::string> deliver(const std::filesystem::path& socket_pat
     std::memcpy(address.sun_path, socket_path.c_str(), socket_path.native().size() + 1);
     UniqueFd connection(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
     if (!connection) return std::unexpected(failed_call_text("socket", errno));
-    if (::connect(connection.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
-        return std::unexpected(failed_call_text("connect", errno) + " (" + socket_path.string() + ")");
+    if (::connect(connection.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) !=
+        0) {
+        return std::unexpected(failed_call_text("connect", errno) + " (" + socket_path.string() +
+                               ")");
     }
     // A line of a few kilobytes fits a fresh socket's buffer.
-    const ssize_t sent = ::send(connection.get(), line.data(), line.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
-    if (sent != static_cast<ssize_t>(line.size())) return std::unexpected(std::string("the app did not take the signal"));
+    const ssize_t sent =
+        ::send(connection.get(), line.data(), line.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+    if (sent != static_cast<ssize_t>(line.size()))
+        return std::unexpected(std::string("the app did not take the signal"));
     std::string reply;
     for (;;) {
         pollfd readable{.fd = connection.get(), .events = POLLIN, .revents = 0};
@@ -136,7 +145,8 @@ std::expected<void, std::string> deliver(const std::filesystem::path& socket_pat
             if (reply == "ok") return {};
             return std::unexpected("the app refused the signal: " + reply);
         }
-        if (reply.size() > sizeof buffer) return std::unexpected(std::string("the app's answer is too long"));
+        if (reply.size() > sizeof buffer)
+            return std::unexpected(std::string("the app's answer is too long"));
     }
 }
 
@@ -161,9 +171,11 @@ SignalOutcome run_signal_command(std::span<const std::string_view> arguments,
     }
     parsed.signal->terminal = *environment.terminal_id;
     const std::filesystem::path socket_path =
-        environment.signal_socket && !environment.signal_socket->empty() ? std::filesystem::path(*environment.signal_socket)
-                                                                         : environment.default_socket;
-    if (auto delivered = deliver(socket_path, encode_signal_line(*parsed.signal), start + kSignalPatience);
+        environment.signal_socket && !environment.signal_socket->empty()
+            ? std::filesystem::path(*environment.signal_socket)
+            : environment.default_socket;
+    if (auto delivered =
+            deliver(socket_path, encode_signal_line(*parsed.signal), start + kSignalPatience);
         !delivered) {
         outcome.diagnosis = delivered.error();
     }

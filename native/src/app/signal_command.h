@@ -28,9 +28,10 @@ struct SignalEnvironment {
 };
 
 struct SignalOutcome {
-    std::string output;  // for standard output
+    std::string output;             // for standard output
     std::vector<std::string> then;  // the program to run next, given the same argument
-    std::string diagnosis;  // why nothing was signalled, for PIMLET_DEBUG and the tests; empty when sent
+    std::string
+        diagnosis;  // why nothing was signalled, for PIMLET_DEBUG and the tests; empty when sent
 };
 
 [[nodiscard]] SignalOutcome run_signal_command(std::span<const std::string_view> arguments,

@@ -14,7 +14,7 @@ namespace pimlet {
 // wait, and of those only the latest is kept. A flood thus reaches the page as one signal per
 // interval and per tab, and the state it ends in is never lost.
 class SignalGate {
-public:
+  public:
     using Clock = std::chrono::steady_clock;
     static constexpr std::chrono::milliseconds kInterval{50};
 
@@ -25,7 +25,7 @@ public:
     // When the next waiting signal is due, if any waits.
     [[nodiscard]] std::optional<Clock::time_point> next_due() const;
 
-private:
+  private:
     struct Lane {
         Clock::time_point passed;
         std::optional<AgentSignal> waiting;

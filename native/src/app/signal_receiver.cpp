@@ -39,7 +39,8 @@ void SignalReceiver::wake_when_due() {
 gboolean SignalReceiver::on_due(gpointer data) {
     auto* self = static_cast<SignalReceiver*>(data);
     self->timer_ = 0;
-    for (const AgentSignal& signal : self->gate_.take_due(SignalGate::Clock::now())) self->pass_on(signal);
+    for (const AgentSignal& signal : self->gate_.take_due(SignalGate::Clock::now()))
+        self->pass_on(signal);
     self->wake_when_due();
     return G_SOURCE_REMOVE;
 }

@@ -18,7 +18,7 @@ inline constexpr const char* kAgentSignalEvent = "agent-signal";
 // Takes the signal lines that arrive on the instance's socket (main thread): a signal for a
 // terminal this app does not have is refused, the others are paced per terminal and passed on.
 class SignalReceiver {
-public:
+  public:
     SignalReceiver(AppState& state, EventSink& events) : state_(state), events_(events) {}
     ~SignalReceiver();
     SignalReceiver(const SignalReceiver&) = delete;
@@ -27,7 +27,7 @@ public:
     // "ok", or "error: " and why.
     [[nodiscard]] std::string receive(std::string_view line);
 
-private:
+  private:
     void pass_on(const AgentSignal& signal);
     void wake_when_due();
     static gboolean on_due(gpointer self);

@@ -41,10 +41,12 @@ std::expected<PrimaryInstance, std::string> listen_as_primary(UniqueFd lock,
     auto address = socket_address(path);
     if (!address) return std::unexpected(address.error());
     // Holding the lock means whoever made this file is gone.
-    if (::unlink(path.c_str()) != 0 && errno != ENOENT) return std::unexpected(failed("unlink", path, errno));
+    if (::unlink(path.c_str()) != 0 && errno != ENOENT)
+        return std::unexpected(failed("unlink", path, errno));
     UniqueFd listener(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
     if (!listener) return std::unexpected(failed_call_text("socket", errno));
-    if (::bind(listener.get(), reinterpret_cast<const sockaddr*>(&*address), sizeof *address) != 0) {
+    if (::bind(listener.get(), reinterpret_cast<const sockaddr*>(&*address), sizeof *address) !=
+        0) {
         return std::unexpected(failed("bind", path, errno));
     }
     if (::listen(listener.get(), 16) != 0) return std::unexpected(failed("listen", path, errno));
@@ -57,7 +59,8 @@ std::expected<UniqueFd, std::string> connect_to(const std::filesystem::path& pat
     if (!address) return std::unexpected(address.error());
     UniqueFd connection(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
     if (!connection) return std::unexpected(failed_call_text("socket", errno));
-    if (::connect(connection.get(), reinterpret_cast<const sockaddr*>(&*address), sizeof *address) == 0) {
+    if (::connect(connection.get(), reinterpret_cast<const sockaddr*>(&*address),
+                  sizeof *address) == 0) {
         return connection;
     }
     if (errno == ENOENT || errno == ECONNREFUSED) return UniqueFd();
@@ -68,14 +71,16 @@ std::expected<UniqueFd, std::string> connect_to(const std::filesystem::path& pat
 
 std::expected<std::filesystem::path, std::string> instance_directory(
     const char* xdg_runtime_dir, uid_t uid, const std::filesystem::path& shared_tmp) {
-    if (xdg_runtime_dir != nullptr && xdg_runtime_dir[0] == '/') return std::filesystem::path(xdg_runtime_dir);
+    if (xdg_runtime_dir != nullptr && xdg_runtime_dir[0] == '/')
+        return std::filesystem::path(xdg_runtime_dir);
     // A folder in the shared /tmp is only as private as this check makes it.
     const std::filesystem::path fallback = shared_tmp / ("pimlet-" + std::to_string(uid));
     if (::mkdir(fallback.c_str(), 0700) != 0 && errno != EEXIST) {
         return std::unexpected(failed("mkdir", fallback, errno));
     }
     struct stat status {};
-    if (::lstat(fallback.c_str(), &status) != 0) return std::unexpected(failed("lstat", fallback, errno));
+    if (::lstat(fallback.c_str(), &status) != 0)
+        return std::unexpected(failed("lstat", fallback, errno));
     if (!S_ISDIR(status.st_mode) || status.st_uid != uid || (status.st_mode & 077) != 0) {
         return std::unexpected(fallback.string() +
                                " is not a private directory of this user (owner, mode or type)");
@@ -83,8 +88,11 @@ std::expected<std::filesystem::path, std::string> instance_directory(
     return fallback;
 }
 
-PrimaryInstance::PrimaryInstance(UniqueFd lock, UniqueFd listener, std::filesystem::path socket_path)
-    : lock_(std::move(lock)), listener_(std::move(listener)), socket_path_(std::move(socket_path)) {}
+PrimaryInstance::PrimaryInstance(UniqueFd lock, UniqueFd listener,
+                                 std::filesystem::path socket_path)
+    : lock_(std::move(lock)),
+      listener_(std::move(listener)),
+      socket_path_(std::move(socket_path)) {}
 
 PrimaryInstance::~PrimaryInstance() {
     if (listener_) ::unlink(socket_path_.c_str());
@@ -123,8 +131,8 @@ std::filesystem::path instance_socket(const std::filesystem::path& directory) {
 }
 
 std::expected<PrimaryInstance, std::string> listen_apart(const std::filesystem::path& directory) {
-    return listen_as_primary(UniqueFd(),
-                             directory / (std::string(kApplicationId) + ".apart-" + std::to_string(::getpid()) + ".socket"));
+    return listen_as_primary(UniqueFd(), directory / (std::string(kApplicationId) + ".apart-" +
+                                                      std::to_string(::getpid()) + ".socket"));
 }
 
 std::expected<std::string, std::string> exchange_line(RunningInstance& instance,
@@ -144,7 +152,8 @@ std::expected<std::string, std::string> exchange_line(RunningInstance& instance,
     for (;;) {
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
             deadline - std::chrono::steady_clock::now());
-        if (left.count() <= 0) return std::unexpected(std::string("the running Pimlet did not answer in time"));
+        if (left.count() <= 0)
+            return std::unexpected(std::string("the running Pimlet did not answer in time"));
         pollfd readable{.fd = fd, .events = POLLIN, .revents = 0};
         const int ready = ::poll(&readable, 1, static_cast<int>(left.count()));
         if (ready < 0) {
@@ -158,13 +167,16 @@ std::expected<std::string, std::string> exchange_line(RunningInstance& instance,
             if (errno == EINTR) continue;
             return std::unexpected(failed_call_text("recv", errno));
         }
-        if (got == 0) return std::unexpected(std::string("the running Pimlet closed the connection without answering"));
+        if (got == 0)
+            return std::unexpected(
+                std::string("the running Pimlet closed the connection without answering"));
         reply.append(buffer, static_cast<std::size_t>(got));
         if (const auto end = reply.find('\n'); end != std::string::npos) {
             reply.resize(end);
             return reply;
         }
-        if (reply.size() > kLongestReply) return std::unexpected(std::string("the running Pimlet's answer is too long"));
+        if (reply.size() > kLongestReply)
+            return std::unexpected(std::string("the running Pimlet's answer is too long"));
     }
 }
 

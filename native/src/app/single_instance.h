@@ -29,7 +29,7 @@ namespace pimlet {
 // The first launch: holds the lock and the listening socket until it goes, then removes the
 // socket file (before the lock is dropped, so a successor never loses its new socket).
 class PrimaryInstance {
-public:
+  public:
     PrimaryInstance(UniqueFd lock, UniqueFd listener, std::filesystem::path socket_path);
     PrimaryInstance(PrimaryInstance&&) noexcept = default;
     PrimaryInstance& operator=(PrimaryInstance&&) noexcept = default;
@@ -41,7 +41,7 @@ public:
     [[nodiscard]] int listener() const { return listener_.get(); }
     [[nodiscard]] const std::filesystem::path& socket_path() const { return socket_path_; }
 
-private:
+  private:
     UniqueFd lock_;
     UniqueFd listener_;
     std::filesystem::path socket_path_;
@@ -49,7 +49,8 @@ private:
 
 // An instance that stays apart from the user's (automation): no lock, and a socket of its own,
 // named after this process, for the signals of its own tabs.
-[[nodiscard]] std::expected<PrimaryInstance, std::string> listen_apart(const std::filesystem::path& directory);
+[[nodiscard]] std::expected<PrimaryInstance, std::string> listen_apart(
+    const std::filesystem::path& directory);
 
 // The user's single-instance socket in that directory.
 [[nodiscard]] std::filesystem::path instance_socket(const std::filesystem::path& directory);

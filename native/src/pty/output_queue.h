@@ -11,7 +11,7 @@ namespace pimlet {
 // Bounded: once `capacity` bytes wait, the reader stops reading until they are taken, so a
 // flooding program is slowed by the terminal instead of growing our memory. Nothing is dropped.
 class OutputQueue {
-public:
+  public:
     static constexpr size_t kDefaultCapacity = 4 * 1024 * 1024;
 
     explicit OutputQueue(size_t capacity = kDefaultCapacity) : capacity_(capacity) {}
@@ -24,7 +24,7 @@ public:
     // that the reader may be waiting for room.
     [[nodiscard]] std::string take_all(bool* was_full = nullptr);
 
-private:
+  private:
     const size_t capacity_;
     mutable std::mutex mutex_;
     std::deque<std::string> chunks_;

@@ -12,7 +12,8 @@ void OutputSignal::raise() {
     raised_changed_.notify_all();
 }
 
-bool OutputSignal::wait_until(std::stop_token stop, std::chrono::steady_clock::time_point deadline) {
+bool OutputSignal::wait_until(std::stop_token stop,
+                              std::chrono::steady_clock::time_point deadline) {
     std::unique_lock lock(mutex_);
     (void)raised_changed_.wait_until(lock, stop, deadline, [this] { return raised_; });
     return std::exchange(raised_, false);

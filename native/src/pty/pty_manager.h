@@ -55,7 +55,7 @@ struct TerminalInputSource {
 // Every call leaves the registry whole when it throws (std::bad_alloc at worst): it either
 // happened or it did not, so a failure never makes the registry unusable.
 class PtyManager {
-public:
+  public:
     // How long the shells get, all together, to end after the hang-up at the end.
     static constexpr std::chrono::milliseconds kQuitGrace{1000};
 
@@ -109,7 +109,7 @@ public:
     // threads, so it is waited on without the registry's lock.
     [[nodiscard]] std::shared_ptr<OutputSignal> output_arrived() const { return output_arrived_; }
 
-private:
+  private:
     void reap_killed();
 
     std::unordered_map<std::string, std::unique_ptr<Terminal>> terminals_;

@@ -10,8 +10,8 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdint>
 #include <climits>
+#include <cstdint>
 #include <cstdlib>
 #include <vector>
 
@@ -73,7 +73,7 @@ std::vector<char*> null_terminated(const std::vector<std::string>& strings) {
 }  // namespace
 
 std::expected<SpawnedShell, std::string> spawn_shell_on_pty(uint16_t cols, uint16_t rows,
-                                                             const LaunchPlan& plan) {
+                                                            const LaunchPlan& plan) {
     UniqueFd master(posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC));
     if (!master) return std::unexpected(failed_call_text("openpty", errno));
     if (grantpt(master.get()) != 0) return std::unexpected(failed_call_text("grantpt", errno));

@@ -21,7 +21,7 @@ struct SpawnedShell {
 // new session with the terminal as its controlling terminal. The secondary side is closed here
 // before returning, so the master reads end-of-file once the shell and its children are gone.
 [[nodiscard]] std::expected<SpawnedShell, std::string> spawn_shell_on_pty(uint16_t cols,
-                                                                           uint16_t rows,
-                                                                           const LaunchPlan& plan);
+                                                                          uint16_t rows,
+                                                                          const LaunchPlan& plan);
 
 }  // namespace pimlet

@@ -9,7 +9,8 @@ namespace {
 // read; it leaves that mode at once, then reads the user's files itself, in a login bash's order,
 // and installs the marks after them, so a .bashrc that sets PROMPT_COMMAND outright does not drop
 // them.
-constexpr std::string_view kBash = R"SH(# Pimlet starts bash in POSIX mode with ENV naming this file: the only way to run a file before
+constexpr std::string_view kBash =
+    R"SH(# Pimlet starts bash in POSIX mode with ENV naming this file: the only way to run a file before
 # the start-up files of an interactive login bash. It leaves POSIX mode first and undoes what that
 # mode chose at start-up, loads the user's files exactly as a login bash would, and adds the
 # prompt marks after them, whatever they do to PROMPT_COMMAND.
@@ -126,7 +127,8 @@ __pimlet_install_marks "$__pimlet_start_status" && builtin :
 
 // ZDOTDIR points here for the whole start-up, so each of our files wraps the user's file of the
 // same name; the marks are installed last, after every hook the user's files add.
-constexpr std::string_view kZshEnv = R"SH(# Pimlet points ZDOTDIR here so that its files run around each of the user's start-up files,
+constexpr std::string_view kZshEnv =
+    R"SH(# Pimlet points ZDOTDIR here so that its files run around each of the user's start-up files,
 # which are read as usual, with the user's own ZDOTDIR; the last one adds the prompt marks.
 typeset -g __pimlet_zdotdir=$ZDOTDIR
 typeset +x PIMLET_USER_ZDOTDIR 2>/dev/null
@@ -207,7 +209,8 @@ fi
 )SH";
 
 // fish reads vendor_conf.d of every XDG_DATA_DIRS entry before the user's config.fish.
-constexpr std::string_view kFish = R"SH(# Pimlet adds this directory to XDG_DATA_DIRS so that fish reads this file before the user's
+constexpr std::string_view kFish =
+    R"SH(# Pimlet adds this directory to XDG_DATA_DIRS so that fish reads this file before the user's
 # config.fish; it only defines event handlers, which run around every prompt and command.
 if set -q PIMLET_USER_XDG_DATA_DIRS
     set -gx XDG_DATA_DIRS $PIMLET_USER_XDG_DATA_DIRS

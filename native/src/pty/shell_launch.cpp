@@ -1,10 +1,9 @@
 #include "pty/shell_launch.h"
 
+#include <locale.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <locale.h>
 
 #include <algorithm>
 #include <array>
@@ -73,12 +72,12 @@ LaunchFacts LaunchFacts::current() {
     facts.account_shell = std::move(account.shell);
     facts.account_home = std::move(account.home);
     facts.is_executable = [](const std::string& path) {
-        struct stat info{};
+        struct stat info {};
         return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
                access(path.c_str(), X_OK) == 0;
     };
     facts.is_directory = [](const std::string& path) {
-        struct stat info{};
+        struct stat info {};
         return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
     };
     facts.has_locale = [](const std::string& name) {
@@ -121,13 +120,15 @@ namespace {
 // What the desktop handed the app as it launched it: the token that lets the app's first window
 // take the focus, and the desktop entry it was started from. A program started in a tab that
 // found them would spend the token, or take the app's entry for its own.
-constexpr std::array<std::string_view, 2> kLauncherVariables = {"XDG_ACTIVATION_TOKEN", "DESKTOP_STARTUP_ID"};
+constexpr std::array<std::string_view, 2> kLauncherVariables = {"XDG_ACTIVATION_TOKEN",
+                                                                "DESKTOP_STARTUP_ID"};
 // GIO_LAUNCHED_DESKTOP_FILE and GIO_LAUNCHED_DESKTOP_FILE_PID.
 constexpr std::string_view kLauncherPrefix = "GIO_LAUNCHED_DESKTOP_FILE";
 
 bool names_launcher_variable(std::string_view entry) {
     return entry.starts_with(kLauncherPrefix) ||
-           std::ranges::any_of(kLauncherVariables, [entry](std::string_view name) { return entry_sets(entry, name); });
+           std::ranges::any_of(kLauncherVariables,
+                               [entry](std::string_view name) { return entry_sets(entry, name); });
 }
 
 }  // namespace
@@ -139,8 +140,8 @@ std::vector<std::string> shell_environment(const std::vector<std::string>& inher
                                   : std::string("/bin/sh");
     // Many Linux systems have no en_US.UTF-8 locale generated; a shell given a missing locale
     // falls back to ASCII and mangles every non-ASCII character typed. C.UTF-8 is always there.
-    std::string language = !facts.has_locale || facts.has_locale("en_US.UTF-8") ? "en_US.UTF-8"
-                                                                               : "C.UTF-8";
+    std::string language =
+        !facts.has_locale || facts.has_locale("en_US.UTF-8") ? "en_US.UTF-8" : "C.UTF-8";
     const std::array<std::pair<std::string, std::string>, 6> overrides = {{
         {"SHELL", login_shell},
         {"TERM", "xterm-256color"},
@@ -152,8 +153,9 @@ std::vector<std::string> shell_environment(const std::vector<std::string>& inher
     std::vector<std::string> environment;
     environment.reserve(inherited.size() + overrides.size());
     for (const auto& entry : inherited) {
-        const bool overridden = std::ranges::any_of(
-            overrides, [&entry](const auto& override) { return entry_sets(entry, override.first); });
+        const bool overridden = std::ranges::any_of(overrides, [&entry](const auto& override) {
+            return entry_sets(entry, override.first);
+        });
         if (!overridden && !names_web_engine_setting(entry) && !names_launcher_variable(entry)) {
             environment.push_back(entry);
         }

@@ -26,8 +26,8 @@ struct LaunchFacts {
 
 // Everything the child needs, prepared before fork so the child only makes system calls.
 struct LaunchPlan {
-    std::string program;       // the path executed
-    std::string argument_zero; // the program as named, its own argument zero
+    std::string program;                       // the path executed
+    std::string argument_zero;                 // the program as named, its own argument zero
     std::vector<std::string> arguments{"-l"};  // after argument zero: a login shell
     std::string working_directory;
     std::vector<std::string> environment;  // "NAME=value" entries

@@ -8,8 +8,8 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <utility>
 
@@ -62,8 +62,7 @@ std::expected<std::unique_ptr<Terminal>, std::string> Terminal::start(
     return terminal;
 }
 
-Terminal::Terminal(UniqueFd master, pid_t pid, std::string secondary_path,
-                   std::string shell_name)
+Terminal::Terminal(UniqueFd master, pid_t pid, std::string secondary_path, std::string shell_name)
     : pid_(pid),
       shell_name_(std::move(shell_name)),
       secondary_path_(std::move(secondary_path)),

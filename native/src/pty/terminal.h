@@ -32,7 +32,7 @@ struct TerminalModes {
 // whatever input could not be written at once, so no caller ever blocks on a shell that has
 // stopped reading its input.
 class Terminal {
-public:
+  public:
     // Input waiting for a shell that does not read: past this a write is refused, not queued.
     static constexpr size_t kMaxPendingInput = 64 * 1024 * 1024;
     static constexpr size_t kReadSize = 8192;
@@ -99,7 +99,7 @@ public:
     // How long a closed terminal's shell may take to end after its hang-up.
     static constexpr std::chrono::milliseconds kCloseGrace{200};
 
-private:
+  private:
     Terminal(UniqueFd master, pid_t pid, std::string secondary_path, std::string shell_name);
 
     void run_io();

@@ -22,7 +22,6 @@ std::expected<void, std::string> Application::install_menu(std::vector<Submenu> 
     return impl_->host.install_menu(std::move(menu), std::move(on_item));
 }
 
-
 EventSink& Application::events() { return impl_->host; }
 
 DesktopNotifier& Application::notifier() { return impl_->host.notifications(); }

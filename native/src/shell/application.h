@@ -1,16 +1,15 @@
 #pragma once
 
+#include <cstdint>
 #include <expected>
 #include <filesystem>
-#include <cstdint>
 #include <functional>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "main/commands/event_sink.h"
 #include "main/services/desktop_notifier.h"
@@ -38,7 +37,7 @@ struct ShellConfig {
 // program's commands, the event bus, the menu bar and the shell's own facilities.
 // Its public calls other than events() run on the main thread.
 class Application {
-public:
+  public:
     using Reply = std::function<void(BridgeResult)>;
     // One load of a page in a window; a reload is a new page. 0 stands for no page (the shell's
     // own calls). Never reused.
@@ -86,7 +85,7 @@ public:
     // listens ("shell.window.ready"), so a request made while it starts is not lost.
     void send_to_main_window(std::string event, nlohmann::json payload);
 
-private:
+  private:
     struct Impl;
     std::unique_ptr<Impl> impl_;
 };

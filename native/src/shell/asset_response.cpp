@@ -9,35 +9,24 @@ namespace pimlet::shell {
 
 std::string_view mime_type_for(std::string_view path) {
     static constexpr std::array<std::pair<std::string_view, std::string_view>, 20> kTypes{{
-        {".html", "text/html"},
-        {".js", "text/javascript"},
-        {".mjs", "text/javascript"},
-        {".css", "text/css"},
-        {".json", "application/json"},
-        {".map", "application/json"},
-        {".svg", "image/svg+xml"},
-        {".png", "image/png"},
-        {".jpg", "image/jpeg"},
-        {".jpeg", "image/jpeg"},
-        {".gif", "image/gif"},
-        {".webp", "image/webp"},
-        {".ico", "image/x-icon"},
-        {".woff", "font/woff"},
-        {".woff2", "font/woff2"},
-        {".ttf", "font/ttf"},
-        {".otf", "font/otf"},
-        {".wasm", "application/wasm"},
-        {".txt", "text/plain"},
-        {".webmanifest", "application/manifest+json"},
+        {".html", "text/html"},        {".js", "text/javascript"},
+        {".mjs", "text/javascript"},   {".css", "text/css"},
+        {".json", "application/json"}, {".map", "application/json"},
+        {".svg", "image/svg+xml"},     {".png", "image/png"},
+        {".jpg", "image/jpeg"},        {".jpeg", "image/jpeg"},
+        {".gif", "image/gif"},         {".webp", "image/webp"},
+        {".ico", "image/x-icon"},      {".woff", "font/woff"},
+        {".woff2", "font/woff2"},      {".ttf", "font/ttf"},
+        {".otf", "font/otf"},          {".wasm", "application/wasm"},
+        {".txt", "text/plain"},        {".webmanifest", "application/manifest+json"},
     }};
     const auto slash = path.rfind('/');
     const auto name = slash == std::string_view::npos ? path : path.substr(slash + 1);
     const auto dot = name.rfind('.');
     if (dot != std::string_view::npos) {
         std::string extension(name.substr(dot));
-        std::ranges::transform(extension, extension.begin(), [](unsigned char c) {
-            return static_cast<char>(std::tolower(c));
-        });
+        std::ranges::transform(extension, extension.begin(),
+                               [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
         for (const auto& [suffix, type] : kTypes) {
             if (extension == suffix) return type;
         }

@@ -22,7 +22,8 @@ std::string failure(std::string_view call, int error_number) {
 
 std::expected<void, std::string> write_file_atomically(const std::filesystem::path& path,
                                                        std::string_view contents) {
-    const auto folder = path.parent_path().empty() ? std::filesystem::path(".") : path.parent_path();
+    const auto folder =
+        path.parent_path().empty() ? std::filesystem::path(".") : path.parent_path();
     std::string temp_name = (folder / ("." + path.filename().string() + ".tmp-XXXXXX")).string();
     std::vector<char> temp_template(temp_name.begin(), temp_name.end());
     temp_template.push_back('\0');

@@ -15,8 +15,7 @@ std::expected<void, std::string> read_string(const nlohmann::json& args, const c
     const auto found = args.find(key);
     if (found == args.end() || found->is_null()) {
         if (required) {
-            return std::unexpected(std::string("missing argument \"") + key + "\" for " +
-                                   kCommand);
+            return std::unexpected(std::string("missing argument \"") + key + "\" for " + kCommand);
         }
         return {};
     }
@@ -37,8 +36,7 @@ std::expected<std::optional<int>, std::string> read_size(const nlohmann::json& a
     return std::optional<int>(static_cast<int>(value));
 }
 
-std::expected<void, std::string> read_flag(const nlohmann::json& args, const char* key,
-                                           bool& out) {
+std::expected<void, std::string> read_flag(const nlohmann::json& args, const char* key, bool& out) {
     const auto found = args.find(key);
     if (found == args.end() || found->is_null()) return {};
     if (!found->is_boolean()) return std::unexpected(argument_error(key, "a boolean"));
@@ -81,7 +79,8 @@ std::expected<WindowOptions, std::string> parse_window_options(const nlohmann::j
     if (auto r = read_string(args, "label", options.label, true); !r) {
         return std::unexpected(r.error());
     }
-    if (options.label.empty()) return std::unexpected(argument_error("label", "a non-empty string"));
+    if (options.label.empty())
+        return std::unexpected(argument_error("label", "a non-empty string"));
     if (auto r = read_string(args, "url", options.url, true); !r) return std::unexpected(r.error());
     if (auto r = read_string(args, "title", options.title, false); !r) {
         return std::unexpected(r.error());
@@ -126,7 +125,8 @@ std::expected<std::string, std::string> resolve_page_address(const std::string& 
         return std::unexpected("not a page of the app: \"" + page + "\"");
     }
     for (const unsigned char c : page) {
-        if (c < 0x20 || c == 0x7f) return std::unexpected("not a page of the app: \"" + page + "\"");
+        if (c < 0x20 || c == 0x7f)
+            return std::unexpected("not a page of the app: \"" + page + "\"");
     }
     auto relative = page;
     while (relative.starts_with('/')) relative.erase(0, 1);

@@ -1,10 +1,9 @@
 #pragma once
 
 #include <expected>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
-
-#include <nlohmann/json.hpp>
 
 namespace pimlet::shell {
 
@@ -17,7 +16,8 @@ struct BridgeCall {
     nlohmann::json args = nlohmann::json::object();
 };
 
-[[nodiscard]] std::expected<BridgeCall, std::string> parse_bridge_call(const nlohmann::json& message);
+[[nodiscard]] std::expected<BridgeCall, std::string> parse_bridge_call(
+    const nlohmann::json& message);
 
 // {"ok": value} or {"err": text}: what the page's promise resolves to.
 [[nodiscard]] nlohmann::ordered_json reply_envelope(const BridgeResult& result);

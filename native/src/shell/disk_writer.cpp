@@ -84,8 +84,7 @@ void DiskWriter::submit(Job job, Done done) {
 bool DiskWriter::finish(std::chrono::milliseconds limit) {
     std::unique_lock lock(shared_->mutex);
     const size_t target = shared_->submitted;
-    return shared_->progress.wait_for(lock, limit,
-                                      [&] { return shared_->completed >= target; });
+    return shared_->progress.wait_for(lock, limit, [&] { return shared_->completed >= target; });
 }
 
 }  // namespace pimlet::shell

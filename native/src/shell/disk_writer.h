@@ -11,7 +11,7 @@ namespace pimlet::shell {
 // Runs file writes on one thread of its own, one at a time in the order they were submitted, so
 // that the thread that submits them (GTK's main thread) never waits on the disk.
 class DiskWriter {
-public:
+  public:
     using Outcome = std::expected<void, std::string>;
     using Job = std::function<Outcome()>;
     // Runs on the writer's thread right after its job; must not submit.
@@ -33,7 +33,7 @@ public:
     // Waits until every write submitted so far has run, or `limit` has passed; true when all ran.
     bool finish(std::chrono::milliseconds limit);
 
-private:
+  private:
     struct Shared;
     std::shared_ptr<Shared> shared_;
 };

@@ -30,8 +30,8 @@ bool FileDropTarget::carries_files(GdkDragContext* context) {
     return false;
 }
 
-gboolean FileDropTarget::on_motion(GtkWidget*, GdkDragContext* context, gint x, gint y,
-                                   guint time, gpointer data) {
+gboolean FileDropTarget::on_motion(GtkWidget*, GdkDragContext* context, gint x, gint y, guint time,
+                                   gpointer data) {
     auto* self = static_cast<FileDropTarget*>(data);
     if (gtk_drag_get_source_widget(context) != nullptr || !carries_files(context)) return FALSE;
     gdk_drag_status(context, GDK_ACTION_COPY, time);

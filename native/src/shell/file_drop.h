@@ -3,7 +3,6 @@
 #include <gtk/gtk.h>
 
 #include <functional>
-
 #include <nlohmann/json.hpp>
 
 namespace pimlet::shell {
@@ -12,7 +11,7 @@ namespace pimlet::shell {
 // "leave" payloads. Drags that start inside the page (tabs, queued prompts) are left to WebKit.
 // Main thread only.
 class FileDropTarget {
-public:
+  public:
     using Report = std::function<void(nlohmann::json payload)>;
 
     FileDropTarget() = default;
@@ -22,7 +21,7 @@ public:
 
     void attach(GtkWidget* view, Report report);
 
-private:
+  private:
     static gboolean on_motion(GtkWidget*, GdkDragContext*, gint x, gint y, guint time, gpointer);
     static void on_leave(GtkWidget*, GdkDragContext*, guint time, gpointer);
     static gboolean on_drop(GtkWidget*, GdkDragContext*, gint x, gint y, guint time, gpointer);

@@ -9,7 +9,7 @@ namespace pimlet::shell {
 // Owns one reference to a GObject; takes over a reference that the caller already holds.
 template <class T>
 class GObjectPtr {
-public:
+  public:
     GObjectPtr() = default;
     explicit GObjectPtr(T* owned) : object_(owned) {}
     GObjectPtr(GObjectPtr&& other) noexcept : object_(std::exchange(other.object_, nullptr)) {}
@@ -33,7 +33,7 @@ public:
         object_ = owned;
     }
 
-private:
+  private:
     T* object_ = nullptr;
 };
 

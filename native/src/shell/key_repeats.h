@@ -14,7 +14,7 @@ namespace pimlet::shell {
 // here: the repeats of a key follow the keyboard focus into the window its first press raised.
 // Main thread only.
 class KeyRepeats {
-public:
+  public:
     // Notes a press of the key at `time` (the event's time in milliseconds) and answers whether
     // it repeats a press of the same key that has not come up yet. The page hands back the
     // presses it leaves, a moment later and perhaps after newer ones: such a press is known by
@@ -31,7 +31,7 @@ public:
     // Enough for the presses still on their way back from the page.
     static constexpr std::size_t kRememberedRepeats = 64;
 
-private:
+  private:
     struct Key {
         std::uint32_t last_press;
         bool down;

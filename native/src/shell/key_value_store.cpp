@@ -1,9 +1,9 @@
 #include "shell/key_value_store.h"
 
+#include <glib.h>
+
 #include <cerrno>
 #include <cstdio>
-
-#include <glib.h>
 
 #include "main/support/os_error.h"
 #include "shell/atomic_file.h"

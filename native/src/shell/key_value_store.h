@@ -3,11 +3,10 @@
 #include <cstdint>
 #include <expected>
 #include <filesystem>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 namespace pimlet::shell {
 
@@ -16,7 +15,7 @@ namespace pimlet::shell {
 // the store starts empty, so nothing is lost and the app still starts.
 // Main thread only.
 class KeyValueStore {
-public:
+  public:
     // `now_unix` names the aside copy of a corrupt file.
     static KeyValueStore open(std::filesystem::path path, int64_t now_unix);
 
@@ -35,7 +34,7 @@ public:
         return set_aside_;
     }
 
-private:
+  private:
     explicit KeyValueStore(std::filesystem::path path) : path_(std::move(path)) {}
 
     std::filesystem::path path_;

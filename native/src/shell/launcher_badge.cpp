@@ -15,7 +15,8 @@ bool session_bus_present() {
     }
     const char* runtime = std::getenv("XDG_RUNTIME_DIR");
     std::error_code error;
-    return runtime != nullptr && std::filesystem::exists(std::filesystem::path(runtime) / "bus", error);
+    return runtime != nullptr &&
+           std::filesystem::exists(std::filesystem::path(runtime) / "bus", error);
 }
 
 // Connects to the session bus, giving up after `timeout_ms`. The connection is made on a main
@@ -88,10 +89,9 @@ void LauncherBadge::set_count(uint32_t count) {
     g_variant_builder_init(&properties, G_VARIANT_TYPE("a{sv}"));
     g_variant_builder_add(&properties, "{sv}", "count", g_variant_new_int64(count));
     g_variant_builder_add(&properties, "{sv}", "count-visible", g_variant_new_boolean(count > 0));
-    g_dbus_connection_emit_signal(bus, nullptr, "/com/tollen/pimlet",
-                                  "com.canonical.Unity.LauncherEntry", "Update",
-                                  g_variant_new("(sa{sv})", app_uri_.c_str(), &properties),
-                                  nullptr);
+    g_dbus_connection_emit_signal(
+        bus, nullptr, "/com/tollen/pimlet", "com.canonical.Unity.LauncherEntry", "Update",
+        g_variant_new("(sa{sv})", app_uri_.c_str(), &properties), nullptr);
     // The connection's own thread sends the signal; flushing here would wait on the bus, and a
     // wedged bus would hold this worker with it.
 }

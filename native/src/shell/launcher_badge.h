@@ -15,7 +15,7 @@ namespace pimlet::shell {
 // No call waits on the bus longer than kBusTimeout: a wedged bus costs one such wait, once, and
 // the badge then stays off. Callable from any thread.
 class LauncherBadge final : public DockBadge {
-public:
+  public:
     static constexpr unsigned kBusTimeoutMs = 1000;
 
     explicit LauncherBadge(std::string desktop_file_id)
@@ -24,7 +24,7 @@ public:
 
     void set_count(uint32_t count) override;
 
-private:
+  private:
     GDBusConnection* connection();
 
     std::string app_uri_;

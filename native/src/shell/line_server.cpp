@@ -88,7 +88,8 @@ gboolean LineServer::on_readable(int fd, GIOCondition, gpointer data) {
         connection->received.append(buffer, static_cast<std::size_t>(got));
         const auto end = connection->received.find('\n');
         if (end != std::string::npos) {
-            std::string reply = server->handler_(std::string_view(connection->received).substr(0, end));
+            std::string reply =
+                server->handler_(std::string_view(connection->received).substr(0, end));
             reply += '\n';
             // The answer is a line on a fresh socket: it fits the send buffer, so one
             // non-blocking send suffices; a client that is already gone does not matter.

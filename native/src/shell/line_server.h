@@ -18,7 +18,7 @@ namespace pimlet::shell {
 // or too slowly is dropped without an answer. At most a few clients are served at once; the rest
 // wait in the listen backlog, and accepting rests a moment when descriptors run out.
 class LineServer {
-public:
+  public:
     using Handler = std::function<std::string(std::string_view line)>;
 
     // `listening_fd` stays the caller's and must outlive the server.
@@ -27,7 +27,7 @@ public:
     LineServer(const LineServer&) = delete;
     LineServer& operator=(const LineServer&) = delete;
 
-private:
+  private:
     struct Connection {
         LineServer* server = nullptr;
         UniqueFd fd;

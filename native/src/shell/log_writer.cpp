@@ -14,7 +14,8 @@ std::string domain_of(const GLogField* fields, gsize count) {
         if (std::strcmp(fields[i].key, "GLIB_DOMAIN") != 0) continue;
         const auto* text = static_cast<const char*>(fields[i].value);
         // A negative length marks a nul-terminated string.
-        return fields[i].length < 0 ? std::string(text) : std::string(text, static_cast<std::size_t>(fields[i].length));
+        return fields[i].length < 0 ? std::string(text)
+                                    : std::string(text, static_cast<std::size_t>(fields[i].length));
     }
     return {};
 }

@@ -10,7 +10,7 @@ namespace pimlet::shell {
 // only when the queue was empty, so a burst of output events costs one wake-up; the main
 // thread then runs everything queued, in order, with `run_pending`.
 class MainThreadQueue {
-public:
+  public:
     using Task = std::function<void()>;
 
     explicit MainThreadQueue(std::function<void()> wake) : wake_(std::move(wake)) {}
@@ -21,7 +21,7 @@ public:
     // Main thread only. Tasks posted while it runs wait for the next wake-up.
     void run_pending();
 
-private:
+  private:
     std::function<void()> wake_;
     std::mutex mutex_;
     std::vector<Task> pending_;

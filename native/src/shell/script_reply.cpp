@@ -4,8 +4,7 @@
 
 namespace pimlet::shell {
 
-std::shared_ptr<ScriptReply> ScriptReply::take(WebKitScriptMessageReply* reply,
-                                               JSCValue* message) {
+std::shared_ptr<ScriptReply> ScriptReply::take(WebKitScriptMessageReply* reply, JSCValue* message) {
     auto* context = static_cast<JSCContext*>(g_object_ref(jsc_value_get_context(message)));
     return std::shared_ptr<ScriptReply>(
         new ScriptReply(webkit_script_message_reply_ref(reply), context));

@@ -11,7 +11,7 @@ namespace pimlet::shell {
 // The page's pending promise for one bridge call. Answered at most once, on the main thread;
 // dropped unanswered, WebKit resolves it with undefined.
 class ScriptReply {
-public:
+  public:
     static std::shared_ptr<ScriptReply> take(WebKitScriptMessageReply* reply, JSCValue* message);
     ~ScriptReply();
     ScriptReply(const ScriptReply&) = delete;
@@ -19,7 +19,7 @@ public:
 
     void send(const BridgeResult& result);
 
-private:
+  private:
     ScriptReply(WebKitScriptMessageReply* reply, JSCContext* context)
         : reply_(reply), context_(context) {}
 

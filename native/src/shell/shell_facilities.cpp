@@ -50,9 +50,10 @@ void ShellHost::handle_facility(WebWindow& from, const BridgeCall& call,
         emit(*event, payload == call.args.end() ? nlohmann::json(nullptr) : *payload);
         reply(nullptr);
     } else if (cmd == "shell.dialog.open") {
-        show_open_dialog(from.gtk_window(), text_argument_or(call.args, "title", config_.identity.name),
-                         flag_argument(call.args, "multiple"), flag_argument(call.args, "directory"),
-                         std::move(reply));
+        show_open_dialog(from.gtk_window(),
+                         text_argument_or(call.args, "title", config_.identity.name),
+                         flag_argument(call.args, "multiple"),
+                         flag_argument(call.args, "directory"), std::move(reply));
     } else if (cmd == "shell.app.quit") {
         // Answered first: the windows, and this page with them, go away next.
         reply(nullptr);
@@ -127,8 +128,8 @@ void ShellHost::save_store(const nlohmann::json& args, Application::Reply reply)
             return write_file_atomically(path, contents);
         },
         [this, reply = std::move(reply)](const DiskWriter::Outcome& saved) {
-            BridgeResult result = saved ? BridgeResult(nullptr)
-                                        : BridgeResult(std::unexpected(saved.error()));
+            BridgeResult result =
+                saved ? BridgeResult(nullptr) : BridgeResult(std::unexpected(saved.error()));
             queue_.post([reply, result = std::move(result)] { reply(result); });
         });
 }

@@ -193,8 +193,8 @@ void ShellHost::close_all_now() {
 
 void ShellHost::save_window_states() {
     disk_writer_.submit(
-        [file = window_states_.file(), contents = window_states_.contents()]()
-            -> DiskWriter::Outcome {
+        [file = window_states_.file(),
+         contents = window_states_.contents()]() -> DiskWriter::Outcome {
             if (auto ready = ensure_private_directory(file.parent_path()); !ready) return ready;
             return write_file_atomically(file, contents);
         },
@@ -369,8 +369,8 @@ std::expected<WebWindow*, std::string> ShellHost::open_window(const WindowOption
     }
     auto address = resolve_page_address(app_root_, options.url);
     if (!address) return std::unexpected(address.error());
-    auto window = std::make_unique<WebWindow>(*this, options, window_states_.recall(options.label),
-                                              *address);
+    auto window =
+        std::make_unique<WebWindow>(*this, options, window_states_.recall(options.label), *address);
     auto* raw = window.get();
     windows_.emplace(options.label, std::move(window));
     return raw;
@@ -458,7 +458,8 @@ gboolean ShellHost::on_wake(gpointer self) {
 }
 
 void ShellHost::open_externally(const std::string& url) {
-    commands_("open_url", {{"url", url}}, [](BridgeResult) {}, 0);
+    commands_(
+        "open_url", {{"url", url}}, [](BridgeResult) {}, 0);
 }
 
 void ShellHost::forget_page(Application::PageId page) {
@@ -493,9 +494,11 @@ void ShellHost::on_automation_started(WebKitWebContext*, WebKitAutomationSession
     unsigned major = 0;
     unsigned minor = 0;
     unsigned micro = 0;
-    if (std::sscanf(host->config_.identity.version.c_str(), "%u.%u.%u", &major, &minor, &micro) == 3) {
+    if (std::sscanf(host->config_.identity.version.c_str(), "%u.%u.%u", &major, &minor, &micro) ==
+        3) {
         webkit_application_info_set_version(info, static_cast<guint64>(major),
-                                            static_cast<guint64>(minor), static_cast<guint64>(micro));
+                                            static_cast<guint64>(minor),
+                                            static_cast<guint64>(micro));
     }
     webkit_automation_session_set_application_info(session, info);
     webkit_application_info_unref(info);

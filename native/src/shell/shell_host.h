@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "shell/app_origin.h"
+#include "shell/application.h"
 #include "shell/desktop_notifications.h"
 #include "shell/disk_writer.h"
-#include "shell/application.h"
 #include "shell/gobject_ptr.h"
 #include "shell/key_repeats.h"
 #include "shell/line_server.h"
@@ -29,7 +29,7 @@ class WebWindow;
 // The inside of Application: the GTK application, the web context, the windows by label and
 // the shell's facilities. Everything but emit() runs on the main thread.
 class ShellHost final : public EventSink {
-public:
+  public:
     ShellHost(ShellConfig config, Application::CommandHandler commands,
               Application::PageGoneHandler page_gone);
     ~ShellHost() override;
@@ -40,7 +40,8 @@ public:
 
     // Any thread: queued, then raised on every window that shows an app page, in order.
     void emit(std::string_view event, const nlohmann::json& payload) override;
-    void emit_to_page(uint64_t page, std::string_view event, const nlohmann::json& payload) override;
+    void emit_to_page(uint64_t page, std::string_view event,
+                      const nlohmann::json& payload) override;
 
     void serve_requests(int listening_fd, Application::RequestHandler handler);
     void present_main_window(const std::string& activation_token);
@@ -75,7 +76,7 @@ public:
     [[nodiscard]] MainThreadQueue& main_queue() { return queue_; }
     [[nodiscard]] DesktopNotifications& notifications() { return notifications_; }
 
-private:
+  private:
     static void on_activate(GApplication*, gpointer self);
     static void on_shutdown(GApplication*, gpointer self);
     static gboolean on_wake(gpointer self);

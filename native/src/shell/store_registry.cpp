@@ -8,9 +8,8 @@ namespace pimlet::shell {
 
 bool StoreRegistry::is_valid_file_name(const std::string& file) {
     if (file.empty() || file.size() > 200 || file.front() == '.') return false;
-    return std::ranges::none_of(file, [](unsigned char c) {
-        return c == '/' || c == '\\' || c < 0x20 || c == 0x7f;
-    });
+    return std::ranges::none_of(
+        file, [](unsigned char c) { return c == '/' || c == '\\' || c < 0x20 || c == 0x7f; });
 }
 
 std::expected<KeyValueStore*, std::string> StoreRegistry::store(const std::string& file) {

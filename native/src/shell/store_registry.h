@@ -13,7 +13,7 @@ namespace pimlet::shell {
 
 // One store per file name, shared by every window, opened on first use. Main thread only.
 class StoreRegistry {
-public:
+  public:
     using Clock = std::function<int64_t()>;  // unix seconds, for naming corrupt files
 
     StoreRegistry(std::filesystem::path folder, Clock clock)
@@ -26,7 +26,7 @@ public:
     // bookkeeping files start with one), nothing that climbs out.
     [[nodiscard]] static bool is_valid_file_name(const std::string& file);
 
-private:
+  private:
     std::filesystem::path folder_;
     Clock clock_;
     std::map<std::string, KeyValueStore, std::less<>> stores_;

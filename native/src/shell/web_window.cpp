@@ -37,22 +37,18 @@ WebWindow::WebWindow(ShellHost& host, const WindowOptions& options,
     WebKitSettings* settings = webkit_settings_new_with_settings(
         "enable-developer-extras", config.developer_tools,
         "enable-write-console-messages-to-stdout", config.developer_tools,
-        "javascript-can-open-windows-automatically", FALSE,
-        "allow-file-access-from-file-urls", FALSE,
-        "allow-universal-access-from-file-urls", FALSE,
-        "enable-back-forward-navigation-gestures", FALSE,
-        nullptr);
+        "javascript-can-open-windows-automatically", FALSE, "allow-file-access-from-file-urls",
+        FALSE, "allow-universal-access-from-file-urls", FALSE,
+        "enable-back-forward-navigation-gestures", FALSE, nullptr);
     if (!has_gpu_render_node()) {
         // Composited in software, the page took up to twice the memory and a core's worth of
         // CPU while idle; drawn without compositing it needs neither.
         webkit_settings_set_hardware_acceleration_policy(settings,
                                                          WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
     }
-    view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW,
-                                         "web-context", host.web_context(),
-                                         "user-content-manager", content_manager_.get(),
-                                         "settings", settings,
-                                         "is-controlled-by-automation", config.automation,
+    view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", host.web_context(),
+                                         "user-content-manager", content_manager_.get(), "settings",
+                                         settings, "is-controlled-by-automation", config.automation,
                                          nullptr));
     g_object_unref(settings);
 
@@ -64,9 +60,8 @@ WebWindow::WebWindow(ShellHost& host, const WindowOptions& options,
     g_signal_connect(view_, "web-process-terminated", G_CALLBACK(on_web_process_terminated), this);
     g_signal_connect(view_, "close", G_CALLBACK(on_view_close), this);
     g_signal_connect(view_, "button-press-event", G_CALLBACK(on_button_press), this);
-    file_drop_.attach(GTK_WIDGET(view_), [this](nlohmann::json payload) {
-        send_event("pimlet:file-drop", payload);
-    });
+    file_drop_.attach(GTK_WIDGET(view_),
+                      [this](nlohmann::json payload) { send_event("pimlet:file-drop", payload); });
 
     window_ = GTK_WINDOW(gtk_application_window_new(host.gtk_application()));
     gtk_application_window_set_show_menubar(GTK_APPLICATION_WINDOW(window_), FALSE);
@@ -222,8 +217,8 @@ void WebWindow::close_now() {
 
 void WebWindow::start_dragging() {
     if (!last_press_) return;
-    gtk_window_begin_move_drag(window_, static_cast<gint>(last_press_->button),
-                               last_press_->root_x, last_press_->root_y, last_press_->time);
+    gtk_window_begin_move_drag(window_, static_cast<gint>(last_press_->button), last_press_->root_x,
+                               last_press_->root_y, last_press_->time);
 }
 
 void WebWindow::toggle_maximize() {
@@ -362,7 +357,8 @@ gboolean WebWindow::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decis
     const char* target = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
     const std::string uri = target != nullptr ? target : "";
     const auto verdict = window->host_.judge(uri);
-    if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && verdict == NavigationVerdict::allow) {
+    if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION &&
+        verdict == NavigationVerdict::allow) {
         webkit_policy_decision_use(decision);
         return TRUE;
     }

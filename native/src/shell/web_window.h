@@ -3,13 +3,12 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "shell/application.h"
 #include "shell/bridge_message.h"
@@ -26,7 +25,7 @@ class ShellHost;
 // One top-level window holding one web view. GTK owns the widgets; the host owns this object
 // and lets go of it when the window is destroyed. Main thread only.
 class WebWindow {
-public:
+  public:
     WebWindow(ShellHost& host, const WindowOptions& options,
               const std::optional<WindowGeometry>& remembered, const std::string& address);
     ~WebWindow();
@@ -75,7 +74,7 @@ public:
 
     static constexpr guint kCloseRequestTimeoutMs = 3000;
 
-private:
+  private:
     static gboolean on_delete_event(GtkWidget*, GdkEvent*, gpointer self);
     static void on_destroy(GtkWidget*, gpointer self);
     static gboolean on_configure(GtkWidget*, GdkEventConfigure*, gpointer self);
@@ -101,10 +100,10 @@ private:
 
     ShellHost& host_;
     std::string label_;
-    GtkWindow* window_ = nullptr;   // owned by GTK (a toplevel lives until destroyed)
-    WebKitWebView* view_ = nullptr; // owned by the window
+    GtkWindow* window_ = nullptr;         // owned by GTK (a toplevel lives until destroyed)
+    WebKitWebView* view_ = nullptr;       // owned by the window
     GObjectPtr<WebKitWebView> view_ref_;  // keeps the view's signals safe to disconnect later
-    GtkWidget* layout_ = nullptr;   // the column of menu bar and web view
+    GtkWidget* layout_ = nullptr;         // the column of menu bar and web view
     GObjectPtr<WebKitUserContentManager> content_manager_;
     GObjectPtr<GtkAccelGroup> accelerators_;
     FileDropTarget file_drop_;

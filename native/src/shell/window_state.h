@@ -4,10 +4,9 @@
 #include <expected>
 #include <filesystem>
 #include <map>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
-
-#include <nlohmann/json.hpp>
 
 namespace pimlet::shell {
 
@@ -34,7 +33,7 @@ struct WindowGeometry {
 // The remembered windows by label, kept in one JSON file of the data folder. A file that does
 // not parse is ignored: windows then open at their default sizes. Main thread only.
 class WindowStateMemory {
-public:
+  public:
     explicit WindowStateMemory(std::filesystem::path file) : file_(std::move(file)) {}
 
     void load();
@@ -45,7 +44,7 @@ public:
     [[nodiscard]] std::string contents() const;
     [[nodiscard]] std::expected<void, std::string> save() const;
 
-private:
+  private:
     std::filesystem::path file_;
     std::map<std::string, WindowGeometry, std::less<>> windows_;
 };

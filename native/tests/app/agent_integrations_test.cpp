@@ -1,13 +1,12 @@
 #include "app/agent_integrations.h"
 
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <fstream>
-#include <sstream>
-
-#include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
+#include <sstream>
 
 #include "app/integrations_command.h"
 #include "scoped_fixtures.h"
@@ -20,9 +19,12 @@ const auto write = testing::write_text;
 
 struct Home {
     testing::TempDir directory;
-    IntegrationContext context{.home = directory.path(), .executable = "/opt/Pimlet App/pimlet", .path_variable = ""};
+    IntegrationContext context{
+        .home = directory.path(), .executable = "/opt/Pimlet App/pimlet", .path_variable = ""};
 
-    [[nodiscard]] std::filesystem::path at(const char* relative) const { return directory.path() / relative; }
+    [[nodiscard]] std::filesystem::path at(const char* relative) const {
+        return directory.path() / relative;
+    }
 
     void install(const std::string& agent) const {
         auto plan = plan_install(agent, context);
@@ -34,12 +36,15 @@ struct Home {
         ASSERT_TRUE(plan.has_value()) << plan.error();
         ASSERT_TRUE(apply_plan(*plan).has_value());
     }
-    [[nodiscard]] HooksState state(const std::string& agent) const { return integration_status(agent, context).hooks; }
+    [[nodiscard]] HooksState state(const std::string& agent) const {
+        return integration_status(agent, context).hooks;
+    }
 };
 
 int count_of(const std::string& text, const std::string& needle) {
     int found = 0;
-    for (auto at = text.find(needle); at != std::string::npos; at = text.find(needle, at + 1)) ++found;
+    for (auto at = text.find(needle); at != std::string::npos; at = text.find(needle, at + 1))
+        ++found;
     return found;
 }
 
@@ -60,7 +65,9 @@ TEST(AgentIntegrations, InstallsReinstallsAndRemovesEachAgentsHooks) {
         const auto settings = nlohmann::json::parse(installed);
         ASSERT_TRUE(settings["hooks"].contains(agent.event)) << installed;
         // The installed executable, by its absolute path, quoted for the shell that runs hooks.
-        EXPECT_EQ(count_of(installed, "'/opt/Pimlet App/pimlet' signal --agent " + std::string(agent.agent)), agent.events)
+        EXPECT_EQ(count_of(installed,
+                           "'/opt/Pimlet App/pimlet' signal --agent " + std::string(agent.agent)),
+                  agent.events)
             << installed;
         EXPECT_EQ(home.state(agent.agent), HooksState::installed) << agent.agent;
 
@@ -101,7 +108,8 @@ TEST(AgentIntegrations, KeepsEverythingOfTheUsersAndABackup) {
     EXPECT_EQ(read(home.at(".claude/settings.json.pimlet-backup")), users);
 
     home.remove("claude");
-    EXPECT_EQ(nlohmann::json::parse(read(home.at(".claude/settings.json"))), nlohmann::json::parse(users));
+    EXPECT_EQ(nlohmann::json::parse(read(home.at(".claude/settings.json"))),
+              nlohmann::json::parse(users));
     // A file with nothing of Pimlet's in it is not even rewritten.
     EXPECT_TRUE(plan_remove("claude", home.context)->changes.empty());
 }
@@ -150,7 +158,8 @@ TEST(AgentIntegrations, FindsTheUsersCodexNotifyInEachFormTomlAllows) {
         {"over several lines", "notify = [\n  \"my-notifier\",\n]\n", "cannot edit line by line"},
         {"an escaped key", "\"noti\\u0066y\" = [\"my-notifier\"]\n", "cannot edit line by line"},
         {"dotted keys", "notify.program = \"my-notifier\"\n", "cannot edit line by line"},
-        {"a table", "model = \"gpt-5\"\n[notify]\nprogram = \"my-notifier\"\n", "cannot edit line by line"},
+        {"a table", "model = \"gpt-5\"\n[notify]\nprogram = \"my-notifier\"\n",
+         "cannot edit line by line"},
     };
     for (const auto& form : forms) {
         for (const bool chain : {false, true}) {
@@ -159,28 +168,35 @@ TEST(AgentIntegrations, FindsTheUsersCodexNotifyInEachFormTomlAllows) {
             write(home.at(".codex/config.toml"), form.config);
             const auto plan = plan_install("codex", home.context, chain);
             ASSERT_FALSE(plan.has_value()) << form.form;
-            EXPECT_NE(plan.error().find(form.reason), std::string::npos) << form.form << ": " << plan.error();
+            EXPECT_NE(plan.error().find(form.reason), std::string::npos)
+                << form.form << ": " << plan.error();
         }
     }
 }
 
 TEST(AgentIntegrations, ChainsTheUsersOwnCodexNotifyAndPutsItBackOnRemoval) {
     Home home;
-    const std::string config = "model = \"gpt-5\"\nnotify = [\"notify-send\", 'Codex is done']  # mine\n\n[tui]\nshow_tooltips = false\n";
+    const std::string config =
+        "model = \"gpt-5\"\nnotify = [\"notify-send\", 'Codex is done']  # "
+        "mine\n\n[tui]\nshow_tooltips = false\n";
     write(home.at(".codex/config.toml"), config);
     auto chained = plan_install("codex", home.context, true);
     ASSERT_TRUE(chained.has_value()) << chained.error();
     ASSERT_TRUE(apply_plan(*chained).has_value());
     const std::string installed = read(home.at(".codex/config.toml"));
-    EXPECT_NE(installed.find("notify = [\"/opt/Pimlet App/pimlet\", \"signal\", \"--agent\", \"codex\", \"--then\", "
-                             "\"notify-send\", \"Codex is done\"]"),
-              std::string::npos)
+    EXPECT_NE(
+        installed.find(
+            "notify = [\"/opt/Pimlet App/pimlet\", \"signal\", \"--agent\", \"codex\", \"--then\", "
+            "\"notify-send\", \"Codex is done\"]"),
+        std::string::npos)
         << installed;
     EXPECT_EQ(count_of(installed, "\nnotify ="), 1) << "one notify key: " << installed;
     EXPECT_EQ(home.state("codex"), HooksState::installed);
     home.remove("codex");
     const std::string removed = read(home.at(".codex/config.toml"));
-    EXPECT_NE(removed.find("notify = [\"notify-send\", 'Codex is done']  # mine\n"), std::string::npos) << removed;
+    EXPECT_NE(removed.find("notify = [\"notify-send\", 'Codex is done']  # mine\n"),
+              std::string::npos)
+        << removed;
     EXPECT_LT(removed.find("notify = "), removed.find("[tui]"));
 
     // A notify value that is no plain list of strings is not guessed at.
@@ -198,12 +214,14 @@ TEST(AgentIntegrations, RefusesAndWritesNothing) {
         const char* reason;
     };
     const Refusal refusals[] = {
-        {"JSON that does not parse", "claude", ".claude/settings.json", "{\"hooks\": {", "does not parse"},
-        {"hooks that are not an object", "gemini", ".gemini/settings.json", "{\"hooks\": []}", "not an object"},
-        {"a notify program of the user's", "codex", ".codex/config.toml", "notify = [\"my-notifier\"]\n[tui]\n",
-         "notify program of its own"},
-        {"TOML that does not parse", "codex", ".codex/config.toml", "model = \"gpt-5\"\n[tui\nshow_tooltips = false\n",
-         "not valid TOML (line 2, column"},
+        {"JSON that does not parse", "claude", ".claude/settings.json", "{\"hooks\": {",
+         "does not parse"},
+        {"hooks that are not an object", "gemini", ".gemini/settings.json", "{\"hooks\": []}",
+         "not an object"},
+        {"a notify program of the user's", "codex", ".codex/config.toml",
+         "notify = [\"my-notifier\"]\n[tui]\n", "notify program of its own"},
+        {"TOML that does not parse", "codex", ".codex/config.toml",
+         "model = \"gpt-5\"\n[tui\nshow_tooltips = false\n", "not valid TOML (line 2, column"},
     };
     for (const auto& refusal : refusals) {
         Home home;
@@ -212,23 +230,27 @@ TEST(AgentIntegrations, RefusesAndWritesNothing) {
         ASSERT_FALSE(plan.has_value()) << refusal.name;
         EXPECT_NE(plan.error().find(refusal.reason), std::string::npos) << plan.error();
         EXPECT_EQ(read(home.at(refusal.file)), refusal.text) << refusal.name;
-        EXPECT_FALSE(std::filesystem::exists(home.at(refusal.file).string() + ".pimlet-backup")) << refusal.name;
+        EXPECT_FALSE(std::filesystem::exists(home.at(refusal.file).string() + ".pimlet-backup"))
+            << refusal.name;
     }
 
     // Nor is Pimlet's block taken out of a file that no longer parses.
     Home broken;
     broken.install("codex");
-    const std::string edited = read(broken.at(".codex/config.toml")) + "model = \"gpt-5\"\nmodel = \"o3\"\n";
+    const std::string edited =
+        read(broken.at(".codex/config.toml")) + "model = \"gpt-5\"\nmodel = \"o3\"\n";
     write(broken.at(".codex/config.toml"), edited);
     const auto removal = plan_remove("codex", broken.context);
     ASSERT_FALSE(removal.has_value());
-    EXPECT_NE(removal.error().find("not valid TOML (line 5, column"), std::string::npos) << removal.error();
+    EXPECT_NE(removal.error().find("not valid TOML (line 5, column"), std::string::npos)
+        << removal.error();
     EXPECT_EQ(read(broken.at(".codex/config.toml")), edited);
 
     Home linked;
     write(linked.at("dotfiles/claude.json"), "{}");
     std::filesystem::create_directories(linked.at(".claude"));
-    std::filesystem::create_symlink(linked.at("dotfiles/claude.json"), linked.at(".claude/settings.json"));
+    std::filesystem::create_symlink(linked.at("dotfiles/claude.json"),
+                                    linked.at(".claude/settings.json"));
     const auto through_link = plan_install("claude", linked.context);
     ASSERT_FALSE(through_link.has_value());
     EXPECT_NE(through_link.error().find("symbolic link"), std::string::npos);
@@ -253,7 +275,8 @@ TEST(AgentIntegrations, RefusesAndWritesNothing) {
 
 TEST(IntegrationsCommand, AsksBeforeWritingUnlessTold) {
     Home home;
-    const auto run = [&](std::vector<std::string_view> arguments, const std::string& answer, std::string* out_text = nullptr) {
+    const auto run = [&](std::vector<std::string_view> arguments, const std::string& answer,
+                         std::string* out_text = nullptr) {
         std::istringstream answers(answer);
         std::ostringstream out;
         std::ostringstream errors;
@@ -263,20 +286,23 @@ TEST(IntegrationsCommand, AsksBeforeWritingUnlessTold) {
     };
     std::string shown;
     EXPECT_EQ(run({"install", "gemini"}, "n\n", &shown), 1);
-    EXPECT_NE(shown.find("Create " + home.at(".gemini/settings.json").string()), std::string::npos) << shown;
+    EXPECT_NE(shown.find("Create " + home.at(".gemini/settings.json").string()), std::string::npos)
+        << shown;
     EXPECT_FALSE(std::filesystem::exists(home.at(".gemini/settings.json")));
     EXPECT_EQ(run({"install", "gemini"}, "y\n"), 0);
     EXPECT_EQ(home.state("gemini"), HooksState::installed);
     EXPECT_EQ(run({"install", "claude", "--yes"}, ""), 0);
     EXPECT_EQ(run({"status"}, "", &shown), 0);
     EXPECT_NE(shown.find("claude: not found on PATH; hooks installed"), std::string::npos) << shown;
-    EXPECT_NE(shown.find("codex: not found on PATH; hooks not installed"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("codex: not found on PATH; hooks not installed"), std::string::npos)
+        << shown;
     EXPECT_EQ(run({"remove", "claude"}, ""), 0);
     EXPECT_EQ(home.state("claude"), HooksState::not_installed);
     write(home.at(".codex/config.toml"), "notify = [\"mine\"]\n");
     EXPECT_EQ(run({"install", "codex", "--yes"}, "", &shown), 1);
     EXPECT_NE(shown.find("notify program of its own"), std::string::npos) << shown;
-    for (const auto& wrong : std::vector<std::vector<std::string_view>>{{}, {"install"}, {"install", "aider"}, {"remove", "codex", "--yes"}}) {
+    for (const auto& wrong : std::vector<std::vector<std::string_view>>{
+             {}, {"install"}, {"install", "aider"}, {"remove", "codex", "--yes"}}) {
         EXPECT_EQ(run(wrong, ""), 2);
     }
 }

@@ -1,8 +1,9 @@
 #include "app/agent_signal.h"
-#include "app/hook_event.h"
-#include "app/signal_gate.h"
 
 #include <gtest/gtest.h>
+
+#include "app/hook_event.h"
+#include "app/signal_gate.h"
 
 namespace pimlet {
 namespace {
@@ -18,43 +19,78 @@ struct HookCase {
 
 // Inputs as each agent's hooks give them, trimmed to the fields that matter.
 const HookCase kHookCases[] = {
-    {"claude prompt", "claude", R"({"hook_event_name":"UserPromptSubmit","prompt":"hi","session_id":"s"})",
+    {"claude prompt",
+     "claude",
+     R"({"hook_event_name":"UserPromptSubmit","prompt":"hi","session_id":"s"})",
      {{"working", "", ""}}},
-    {"claude tool", "claude", R"({"hook_event_name":"PreToolUse","tool_name":"Bash","tool_input":{}})",
+    {"claude tool",
+     "claude",
+     R"({"hook_event_name":"PreToolUse","tool_name":"Bash","tool_input":{}})",
      {{"toolRunning", "Bash", ""}}},
-    {"claude after tool", "claude", R"({"hook_event_name":"PostToolUse","tool_name":"Bash"})", {{"working", "", ""}}},
-    {"claude permission", "claude", R"({"hook_event_name":"PermissionRequest","tool_name":"Bash"})",
+    {"claude after tool",
+     "claude",
+     R"({"hook_event_name":"PostToolUse","tool_name":"Bash"})",
+     {{"working", "", ""}}},
+    {"claude permission",
+     "claude",
+     R"({"hook_event_name":"PermissionRequest","tool_name":"Bash"})",
      {{"waitingForPermission", "Bash", "Allow Bash?"}}},
-    {"claude permission notice", "claude",
+    {"claude permission notice",
+     "claude",
      R"({"hook_event_name":"Notification","notification_type":"permission_prompt","message":"Claude needs your permission to use Bash"})",
      {{"waitingForPermission", "", "Claude needs your permission to use Bash"}}},
-    {"claude idle", "claude",
+    {"claude idle",
+     "claude",
      R"({"hook_event_name":"Notification","notification_type":"idle_prompt","message":"Claude is waiting for your input"})",
      {{"waiting", "", "Claude is waiting for your input"}}},
-    {"claude other notice", "claude", R"({"hook_event_name":"Notification","notification_type":"auth_success"})",
-     std::nullopt},
-    {"claude stop", "claude", R"({"hook_event_name":"Stop","last_assistant_message":"All done."})",
+    {"claude other notice", "claude",
+     R"({"hook_event_name":"Notification","notification_type":"auth_success"})", std::nullopt},
+    {"claude stop",
+     "claude",
+     R"({"hook_event_name":"Stop","last_assistant_message":"All done."})",
      {{"done", "", "All done."}}},
-    {"claude failure", "claude", R"({"hook_event_name":"StopFailure","error":"overloaded"})", {{"error", "", "overloaded"}}},
-    {"claude session end", "claude", R"({"hook_event_name":"SessionEnd","reason":"exit"})", {{"clear", "", ""}}},
+    {"claude failure",
+     "claude",
+     R"({"hook_event_name":"StopFailure","error":"overloaded"})",
+     {{"error", "", "overloaded"}}},
+    {"claude session end",
+     "claude",
+     R"({"hook_event_name":"SessionEnd","reason":"exit"})",
+     {{"clear", "", ""}}},
     {"claude session start", "claude", R"({"hook_event_name":"SessionStart"})", std::nullopt},
-    {"codex notify", "codex", R"({"type":"agent-turn-complete","last-assistant-message":"Ran ls."})",
+    {"codex notify",
+     "codex",
+     R"({"type":"agent-turn-complete","last-assistant-message":"Ran ls."})",
      {{"done", "", "Ran ls."}}},
-    {"codex tool", "codex", R"({"hook_event_name":"PreToolUse","tool_name":"shell"})", {{"toolRunning", "shell", ""}}},
-    {"gemini prompt", "gemini", R"({"hook_event_name":"BeforeAgent","prompt":"hi"})", {{"working", "", ""}}},
-    {"gemini tool", "gemini", R"({"hook_event_name":"BeforeTool","tool_name":"run_shell_command"})",
+    {"codex tool",
+     "codex",
+     R"({"hook_event_name":"PreToolUse","tool_name":"shell"})",
+     {{"toolRunning", "shell", ""}}},
+    {"gemini prompt",
+     "gemini",
+     R"({"hook_event_name":"BeforeAgent","prompt":"hi"})",
+     {{"working", "", ""}}},
+    {"gemini tool",
+     "gemini",
+     R"({"hook_event_name":"BeforeTool","tool_name":"run_shell_command"})",
      {{"toolRunning", "run_shell_command", ""}}},
-    {"gemini permission", "gemini",
+    {"gemini permission",
+     "gemini",
      R"({"hook_event_name":"Notification","notification_type":"ToolPermission","message":"Allow run_shell_command?"})",
      {{"waitingForPermission", "", "Allow run_shell_command?"}}},
-    {"gemini answer", "gemini", R"({"hook_event_name":"AfterAgent","prompt_response":"Hello"})", {{"done", "", "Hello"}}},
+    {"gemini answer",
+     "gemini",
+     R"({"hook_event_name":"AfterAgent","prompt_response":"Hello"})",
+     {{"done", "", "Hello"}}},
     // Bad input: at most nothing.
     {"not json", "claude", "hello there", std::nullopt},
     {"json but no object", "claude", "[1,2,3]", std::nullopt},
     {"no event", "claude", R"({"session_id":"s"})", std::nullopt},
     {"unknown event", "gemini", R"({"hook_event_name":"BeforeModel"})", std::nullopt},
     {"event not a string", "claude", R"({"hook_event_name":7})", std::nullopt},
-    {"tool name not a string", "claude", R"({"hook_event_name":"PreToolUse","tool_name":{"x":1}})",
+    {"tool name not a string",
+     "claude",
+     R"({"hook_event_name":"PreToolUse","tool_name":{"x":1}})",
      {{"toolRunning", "", ""}}},
     {"unknown agent", "aider", R"({"hook_event_name":"Stop"})", std::nullopt},
 };
@@ -107,7 +143,11 @@ TEST(SignalLine, RefusesWhatIsNoSignal) {
 }
 
 AgentSignal signal_for(std::string terminal, std::string state) {
-    return AgentSignal{.terminal = std::move(terminal), .state = std::move(state), .tool = {}, .message = {}, .agent = {}};
+    return AgentSignal{.terminal = std::move(terminal),
+                       .state = std::move(state),
+                       .tool = {},
+                       .message = {},
+                       .agent = {}};
 }
 
 TEST(SignalGate, PassesTheFirstAndKeepsOnlyTheLatestOfAFlood) {
@@ -117,7 +157,9 @@ TEST(SignalGate, PassesTheFirstAndKeepsOnlyTheLatestOfAFlood) {
     // Another tab has a lane of its own.
     EXPECT_TRUE(gate.offer(signal_for("b", "working"), start).has_value());
     for (int i = 0; i < 10'000; ++i) {
-        EXPECT_FALSE(gate.offer(signal_for("a", i % 2 == 0 ? "toolRunning" : "working"), start + 1ms).has_value());
+        EXPECT_FALSE(
+            gate.offer(signal_for("a", i % 2 == 0 ? "toolRunning" : "working"), start + 1ms)
+                .has_value());
     }
     EXPECT_FALSE(gate.offer(signal_for("a", "done"), start + 2ms).has_value());
     ASSERT_EQ(gate.next_due(), start + SignalGate::kInterval);

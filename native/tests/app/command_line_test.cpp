@@ -25,19 +25,31 @@ TEST(ParseCommandLine, ReadsEachOptionAndRefusesWhatItDoesNotKnow) {
         {"help wins over the version", {"--version", "--help"}, {.action = LaunchAction::help}},
         {"--automation starts a driven instance", {"--automation"}, {.automation = true}},
         {"--new-tab alone opens a tab in the home folder", {"--new-tab"}, {.new_tab = true}},
-        {"--cwd takes the next argument", {"--new-tab", "--cwd", "/tmp"},
+        {"--cwd takes the next argument",
+         {"--new-tab", "--cwd", "/tmp"},
          {.new_tab = true, .cwd = "/tmp"}},
         {"--cwd=DIR is the same", {"--cwd=src", "--new-tab"}, {.new_tab = true, .cwd = "src"}},
         {"a directory that looks like an option is still the directory",
-         {"--new-tab", "--cwd", "--odd"}, {.new_tab = true, .cwd = "--odd"}},
+         {"--new-tab", "--cwd", "--odd"},
+         {.new_tab = true, .cwd = "--odd"}},
         {"an unknown option is refused", {"--bogus"}, {}, "unknown option \"--bogus\""},
         {"an unknown short option is refused", {"-x"}, {}, "unknown option \"-x\""},
-        {"an unknown option is refused even beside help", {"--help", "--bogus"}, {},
+        {"an unknown option is refused even beside help",
+         {"--help", "--bogus"},
+         {},
          "unknown option \"--bogus\""},
         {"a stray argument is refused", {"folder"}, {}, "unexpected argument \"folder\""},
-        {"--cwd at the end lacks its directory", {"--new-tab", "--cwd"}, {}, "--cwd needs a directory"},
-        {"an empty --cwd= lacks its directory", {"--new-tab", "--cwd="}, {}, "--cwd needs a directory"},
-        {"--cwd without --new-tab has nothing to say where", {"--cwd", "/tmp"}, {},
+        {"--cwd at the end lacks its directory",
+         {"--new-tab", "--cwd"},
+         {},
+         "--cwd needs a directory"},
+        {"an empty --cwd= lacks its directory",
+         {"--new-tab", "--cwd="},
+         {},
+         "--cwd needs a directory"},
+        {"--cwd without --new-tab has nothing to say where",
+         {"--cwd", "/tmp"},
+         {},
          "--cwd says where a new tab starts"},
     };
     for (const auto& c : cases) {
@@ -59,7 +71,8 @@ TEST(ParseCommandLine, ReadsEachOptionAndRefusesWhatItDoesNotKnow) {
 TEST(UsageText, NamesEveryOptionTheParserKnows) {
     const std::string usage = usage_text();
     EXPECT_TRUE(usage.starts_with("Usage: pimlet"));
-    for (const char* option : {"--new-tab", "--cwd DIR", "--automation", "--help", "--version", "PIMLET_DEBUG"}) {
+    for (const char* option :
+         {"--new-tab", "--cwd DIR", "--automation", "--help", "--version", "PIMLET_DEBUG"}) {
         EXPECT_NE(usage.find(option), std::string::npos) << option;
     }
 }

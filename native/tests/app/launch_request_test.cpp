@@ -1,10 +1,9 @@
 #include "app/launch_request.h"
 
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <fstream>
-
-#include <gtest/gtest.h>
 
 #include "scoped_fixtures.h"
 
@@ -14,7 +13,9 @@ namespace {
 TEST(LaunchRequest, ComesThroughItsOwnLineUnchanged) {
     const LaunchRequest requests[] = {
         {},
-        {.new_tab = true, .cwd = "/tmp", .activation_token = "gnome-shell/Pimlet/1234-0-host_TIME42"},
+        {.new_tab = true,
+         .cwd = "/tmp",
+         .activation_token = "gnome-shell/Pimlet/1234-0-host_TIME42"},
         {.new_tab = true, .cwd = "/home/ada/a \"quoted\"\nname", .activation_token = ""},
     };
     for (const auto& request : requests) {

@@ -1,6 +1,7 @@
 #include "app/signal_command.h"
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -8,8 +9,6 @@
 
 #include <cstring>
 #include <thread>
-
-#include <gtest/gtest.h>
 
 #include "app/agent_signal.h"
 #include "main/support/unique_fd.h"
@@ -25,7 +24,8 @@ UniqueFd listen_at(const std::filesystem::path& path, int backlog = 4) {
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
     std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
-    EXPECT_EQ(::bind(listener.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    EXPECT_EQ(::bind(listener.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address),
+              0);
     EXPECT_EQ(::listen(listener.get(), backlog), 0);
     return listener;
 }
@@ -61,9 +61,9 @@ struct Pipe {
 SignalOutcome run(std::vector<std::string_view> arguments, const std::filesystem::path& socket,
                   int input_fd = -1, std::optional<std::string> terminal = kTerminal) {
     return run_signal_command(arguments, SignalEnvironment{.terminal_id = std::move(terminal),
-                                                            .signal_socket = socket.string(),
-                                                            .default_socket = "/nonexistent/socket",
-                                                            .input_fd = input_fd});
+                                                           .signal_socket = socket.string(),
+                                                           .default_socket = "/nonexistent/socket",
+                                                           .input_fd = input_fd});
 }
 
 TEST(SignalCommand, SendsAScriptsStateToItsTab) {
@@ -73,7 +73,8 @@ TEST(SignalCommand, SendsAScriptsStateToItsTab) {
     std::string heard;
     {
         auto app = answer_once(listener.get(), &heard);
-        const auto outcome = run({"toolRunning", "--tool", "make", "--message", "building"}, socket);
+        const auto outcome =
+            run({"toolRunning", "--tool", "make", "--message", "building"}, socket);
         EXPECT_EQ(outcome.diagnosis, "");
         EXPECT_EQ(outcome.output, "");
     }
@@ -92,8 +93,10 @@ TEST(SignalCommand, ReadsHookInputFromStandardInputOrTheLastArgument) {
     {
         std::string heard;
         Pipe input;
-        const std::string hook = R"({"hook_event_name":"BeforeTool","tool_name":"run_shell_command"})";
-        ASSERT_EQ(::write(input.write_end.get(), hook.data(), hook.size()), static_cast<ssize_t>(hook.size()));
+        const std::string hook =
+            R"({"hook_event_name":"BeforeTool","tool_name":"run_shell_command"})";
+        ASSERT_EQ(::write(input.write_end.get(), hook.data(), hook.size()),
+                  static_cast<ssize_t>(hook.size()));
         input.write_end.reset();
         {
             auto app = answer_once(listener.get(), &heard);
@@ -109,7 +112,9 @@ TEST(SignalCommand, ReadsHookInputFromStandardInputOrTheLastArgument) {
         {
             auto app = answer_once(listener.get(), &heard);
             const auto outcome =
-                run({"--agent", "codex", R"({"type":"agent-turn-complete","last-assistant-message":"Done."})"}, socket);
+                run({"--agent", "codex",
+                     R"({"type":"agent-turn-complete","last-assistant-message":"Done."})"},
+                    socket);
             EXPECT_EQ(outcome.diagnosis, "");
             EXPECT_EQ(outcome.output, "");
         }
@@ -124,7 +129,8 @@ TEST(SignalCommand, ReadsHookInputFromStandardInputOrTheLastArgument) {
         const char* json = R"({"type":"agent-turn-complete"})";
         {
             auto app = answer_once(listener.get(), &heard);
-            const auto outcome = run({"--agent", "codex", "--then", "notify-send", "Codex", json}, socket);
+            const auto outcome =
+                run({"--agent", "codex", "--then", "notify-send", "Codex", json}, socket);
             EXPECT_EQ(outcome.diagnosis, "");
             EXPECT_EQ(outcome.then, (std::vector<std::string>{"notify-send", "Codex", json}));
         }
@@ -138,14 +144,19 @@ TEST(SignalCommand, GivesUpQuietlyWhenNothingCanBeSignalled) {
     // An app that takes the connection and never answers, and no app at all.
     UniqueFd silent = listen_at(socket);
     const auto unanswered = run({"done"}, socket);
-    EXPECT_NE(unanswered.diagnosis.find("did not answer"), std::string::npos) << unanswered.diagnosis;
+    EXPECT_NE(unanswered.diagnosis.find("did not answer"), std::string::npos)
+        << unanswered.diagnosis;
     const auto no_app = run({"done"}, directory.path() / "gone.socket");
     EXPECT_NE(no_app.diagnosis.find("connect"), std::string::npos) << no_app.diagnosis;
 
     const auto outside = run({"done"}, socket, -1, std::nullopt);
     EXPECT_NE(outside.diagnosis.find("PIMLET_TERMINAL_ID"), std::string::npos);
-    for (const auto& bad : std::vector<std::vector<std::string_view>>{
-             {}, {"sleeping"}, {"done", "--colour"}, {"--agent", "aider"}, {"--agent", "claude", "not json"}}) {
+    for (const auto& bad :
+         std::vector<std::vector<std::string_view>>{{},
+                                                    {"sleeping"},
+                                                    {"done", "--colour"},
+                                                    {"--agent", "aider"},
+                                                    {"--agent", "claude", "not json"}}) {
         const auto outcome = run(bad, socket);
         EXPECT_FALSE(outcome.diagnosis.empty()) << (bad.empty() ? "" : bad[0]);
         EXPECT_EQ(outcome.output, "");

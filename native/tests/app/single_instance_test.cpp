@@ -1,6 +1,7 @@
 #include "app/single_instance.h"
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <spawn.h>
 #include <sys/file.h>
@@ -11,11 +12,8 @@
 #include <unistd.h>
 
 #include <csignal>
-
 #include <cstring>
 #include <thread>
-
-#include <gtest/gtest.h>
 
 #include "scoped_fixtures.h"
 
@@ -74,7 +72,8 @@ TEST(InstanceDirectory, MakesAPrivateFolderInTheSharedTmpAndRefusesOneOthersCoul
     struct stat status {};
     ASSERT_EQ(::lstat(mine.c_str(), &status), 0);
     EXPECT_EQ(status.st_mode & 0777, 0700u);
-    EXPECT_TRUE(instance_directory(nullptr, me, tmp.path()).has_value()) << "an existing private folder is reused";
+    EXPECT_TRUE(instance_directory(nullptr, me, tmp.path()).has_value())
+        << "an existing private folder is reused";
 
     // Another user could put a socket of theirs here, or read ours.
     ::chmod(mine.c_str(), 0755);

@@ -4,8 +4,8 @@
 #include <condition_variable>
 #include <functional>
 #include <mutex>
-#include <optional>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -88,7 +88,8 @@ class RecordingSink : public EventSink {
         std::lock_guard guard(mutex_);
         events_.push_back({std::string(event), payload, std::nullopt});
     }
-    void emit_to_page(uint64_t page, std::string_view event, const nlohmann::json& payload) override {
+    void emit_to_page(uint64_t page, std::string_view event,
+                      const nlohmann::json& payload) override {
         std::lock_guard guard(mutex_);
         events_.push_back({std::string(event), payload, page});
     }

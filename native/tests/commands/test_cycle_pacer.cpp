@@ -1,8 +1,8 @@
-#include "main/commands/cycle_pacer.h"
-
 #include <gtest/gtest.h>
 
 #include <vector>
+
+#include "main/commands/cycle_pacer.h"
 
 namespace pimlet {
 namespace {
@@ -24,16 +24,23 @@ TEST(CyclePacer, RunsSmallOutputAtOnceAndPacesFloods) {
         {"a flood waits out the cycle", {{0, 65536}}, 3, 16},
         {"a flood's next cycle is not held once the cycle is over", {{0, 65536}}, 20, 20},
         {"exactly the flood threshold counts as a flood", {{0, CyclePacer::kFloodBytes}}, 1, 16},
-        {"small pieces without pause are paced after the burst", {{0, 10}, {1, 10}, {2, 10}, {3, 10}}, 4, 16},
+        {"small pieces without pause are paced after the burst",
+         {{0, 10}, {1, 10}, {2, 10}, {3, 10}},
+         4,
+         16},
         {"a burst below the limit still goes at once", {{0, 10}, {1, 10}, {2, 10}}, 4, 4},
-        {"a new cycle window starts the count again", {{0, 10}, {1, 10}, {2, 10}, {3, 10}, {20, 10}}, 21, 21},
+        {"a new cycle window starts the count again",
+         {{0, 10}, {1, 10}, {2, 10}, {3, 10}, {20, 10}},
+         21,
+         21},
     };
     for (const PacerCase& row : cases) {
         SCOPED_TRACE(row.name);
         const auto start = CyclePacer::Clock::time_point{} + std::chrono::hours(1);
         CyclePacer pacer;
         for (const auto& [at, bytes] : row.cycles) pacer.ran(start + milliseconds(at), bytes);
-        EXPECT_EQ(pacer.next_cycle(start + milliseconds(row.now_ms)), start + milliseconds(row.expected_next_ms));
+        EXPECT_EQ(pacer.next_cycle(start + milliseconds(row.now_ms)),
+                  start + milliseconds(row.expected_next_ms));
     }
 }
 

@@ -4,8 +4,8 @@
 #include <sys/wait.h>
 
 #include <filesystem>
-#include <map>
 #include <fstream>
+#include <map>
 #include <stdexcept>
 
 #include "commands/command_test_support.h"
@@ -60,7 +60,6 @@ class DispatcherTest : public ::testing::Test {
     size_t terminal_count() {
         return state.with_ptys([](PtyManager& ptys) { return ptys.size(); }).value_or(0);
     }
-
 
     ShellHome setup;
     AppState state;
@@ -220,9 +219,9 @@ TEST_F(DispatcherTest, SetDockBadgeHandsTheCountToTheBadgeAndAnswersNull) {
 TEST_F(DispatcherTest, ShowNotificationHandsTheNoticeOnWithItsTextMadePlain) {
     const std::string tab = "9b2f6a4e-2c1d-4e8b-9a7f-3d5c6b7a8e9f";
     auto result = call("show_notification", {{"window", "overflow"},
-                                              {"tab", tab},
-                                              {"title", "build\n<b>box</b>"},
-                                              {"body", "Continue? [y/N] \x1b]9;<i>x</i>\x07"}});
+                                             {"tab", tab},
+                                             {"title", "build\n<b>box</b>"},
+                                             {"body", "Continue? [y/N] \x1b]9;<i>x</i>\x07"}});
     ASSERT_TRUE(result.has_value()) << result.error();
     EXPECT_EQ(*result, ordered_json(nullptr));
     const auto shown = notifier.shown();
@@ -271,7 +270,8 @@ TEST_F(DispatcherTest, NotificationCommandsRefuseBadArgumentsBeforeTheNotifierSe
          "invalid args `window` for command `show_notification`: expected a window label"},
         {"withdraw_notification", json::object(),
          "missing required key `tab` for command `withdraw_notification`"},
-        {"withdraw_notification", {{"tab", "x/y"}},
+        {"withdraw_notification",
+         {{"tab", "x/y"}},
          "invalid args `tab` for command `withdraw_notification`: expected a tab id"},
     };
     for (const auto& c : cases) {
@@ -286,8 +286,9 @@ TEST_F(DispatcherTest, NotificationCommandsRefuseBadArgumentsBeforeTheNotifierSe
 TEST_F(DispatcherTest, NotificationCommandsAnswerTheNotifiersRefusalAsTheirError) {
     notifier.refuse_with("desktop notifications need a session bus, and there is none");
     for (const auto& [command, args] :
-         {std::pair<std::string, json>{"show_notification",
-                                       {{"window", "main"}, {"tab", "t1"}, {"title", "T"}, {"body", ""}}},
+         {std::pair<std::string, json>{
+              "show_notification",
+              {{"window", "main"}, {"tab", "t1"}, {"title", "T"}, {"body", ""}}},
           std::pair<std::string, json>{"withdraw_notification", {{"tab", "t1"}}}}) {
         auto result = call(command, args);
         ASSERT_FALSE(result.has_value()) << command;
@@ -383,13 +384,14 @@ TEST_F(DispatcherTest, KillProcessRefusesEveryPidThatTheScanDidNotFindUnderATerm
     const auto shell = state.with_ptys([](PtyManager& ptys) { return ptys.child_pids(); });
     ASSERT_TRUE(shell.has_value());
 
-    const uint32_t refused[] = {static_cast<uint32_t>(outsider), 0u, 1u,
-                                static_cast<uint32_t>(getpid()), shell->front().second,
-                                4294967295u};
+    const uint32_t refused[] = {
+        static_cast<uint32_t>(outsider), 0u,         1u, static_cast<uint32_t>(getpid()),
+        shell->front().second,           4294967295u};
     for (uint32_t pid : refused) {
         auto result = call("kill_process", {{"pid", pid}, {"force", true}});
         ASSERT_FALSE(result.has_value()) << pid;
-        EXPECT_EQ(result.error(), "kill_process accepts only processes started from a terminal of this app")
+        EXPECT_EQ(result.error(),
+                  "kill_process accepts only processes started from a terminal of this app")
             << pid;
     }
     EXPECT_EQ(::kill(outsider, 0), 0) << "the outsider was stopped";
@@ -398,7 +400,8 @@ TEST_F(DispatcherTest, KillProcessRefusesEveryPidThatTheScanDidNotFindUnderATerm
     ASSERT_TRUE(call("close_terminal", {{"id", id}}).has_value());
     auto late = call("kill_process", {{"pid", found["pid"]}, {"force", true}});
     ASSERT_FALSE(late.has_value());
-    EXPECT_EQ(late.error(), "kill_process accepts only processes started from a terminal of this app");
+    EXPECT_EQ(late.error(),
+              "kill_process accepts only processes started from a terminal of this app");
 
     ::kill(outsider, SIGKILL);
     waitpid(outsider, nullptr, 0);
@@ -564,9 +567,10 @@ TEST(WorktreeCommands, AnswerTheirRecordsWithKeysInOrder) {
 
     auto status = dispatcher.dispatch("worktree_status", {{"path", path}});
     ASSERT_TRUE(status.has_value()) << status.error();
-    EXPECT_EQ(status->dump(),
-              R"({"branch":"pimlet/w","base":"main","ahead":0,"behind":0,"files":[)"
-              R"({"path":"notes.txt","status":"untracked","added":2,"removed":0,"binary":false}]})");
+    EXPECT_EQ(
+        status->dump(),
+        R"({"branch":"pimlet/w","base":"main","ahead":0,"behind":0,"files":[)"
+        R"({"path":"notes.txt","status":"untracked","added":2,"removed":0,"binary":false}]})");
     auto diff = dispatcher.dispatch("worktree_diff", {{"path", path}, {"file", "notes.txt"}});
     ASSERT_TRUE(diff.has_value()) << diff.error();
     EXPECT_EQ(diff->at("truncated"), false);

@@ -87,7 +87,8 @@ TEST_F(OutputPumpTest, CountsTheRawBytesEachEventCarries) {
     pump.start();
     write(id, "printf 'raw-\\377-%s\\n' end\n");
     EXPECT_TRUE(keep_trying(
-        [] {}, [&] { return sink.output_of(id).find("raw-\xef\xbf\xbd-end\r\n") != std::string::npos; }));
+        [] {},
+        [&] { return sink.output_of(id).find("raw-\xef\xbf\xbd-end\r\n") != std::string::npos; }));
     pump.stop();
     size_t raw = 0;
     size_t text = 0;
@@ -203,7 +204,11 @@ TEST_F(OutputPumpTest, ACharacterSplitAcrossTwoCyclesArrivesWhole) {
     std::string id = create();
     write(id, "printf '\\xe2\\x82'; sleep 0.3; printf '\\xac%s\\n' $((1+1))\n");
     ASSERT_TRUE(keep_trying([&] { pump.run_cycle(); },
-                            [&] { return sink.output_of(id).find("\xE2\x82\xAC" "2") != std::string::npos; }))
+                            [&] {
+                                return sink.output_of(id).find(
+                                           "\xE2\x82\xAC"
+                                           "2") != std::string::npos;
+                            }))
         << sink.output_of(id);
     EXPECT_EQ(count_of(sink.output_of(id), kReplacement), 0u);
 }
@@ -212,9 +217,12 @@ TEST_F(OutputPumpTest, AFloodOfMultiByteCharactersArrivesWithoutOneReplacement) 
     std::string id = create();
     pump.start();
     // One large write, which the terminal hands over in pieces cut wherever they fall.
-    write(id, "python3 -c 'import sys; sys.stdout.buffer.write((\"\\u00e4\\u20ac\\u6f22\\U0001f600-\\n\" * 50000).encode())'; "
-              "echo FLOOD_$((1+1))\n");
-    EXPECT_TRUE(keep_trying([] {}, [&] { return sink.output_of(id).find("FLOOD_2") != std::string::npos; }));
+    write(id,
+          "python3 -c 'import sys; "
+          "sys.stdout.buffer.write((\"\\u00e4\\u20ac\\u6f22\\U0001f600-\\n\" * 50000).encode())'; "
+          "echo FLOOD_$((1+1))\n");
+    EXPECT_TRUE(keep_trying(
+        [] {}, [&] { return sink.output_of(id).find("FLOOD_2") != std::string::npos; }));
     pump.stop();
     const std::string output = sink.output_of(id);
     EXPECT_EQ(count_of(output, kReplacement), 0u);
@@ -244,18 +252,22 @@ TEST_F(OutputPumpTest, ATerminalsEventsGoToThePageThatOwnsItAndAnUnclaimedOnesTo
     std::string owned = create();
     std::string unclaimed = create();
     std::string outside = create();
-    ASSERT_TRUE(state.with_registry([&](TerminalRegistry& registry) {
-        const auto now = TerminalOwnership::Clock::now();
-        registry.owners.created(owned, kPage, now);
-        registry.owners.created(unclaimed, kPage + 1, now);
-        (void)registry.owners.page_gone(kPage + 1, now);
-    }).has_value());
+    ASSERT_TRUE(state
+                    .with_registry([&](TerminalRegistry& registry) {
+                        const auto now = TerminalOwnership::Clock::now();
+                        registry.owners.created(owned, kPage, now);
+                        registry.owners.created(unclaimed, kPage + 1, now);
+                        (void)registry.owners.page_gone(kPage + 1, now);
+                    })
+                    .has_value());
     for (const auto& id : {owned, unclaimed, outside}) write(id, "echo out-$((1+1)); exit\n");
-    ASSERT_TRUE(keep_trying([&] { pump.run_cycle(); }, [&] {
-        size_t exits = 0;
-        for (const auto& event : sink.events()) exits += event.name == "pty-exit";
-        return exits == 3;
-    }));
+    ASSERT_TRUE(keep_trying([&] { pump.run_cycle(); },
+                            [&] {
+                                size_t exits = 0;
+                                for (const auto& event : sink.events())
+                                    exits += event.name == "pty-exit";
+                                return exits == 3;
+                            }));
     for (const auto& [id, page] : {std::pair{owned, std::optional<uint64_t>(kPage)},
                                    std::pair{unclaimed, std::optional<uint64_t>()},
                                    std::pair{outside, std::optional<uint64_t>()}}) {
@@ -284,8 +296,9 @@ TEST_F(OutputPumpTest, AnExceptionInsideTheLockLeavesTheOutputAndTheExitStillCom
     auto failed = state.with_ptys([](PtyManager&) -> int { throw std::runtime_error("boom"); });
     ASSERT_FALSE(failed.has_value());
     EXPECT_EQ(failed.error(), "internal error: boom");
-    ASSERT_TRUE(keep_trying([&] { pump.run_cycle(); },
-                            [&] { return !events_of(id).empty() && events_of(id).back().name == "pty-exit"; }));
+    ASSERT_TRUE(keep_trying(
+        [&] { pump.run_cycle(); },
+        [&] { return !events_of(id).empty() && events_of(id).back().name == "pty-exit"; }));
     EXPECT_NE(sink.output_of(id).find("before-2"), std::string::npos);
 }
 

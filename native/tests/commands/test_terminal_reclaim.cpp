@@ -70,7 +70,8 @@ class ReclaimTest : public ::testing::Test {
     }
     pid_t shell_of(const std::string& id) {
         auto roots = state.with_ptys([](PtyManager& ptys) { return ptys.child_pids(); });
-        for (const auto& [terminal, pid] : roots.value_or(std::vector<std::pair<std::string, uint32_t>>{})) {
+        for (const auto& [terminal, pid] :
+             roots.value_or(std::vector<std::pair<std::string, uint32_t>>{})) {
             if (terminal == id) return static_cast<pid_t>(pid);
         }
         return -1;
@@ -106,9 +107,9 @@ TEST_F(ReclaimTest, AReloadedPageKeepsTheTerminalsItResizesAndTheRestAreClosed) 
     std::vector<std::string> all = {kept, dropped, other_window};
     std::sort(all.begin(), all.end());
     EXPECT_EQ(listed(), all);
-    ASSERT_TRUE(dispatcher
-                    .dispatch("resize_terminal", {{"id", kept}, {"cols", 100}, {"rows", 30}}, 3)
-                    .has_value());
+    ASSERT_TRUE(
+        dispatcher.dispatch("resize_terminal", {{"id", kept}, {"cols", 100}, {"rows", 30}}, 3)
+            .has_value());
 
     EXPECT_EQ(close_unclaimed_terminals(state, Clock::now() + 5s), 0u);
     EXPECT_EQ(close_unclaimed_terminals(state, Clock::now() + 10s), 1u);
@@ -139,9 +140,8 @@ TEST_F(ReclaimTest, TheCloserEndsUnclaimedTerminalsOnItsOwnThread) {
     dispatcher.page_gone(1);
     // Makes the claim window pass at once.
     ASSERT_TRUE(state
-                    .with_registry([](TerminalRegistry& registry) {
-                        registry.owners = TerminalOwnership(0s);
-                    })
+                    .with_registry(
+                        [](TerminalRegistry& registry) { registry.owners = TerminalOwnership(0s); })
                     .has_value());
     // The records went with the swap; put the terminal back as left by its page.
     ASSERT_TRUE(state

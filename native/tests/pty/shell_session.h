@@ -16,7 +16,7 @@ namespace pimlet::testing {
 // A real shell on a real terminal, typed into one command line at a time, with every byte it
 // printed kept in order. The shell runs from a temporary HOME holding the start-up files given.
 class ShellSession {
-public:
+  public:
     static constexpr std::string_view kInputBegins = "\x1b]133;B\x07";
 
     using Pairs = std::vector<std::pair<std::string, std::string>>;
@@ -84,7 +84,7 @@ public:
         return found;
     }
 
-private:
+  private:
     TempDir home_;
     ScopedEnv home_env_;
     ScopedEnv shell_env_;

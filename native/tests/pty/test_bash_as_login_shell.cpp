@@ -31,9 +31,9 @@ using Files = std::vector<std::pair<std::string, std::string>>;
 
 constexpr std::string_view kPrompt = "[ready] ";
 
-// Ends the user's .bashrc of every case. `dump_state` writes everything a program or the user can see of the
-// shell's settings, less what changes by itself (process ids, clocks, random numbers) and the
-// prompt variables our marks go into.
+// Ends the user's .bashrc of every case. `dump_state` writes everything a program or the user can
+// see of the shell's settings, less what changes by itself (process ids, clocks, random numbers)
+// and the prompt variables our marks go into.
 constexpr std::string_view kDumpState = R"SH(
 PS1='[ready] '
 dump_state() {

@@ -102,7 +102,8 @@ TEST(QuittingWithLiveShells, HangsUpEveryShellAtOnceAndLetsEachFinishWithinTheSe
                 elapsed);
     EXPECT_LT(elapsed, 1.5);
     for (pid_t pid : pids) {
-        EXPECT_TRUE(std::filesystem::exists(setup.home.path() / ("finished-" + std::to_string(pid))))
+        EXPECT_TRUE(
+            std::filesystem::exists(setup.home.path() / ("finished-" + std::to_string(pid))))
             << "shell " << pid << " was killed before its hang-up handler finished";
         EXPECT_FALSE(testing::process_exists(pid)) << "shell " << pid << " was not reaped";
     }

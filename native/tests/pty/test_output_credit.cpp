@@ -38,7 +38,7 @@ size_t collect_until_quiet(PtyManager& ptys, const std::string& id) {
 }
 
 class OutputCredit : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         auto created = ptys.create_in(80, 24, std::nullopt);
         ASSERT_TRUE(created.has_value()) << created.error();
@@ -58,7 +58,8 @@ protected:
 // high mark, holding the program back on the full terminal instead of queueing without end.
 TEST_F(OutputCredit, AFloodNobodyAcknowledgesStopsAtTheHighMark) {
     EXPECT_GE(flooded, Terminal::kCreditHighMark);
-    EXPECT_LT(flooded, Terminal::kCreditHighMark + 2 * Terminal::kReadsPerWakeUp * Terminal::kReadSize);
+    EXPECT_LT(flooded,
+              Terminal::kCreditHighMark + 2 * Terminal::kReadsPerWakeUp * Terminal::kReadSize);
     EXPECT_EQ(collect_for(ptys, id, 300ms), 0u) << "the terminal was read past the high mark";
 }
 
@@ -77,7 +78,8 @@ TEST_F(OutputCredit, ReleasingTheCreditResumesAHeldTerminal) {
     // More acknowledged than was ever counted (a page acknowledging after a release) is no error
     // and does not lend the terminal extra credit.
     ASSERT_TRUE(ptys.acknowledge_output(id, 100 * Terminal::kCreditHighMark).has_value());
-    EXPECT_LT(collect_until_quiet(ptys, id), Terminal::kCreditHighMark + 2 * Terminal::kReadsPerWakeUp * Terminal::kReadSize);
+    EXPECT_LT(collect_until_quiet(ptys, id),
+              Terminal::kCreditHighMark + 2 * Terminal::kReadsPerWakeUp * Terminal::kReadSize);
 }
 
 TEST_F(OutputCredit, AcknowledgingAnUnknownTerminalFails) {

@@ -1,6 +1,6 @@
 #include <fcntl.h>
-#include <signal.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <fstream>
 #include <regex>
@@ -43,10 +43,11 @@ TEST(PtyManager, StartsALoginShellWithTheTerminalVariablesAt80By24) {
     ShellHome setup;
     PtyManager ptys;
     auto id = create(ptys);
-    std::string out = run_in_terminal(
-        ptys, id,
-        "shopt -q login_shell && echo LOGIN; echo \"V=$TERM,$COLORTERM,$LANG,$TERM_PROGRAM,$TERM_PROGRAM_VERSION\"; "
-        "echo SIZE=$(stty size); echo ARG0=$0");
+    std::string out =
+        run_in_terminal(ptys, id,
+                        "shopt -q login_shell && echo LOGIN; echo "
+                        "\"V=$TERM,$COLORTERM,$LANG,$TERM_PROGRAM,$TERM_PROGRAM_VERSION\"; "
+                        "echo SIZE=$(stty size); echo ARG0=$0");
     EXPECT_NE(out.find("LOGIN\r\n"), std::string::npos) << out;
     // LANG is en_US.UTF-8 where that locale exists, else C.UTF-8.
     std::string language =
@@ -65,14 +66,16 @@ TEST(PtyManager, TellsEachShellItsTerminalAndWhereSignalsGo) {
     testing::ScopedEnv outer_tab("PIMLET_TERMINAL_ID", "outer-tab");
     PtyManager ptys;
     auto unset = create(ptys);
-    EXPECT_NE(run_in_terminal(ptys, unset, "echo \"T=$PIMLET_TERMINAL_ID,S=${PIMLET_SIGNAL_SOCKET-unset}\"")
+    EXPECT_NE(run_in_terminal(ptys, unset,
+                              "echo \"T=$PIMLET_TERMINAL_ID,S=${PIMLET_SIGNAL_SOCKET-unset}\"")
                   .find("T=" + unset + ",S=unset"),
               std::string::npos);
     ptys.set_signal_socket("/run/user/1000/app.socket");
     auto first = create(ptys);
     auto second = create(ptys);
     for (const auto& id : {first, second}) {
-        const std::string out = run_in_terminal(ptys, id, "echo \"T=$PIMLET_TERMINAL_ID,S=$PIMLET_SIGNAL_SOCKET\"");
+        const std::string out =
+            run_in_terminal(ptys, id, "echo \"T=$PIMLET_TERMINAL_ID,S=$PIMLET_SIGNAL_SOCKET\"");
         EXPECT_NE(out.find("T=" + id + ",S=/run/user/1000/app.socket"), std::string::npos) << out;
     }
 }
@@ -113,7 +116,8 @@ TEST(PtyManager, StartsInTheRequestedDirectoryOrElseAtHome) {
         auto id = create(ptys, c.cwd);
         std::string out = run_in_terminal(ptys, id, "echo \"PWD=[$(pwd)]\"");
         EXPECT_NE(out.find("PWD=[" + c.expected + "]"), std::string::npos)
-            << (c.cwd ? *c.cwd : "(none)") << "\n" << out;
+            << (c.cwd ? *c.cwd : "(none)") << "\n"
+            << out;
         ptys.close(id);
     }
 }
@@ -122,8 +126,8 @@ TEST(PtyManager, TheShellLeadsItsOwnSessionOnTheTerminal) {
     ShellHome setup;
     PtyManager ptys;
     auto id = create(ptys);
-    std::string out = run_in_terminal(
-        ptys, id, "echo \"SID=$(ps -o sid= -p $$ | tr -d ' ') PID=$$ TTY=$(tty)\"");
+    std::string out =
+        run_in_terminal(ptys, id, "echo \"SID=$(ps -o sid= -p $$ | tr -d ' ') PID=$$ TTY=$(tty)\"");
     std::smatch match;
     ASSERT_TRUE(std::regex_search(out, match, std::regex("SID=(\\d+) PID=(\\d+) TTY=(\\S+)")))
         << out;
@@ -140,10 +144,10 @@ TEST(PtyManager, PassesNoDescriptorAndNoIgnoredSignalToTheShell) {
     signal(SIGINT, SIG_IGN);
     PtyManager ptys;
     auto id = create(ptys);
-    std::string out = run_in_terminal(
-        ptys, id,
-        "[ -e /proc/$$/fd/" + std::to_string(leaky) +
-            " ] && echo FD=LEAKED || echo FD=CLEAN; grep SigIgn /proc/self/status");
+    std::string out =
+        run_in_terminal(ptys, id,
+                        "[ -e /proc/$$/fd/" + std::to_string(leaky) +
+                            " ] && echo FD=LEAKED || echo FD=CLEAN; grep SigIgn /proc/self/status");
     EXPECT_NE(out.find("FD=CLEAN"), std::string::npos) << out;
     EXPECT_NE(out.find("SigIgn:\t0000000000000000"), std::string::npos) << out;
     signal(SIGPIPE, SIG_DFL);
@@ -304,10 +308,9 @@ TEST(PtyManager, WritesToAShellThatIsNotReadingReturnAtOnceAndArriveInOrder) {
     // The shell sleeps while far more than the terminal's input buffer is written to it; then
     // it reads everything and checks that every numbered line came, in order.
     const int lines = 50000;
-    ASSERT_TRUE(ptys.write(id,
-                           "stty -icanon -echo; sleep 1; head -n " + std::to_string(lines) +
-                               " | awk 'NR!=$1+1{bad=1} END{print (bad?\"DISORDER\":\"ORDER\") "
-                               "\"_\" NR}'\n")
+    ASSERT_TRUE(ptys.write(id, "stty -icanon -echo; sleep 1; head -n " + std::to_string(lines) +
+                                   " | awk 'NR!=$1+1{bad=1} END{print (bad?\"DISORDER\":\"ORDER\") "
+                                   "\"_\" NR}'\n")
                     .has_value());
     std::string input;
     for (int i = 0; i < lines; ++i) input += std::to_string(i) + "\n";
@@ -325,13 +328,15 @@ TEST(PtyManager, AFloodingProgramIsHeldBackWithoutLosingAByte) {
     auto id = create(ptys);
     read_until(ptys, id, "never", 300ms);
     const int count = 2000000;  // about 15 MB, several times the output queue
-    ASSERT_TRUE(ptys.write(id, "stty -echo; seq 1 " + std::to_string(count) + "; echo END_$((6*7))\n")
-                    .has_value());
+    ASSERT_TRUE(
+        ptys.write(id, "stty -echo; seq 1 " + std::to_string(count) + "; echo END_$((6*7))\n")
+            .has_value());
     // Nobody collects for a while: the queue must stop growing at its bound.
     std::this_thread::sleep_for(1500ms);
     std::string all;
     for (auto& record : ptys.read_all()) all += record.bytes;
-    EXPECT_LE(all.size(), Terminal::kCreditHighMark + Terminal::kReadsPerWakeUp * Terminal::kReadSize);
+    EXPECT_LE(all.size(),
+              Terminal::kCreditHighMark + Terminal::kReadsPerWakeUp * Terminal::kReadSize);
     // Collected and acknowledged as the page does, the rest follows.
     ASSERT_TRUE(ptys.acknowledge_output(id, all.size()).has_value());
     auto deadline = std::chrono::steady_clock::now() + 60s;

@@ -1,11 +1,10 @@
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <linux/kcmp.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <sys/syscall.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <filesystem>
 #include <map>
@@ -50,8 +49,13 @@ TEST(ShellDescriptors, ANewShellHoldsNoDescriptorOfTheApp) {
     ASSERT_EQ(::pipe(pipe_ends), 0);
     int sockets[2];
     ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, sockets), 0);
-    const int leaky[] = {::open("/dev/null", O_RDONLY), ::open("/etc/hostname", O_RDONLY),
-                         pipe_ends[0], pipe_ends[1], sockets[0], sockets[1], eventfd(0, 0),
+    const int leaky[] = {::open("/dev/null", O_RDONLY),
+                         ::open("/etc/hostname", O_RDONLY),
+                         pipe_ends[0],
+                         pipe_ends[1],
+                         sockets[0],
+                         sockets[1],
+                         eventfd(0, 0),
                          ::open(".", O_RDONLY | O_DIRECTORY)};
     for (int fd : leaky) ASSERT_GE(fd, 3);
     // The comparison itself works here: a descriptor is its own open file, its dup too.

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
-
 #include <nlohmann/json.hpp>
 
 #include "pty/shell_integration.h"
@@ -85,7 +84,10 @@ TEST(ShellIntegrationLaunch, PointsEachShellAtItsFilesAndHandsOnTheUsersOwnValue
          {"ENV=/u/env.sh", "PROMPT_COMMAND=history -a"},
          {"--posix", "-l"},
          {"ENV=/d/pimlet.bash", "PIMLET_USER_ENV=/u/env.sh", "PROMPT_COMMAND=history -a"}},
-        {IntegratedShell::zsh, {"ZDOTDIR=/u/zsh"}, {"-l"}, {"PIMLET_USER_ZDOTDIR=/u/zsh", "ZDOTDIR=/d"}},
+        {IntegratedShell::zsh,
+         {"ZDOTDIR=/u/zsh"},
+         {"-l"},
+         {"PIMLET_USER_ZDOTDIR=/u/zsh", "ZDOTDIR=/d"}},
         {IntegratedShell::zsh, {}, {"-l"}, {"ZDOTDIR=/d"}},
         // fish's own default follows ours when the user has none.
         {IntegratedShell::fish, {}, {"-l"}, {"XDG_DATA_DIRS=/d:/usr/local/share:/usr/share"}},
@@ -120,10 +122,13 @@ TEST(ShellIntegrationLaunch, ProgramsRunFromThePromptSeeTheUsersOwnVariables) {
         testing::TempDir user_dir;
         ShellSession started(c.shell, {}, {{c.name, user_dir.str()}});
         ASSERT_TRUE(started.wait_for_prompt()) << c.shell << started.bytes();
-        ASSERT_TRUE(started.run(std::string("printenv ") + c.name + "; printenv | grep PIMLET_ | grep -Evc '^PIMLET_(TERMINAL_ID|SIGNAL_SOCKET)='"))
+        ASSERT_TRUE(started.run(
+            std::string("printenv ") + c.name +
+            "; printenv | grep PIMLET_ | grep -Evc '^PIMLET_(TERMINAL_ID|SIGNAL_SOCKET)='"))
             << started.bytes();
         EXPECT_NE(started.bytes().find(user_dir.str() + "\r\n0\r\n"), std::string::npos)
-            << c.shell << "\n" << started.bytes();
+            << c.shell << "\n"
+            << started.bytes();
     }
 }
 
@@ -160,7 +165,8 @@ const std::vector<Theme>& themes() {
          "multiline-rprompt",
          {{".zshrc",
            "setopt nounset\n"
-           "__theme() { PROMPT=\"%n [theme %?] %~\"$'\\n'\"%# \"; RPROMPT='%~'; touch ~/hook-ran; }\n"
+           "__theme() { PROMPT=\"%n [theme %?] %~\"$'\\n'\"%# \"; RPROMPT='%~'; touch ~/hook-ran; "
+           "}\n"
            "autoload -Uz add-zsh-hook\nadd-zsh-hook precmd __theme\n"}},
          "[theme ",
          "hook-ran"},
@@ -184,7 +190,8 @@ struct Mark {
 // The OSC 133 and OSC 7 sequences in the order printed.
 std::vector<Mark> marks_in(const std::string& bytes) {
     std::vector<Mark> marks;
-    for (size_t at = bytes.find("\x1b]"); at != std::string::npos; at = bytes.find("\x1b]", at + 1)) {
+    for (size_t at = bytes.find("\x1b]"); at != std::string::npos;
+         at = bytes.find("\x1b]", at + 1)) {
         size_t end = bytes.find('\x07', at);
         if (end == std::string::npos) break;
         std::string body = bytes.substr(at + 2, end - at - 2);
@@ -259,7 +266,8 @@ TEST_P(ThemedShell, MarksEveryPromptAndCommandInOrder) {
 
     // The prompt's own text sits between A and B, and a command's output between C and D.
     std::vector<Mark> marks = marks_in(bytes);
-    auto first_a = std::find_if(marks.begin(), marks.end(), [](const Mark& m) { return m.kind == "A"; });
+    auto first_a =
+        std::find_if(marks.begin(), marks.end(), [](const Mark& m) { return m.kind == "A"; });
     ASSERT_NE(first_a, marks.end());
     size_t theme_at = bytes.find(theme.prompt_text, first_a->at);
     ASSERT_NE(theme_at, std::string::npos) << bytes;
@@ -278,10 +286,13 @@ TEST_P(ThemedShell, MarksEveryPromptAndCommandInOrder) {
     EXPECT_EQ(around_output.back(), "D;0");
 
     // After `cd /tmp` ended, /tmp is reported before the next prompt begins.
-    auto cd_end = std::find_if(marks.rbegin(), marks.rend(), [](const Mark& m) { return m.kind == "D;0"; });
+    auto cd_end =
+        std::find_if(marks.rbegin(), marks.rend(), [](const Mark& m) { return m.kind == "D;0"; });
     ASSERT_NE(cd_end, marks.rend());
-    auto reported = std::find_if(cd_end.base(), marks.end(), [](const Mark& m) { return m.kind == "7;/tmp"; });
-    auto next_prompt = std::find_if(cd_end.base(), marks.end(), [](const Mark& m) { return m.kind == "A"; });
+    auto reported =
+        std::find_if(cd_end.base(), marks.end(), [](const Mark& m) { return m.kind == "7;/tmp"; });
+    auto next_prompt =
+        std::find_if(cd_end.base(), marks.end(), [](const Mark& m) { return m.kind == "A"; });
     ASSERT_NE(reported, marks.end()) << bytes;
     EXPECT_LT(reported->at, next_prompt->at);
 

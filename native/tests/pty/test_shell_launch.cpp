@@ -63,7 +63,7 @@ TEST(ChooseWorkingDirectory, ExpandsTildeAndFallsBackToHome) {
         {"/srv/missing", "/home/ada", "/home/ada"},
         {"", "/home/ada", "/home/ada"},
         {std::nullopt, "/home/ada", "/home/ada"},
-        {"~x", std::nullopt, "~x"},          // no HOME: the text is used as it is
+        {"~x", std::nullopt, "~x"},                // no HOME: the text is used as it is
         {std::nullopt, std::nullopt, "/var/ada"},  // no HOME: the account's home
     };
     for (const auto& c : cases) {
@@ -84,10 +84,9 @@ TEST(ShellEnvironment, SetsTheTerminalVariablesLastReplacesInheritedOnesAndLeave
                                   "JSC_useGenerationalGC=0", "JSC_useGenerationalGCX=1"},
                                  facts);
     const std::vector<std::string> expected = {
-        "PATH=/bin",          "TERMINAL=keep",     "JSC_useGenerationalGCX=1",
-        "SHELL=/usr/bin/fish", "TERM=xterm-256color",
-        "COLORTERM=truecolor", "LANG=en_US.UTF-8", "TERM_PROGRAM=pimlet",
-        "TERM_PROGRAM_VERSION=" PIMLET_VERSION,
+        "PATH=/bin",           "TERMINAL=keep",       "JSC_useGenerationalGCX=1",
+        "SHELL=/usr/bin/fish", "TERM=xterm-256color", "COLORTERM=truecolor",
+        "LANG=en_US.UTF-8",    "TERM_PROGRAM=pimlet", "TERM_PROGRAM_VERSION=" PIMLET_VERSION,
     };
     EXPECT_EQ(env, expected);
 

@@ -1,17 +1,16 @@
-#include "main/services/dock_badge.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 
+#include "main/services/dock_badge.h"
 #include "services/process_test_support.h"
 
 namespace pimlet {
 namespace {
 
+using testing::read_file;
 using testing::ScopedEnv;
 using testing::TempDir;
-using testing::read_file;
 using testing::write_executable;
 
 TEST(DockBadgeAppleScript, ClearsTheBadgeForZeroAndShowsOtherCounts) {
@@ -26,14 +25,14 @@ TEST(DockBadgeAppleScript, ClearsTheBadgeForZeroAndShowsOtherCounts) {
 
 // A stand-in osascript first on PATH, recording each argument on a line of its own.
 class AppleScriptDockBadgeRun : public ::testing::Test {
-protected:
+  protected:
     TempDir bin;
     ScopedEnv path{"PATH", bin.path().string() + ":/usr/bin:/bin"};
 
     void install_osascript(const std::string& exit_code) {
-        write_executable(bin.path() / "osascript",
-                         "#!/bin/sh\nprintf '%s\\n' \"$@\" > '" +
-                             (bin.path() / "arguments").string() + "'\nexit " + exit_code + "\n");
+        write_executable(bin.path() / "osascript", "#!/bin/sh\nprintf '%s\\n' \"$@\" > '" +
+                                                       (bin.path() / "arguments").string() +
+                                                       "'\nexit " + exit_code + "\n");
     }
     std::string recorded_arguments() { return read_file(bin.path() / "arguments"); }
 };

@@ -1,7 +1,4 @@
-#include "main/services/file_metadata.h"
-
 #include <gtest/gtest.h>
-
 #include <limits.h>
 #include <stdlib.h>
 #include <sys/stat.h>
@@ -12,6 +9,7 @@
 #include <optional>
 #include <string>
 
+#include "main/services/file_metadata.h"
 #include "main/services/path_name.h"
 #include "services/process_test_support.h"
 
@@ -49,9 +47,10 @@ TEST(LastPathComponent, NamesTheLastNamedComponent) {
 
 TEST(FileExtension, IsTheTextAfterTheLastDotUnlessTheOnlyDotStartsTheName) {
     const std::pair<const char*, const char*> cases[] = {
-        {"Report.PDF", "PDF"}, {"archive.tar.gz", "gz"}, {".profile", ""},
-        {"Makefile", ""},      {".config.json", "json"}, {"trailing.", ""},
-        {"..hidden", "hidden"}, {"", ""},
+        {"Report.PDF", "PDF"},    {"archive.tar.gz", "gz"},
+        {".profile", ""},         {"Makefile", ""},
+        {".config.json", "json"}, {"trailing.", ""},
+        {"..hidden", "hidden"},   {"", ""},
     };
     for (const auto& [name, extension] : cases) {
         EXPECT_EQ(file_extension(name), extension) << name;
@@ -76,8 +75,12 @@ TEST(StatFile, DescribesRealFilesByNameSizeAndLowerCasedExtension) {
         {"archive.tar.gz", "", "archive.tar.gz", "gz"},
         {".profile", "export A=1\n", ".profile", ""},
         {"Makefile", "all:\n", "Makefile", ""},
-        {"\xC3\x9C" "BER.\xC3\x84\xC3\x96", "x",
-         "\xC3\x9C" "BER.\xC3\x84\xC3\x96", "\xC3\xA4\xC3\xB6"},
+        {"\xC3\x9C"
+         "BER.\xC3\x84\xC3\x96",
+         "x",
+         "\xC3\x9C"
+         "BER.\xC3\x84\xC3\x96",
+         "\xC3\xA4\xC3\xB6"},
         {"bad\xFF.txt", "x", "file", "txt"},
         {"name.\xFF", "x", "file", ""},
     };

@@ -43,7 +43,8 @@ TEST(RootsWithChildren, KeepsAShellWithAChildAndOneThatCannotBeReadAndDropsAChil
     gone.end();
     const auto self = static_cast<uint32_t>(getpid());
 
-    TerminalRoots kept = roots_with_children({{"busy", self}, {"idle", child.pid()}, {"gone", gone_pid}});
+    TerminalRoots kept =
+        roots_with_children({{"busy", self}, {"idle", child.pid()}, {"gone", gone_pid}});
 
     EXPECT_EQ(kept, (TerminalRoots{{"busy", self}, {"gone", gone_pid}}));
 }

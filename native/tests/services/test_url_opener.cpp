@@ -4,8 +4,8 @@
 #include <chrono>
 #include <thread>
 
-#include "main/services/url_opener.h"
 #include "main/services/folder_opener.h"
+#include "main/services/url_opener.h"
 #include "main/support/proc_stat.h"
 #include "process_test_support.h"
 
@@ -148,10 +148,15 @@ TEST(OpenUrl, AnswersAtOnceWhileTheOpenerRunsDetachedAndLeavesNoZombie) {
         bin.path() / "xdg-open",
         "#!/bin/sh\n"
         "printf '%s\\n' \"$(ps -o sid= -p $$ | tr -d ' ')\" \"$(readlink /proc/$$/fd/0)\""
-        " \"$(readlink /proc/$$/fd/1)\" \"$(readlink /proc/$$/fd/2)\" > '" + facts.string() + ".tmp'\n"
-        "mv '" + facts.string() + ".tmp' '" + facts.string() + "'\n"
-        "sleep 2\n"
-        "touch '" + finished.string() + "'\n");
+        " \"$(readlink /proc/$$/fd/1)\" \"$(readlink /proc/$$/fd/2)\" > '" +
+            facts.string() +
+            ".tmp'\n"
+            "mv '" +
+            facts.string() + ".tmp' '" + facts.string() +
+            "'\n"
+            "sleep 2\n"
+            "touch '" +
+            finished.string() + "'\n");
     ScopedEnv path("PATH", bin.path().string() + ":/usr/bin:/bin");
 
     auto result = open_url("https://example.com/slow");
@@ -207,8 +212,7 @@ TEST_F(OpenUrlWithStandInXdgOpen, OpensAnExistingFolderByItsResolvedPathAndRefus
         EXPECT_EQ(result.error(), path + " is not a folder");
     }
     ASSERT_TRUE(open_folder((home.path() / "a b" / "c" / "..").string()).has_value());
-    const std::string expected =
-        std::filesystem::canonical(home.path() / "a b").string() + "\n";
+    const std::string expected = std::filesystem::canonical(home.path() / "a b").string() + "\n";
     EXPECT_EQ(opened_once_it_holds(expected), expected);
 }
 

@@ -50,7 +50,8 @@ TEST(JudgeNavigation, ADevelopmentServerIsTheAppsOriginWhileInUse) {
               NavigationVerdict::allow);
     EXPECT_EQ(judge_navigation("http://localhost:5174/", "http://localhost:5173"),
               NavigationVerdict::open_externally);
-    EXPECT_EQ(judge_navigation("pimlet://app/", "http://localhost:5173"), NavigationVerdict::refuse);
+    EXPECT_EQ(judge_navigation("pimlet://app/", "http://localhost:5173"),
+              NavigationVerdict::refuse);
 }
 
 }  // namespace

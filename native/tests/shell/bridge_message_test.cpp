@@ -6,11 +6,13 @@ namespace pimlet::shell {
 namespace {
 
 TEST(ParseBridgeCall, AcceptsACommandWithOrWithoutArguments) {
-    auto call = parse_bridge_call(nlohmann::json::parse(R"({"cmd":"write_terminal","args":{"id":"a","data":"x"}})"));
+    auto call = parse_bridge_call(
+        nlohmann::json::parse(R"({"cmd":"write_terminal","args":{"id":"a","data":"x"}})"));
     ASSERT_TRUE(call);
     EXPECT_EQ(call->cmd, "write_terminal");
     EXPECT_EQ(call->args["data"], "x");
-    for (const char* text : {R"({"cmd":"scan_processes"})", R"({"cmd":"scan_processes","args":null})"}) {
+    for (const char* text :
+         {R"({"cmd":"scan_processes"})", R"({"cmd":"scan_processes","args":null})"}) {
         auto bare = parse_bridge_call(nlohmann::json::parse(text));
         ASSERT_TRUE(bare) << text;
         EXPECT_TRUE(bare->args.is_object() && bare->args.empty()) << text;
@@ -18,8 +20,9 @@ TEST(ParseBridgeCall, AcceptsACommandWithOrWithoutArguments) {
 }
 
 TEST(ParseBridgeCall, RejectsMessagesThatAreNotCalls) {
-    for (const char* text : {"null", "42", R"("create_terminal")", "[]", R"({"args":{}})",
-                             R"({"cmd":7})", R"({"cmd":"x","args":[1]})", R"({"cmd":"x","args":"a"})"}) {
+    for (const char* text :
+         {"null", "42", R"("create_terminal")", "[]", R"({"args":{}})", R"({"cmd":7})",
+          R"({"cmd":"x","args":[1]})", R"({"cmd":"x","args":"a"})"}) {
         EXPECT_FALSE(parse_bridge_call(nlohmann::json::parse(text))) << text;
     }
 }
@@ -63,7 +66,8 @@ TEST(ParseWindowOptions, ErrorsNameTheKey) {
         auto options = parse_window_options(nlohmann::json::parse(text));
         ASSERT_FALSE(options) << text;
         EXPECT_NE(options.error().find(key), std::string::npos) << options.error();
-        EXPECT_NE(options.error().find("shell.window.create"), std::string::npos) << options.error();
+        EXPECT_NE(options.error().find("shell.window.create"), std::string::npos)
+            << options.error();
     }
 }
 
@@ -72,8 +76,10 @@ TEST(ResolvePageAddress, AcceptsOnlyPagesOfTheApp) {
     const std::vector<std::pair<std::string, std::optional<std::string>>> cases = {
         {"index.html?window=settings", "pimlet://app/index.html?window=settings"},
         {"/index.html?window=overflow", "pimlet://app/index.html?window=overflow"},
-        {"index.html?window=new-command&cmd=npm+run+dev", "pimlet://app/index.html?window=new-command&cmd=npm+run+dev"},
-        {"index.html?window=new-command&cmd=a:b", "pimlet://app/index.html?window=new-command&cmd=a:b"},
+        {"index.html?window=new-command&cmd=npm+run+dev",
+         "pimlet://app/index.html?window=new-command&cmd=npm+run+dev"},
+        {"index.html?window=new-command&cmd=a:b",
+         "pimlet://app/index.html?window=new-command&cmd=a:b"},
         {"https://example.com/", std::nullopt},
         {"//example.com/x", std::nullopt},
         {"javascript:alert(1)", std::nullopt},

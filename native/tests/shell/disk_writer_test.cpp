@@ -1,5 +1,7 @@
 #include "shell/disk_writer.h"
 
+#include <gtest/gtest.h>
+
 #include <condition_variable>
 #include <fstream>
 #include <mutex>
@@ -7,10 +9,8 @@
 #include <thread>
 #include <vector>
 
-#include <gtest/gtest.h>
-
-#include "shell/atomic_file.h"
 #include "scoped_fixtures.h"
+#include "shell/atomic_file.h"
 
 namespace pimlet::shell {
 namespace {
@@ -19,7 +19,7 @@ using namespace std::chrono_literals;
 
 // A write that waits until the test lets it go, as a write to a slow disk does.
 class SlowDisk {
-public:
+  public:
     void release() {
         {
             std::lock_guard guard(mutex_);
@@ -33,7 +33,7 @@ public:
         return {};
     }
 
-private:
+  private:
     std::mutex mutex_;
     std::condition_variable changed_;
     bool released_ = false;

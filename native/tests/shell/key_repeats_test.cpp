@@ -1,9 +1,9 @@
 #include "shell/key_repeats.h"
 
+#include <gtest/gtest.h>
+
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 namespace pimlet::shell {
 namespace {

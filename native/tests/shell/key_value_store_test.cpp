@@ -1,15 +1,14 @@
 #include "shell/key_value_store.h"
 
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <fstream>
 #include <sstream>
 
-#include <gtest/gtest.h>
-
+#include "scoped_fixtures.h"
 #include "shell/data_directory.h"
 #include "shell/store_registry.h"
-#include "scoped_fixtures.h"
 
 namespace pimlet::shell {
 namespace {
@@ -66,7 +65,8 @@ TEST(KeyValueStore, SavedFileIsPrivateAndNoTemporaryFileRemains) {
 }
 
 TEST(KeyValueStore, AFileThatDoesNotParseIsMovedAsideAndTheStoreStartsEmpty) {
-    const std::vector<std::string> broken = {"{\"tabs\": [", "[1, 2]", "", "\"text\"", "{} trailing"};
+    const std::vector<std::string> broken = {"{\"tabs\": [", "[1, 2]", "", "\"text\"",
+                                             "{} trailing"};
     for (const auto& contents : broken) {
         SCOPED_TRACE(contents);
         pimlet::testing::TempDir folder;
@@ -115,10 +115,18 @@ TEST(StoreRegistry, CreatesItsPrivateFolderOnFirstUse) {
 
 TEST(StoreRegistry, RefusesNamesThatAreNotPlainFileNames) {
     const std::vector<std::pair<std::string, bool>> cases = {
-        {"commands.json", true},    {"sessions.json", true}, {"my store", true},
-        {"", false},                {"../escape.json", false}, {"a/b.json", false},
-        {".window-state.json", false}, {".", false},          {"..", false},
-        {"back\\slash", false},     {std::string("nul\0x", 5), false}, {"tab\tname", false},
+        {"commands.json", true},
+        {"sessions.json", true},
+        {"my store", true},
+        {"", false},
+        {"../escape.json", false},
+        {"a/b.json", false},
+        {".window-state.json", false},
+        {".", false},
+        {"..", false},
+        {"back\\slash", false},
+        {std::string("nul\0x", 5), false},
+        {"tab\tname", false},
     };
     for (const auto& [name, valid] : cases) {
         EXPECT_EQ(StoreRegistry::is_valid_file_name(name), valid) << name;

@@ -1,13 +1,12 @@
 #include "shell/launcher_badge.h"
 
+#include <gtest/gtest.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <future>
-
-#include <gtest/gtest.h>
 
 #include "scoped_fixtures.h"
 
@@ -18,7 +17,7 @@ using namespace std::chrono_literals;
 
 // A session bus that takes connections and never answers them, as a wedged bus daemon does.
 class WedgedBus {
-public:
+  public:
     WedgedBus() {
         path_ = (folder_.path() / "bus").string();
         fd_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -31,7 +30,7 @@ public:
     ~WedgedBus() { ::close(fd_); }
     [[nodiscard]] std::string address() const { return "unix:path=" + path_; }
 
-private:
+  private:
     pimlet::testing::TempDir folder_;
     std::string path_;
     int fd_ = -1;

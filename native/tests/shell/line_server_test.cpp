@@ -1,5 +1,6 @@
 #include "shell/line_server.h"
 
+#include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -13,8 +14,6 @@
 #include <thread>
 #include <vector>
 
-#include <gtest/gtest.h>
-
 #include "scoped_fixtures.h"
 
 namespace pimlet::shell {
@@ -23,12 +22,14 @@ namespace {
 using namespace std::chrono_literals;
 
 class LineServerTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         path_ = dir_.path() / "test.socket";
         listener_.reset(::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
         const auto address = address_of(path_);
-        ASSERT_EQ(::bind(listener_.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+        ASSERT_EQ(
+            ::bind(listener_.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address),
+            0);
         ASSERT_EQ(::listen(listener_.get(), 8), 0);
     }
 
@@ -45,7 +46,9 @@ protected:
         return std::async(std::launch::async, [path = path_, bytes = std::move(bytes), end_stream] {
             UniqueFd fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
             const auto address = address_of(path);
-            if (::connect(fd.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) return std::string("<no connection>");
+            if (::connect(fd.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) !=
+                0)
+                return std::string("<no connection>");
             if (!bytes.empty()) (void)::send(fd.get(), bytes.data(), bytes.size(), MSG_NOSIGNAL);
             if (end_stream) ::shutdown(fd.get(), SHUT_WR);
             std::string received;
@@ -73,7 +76,8 @@ protected:
     UniqueFd idle_client() const {
         UniqueFd fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
         const auto address = address_of(path_);
-        EXPECT_EQ(::connect(fd.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+        EXPECT_EQ(::connect(fd.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address),
+                  0);
         return fd;
     }
 
@@ -152,7 +156,8 @@ TEST_F(LineServerTest, ServesSixteenClientsAtOnceAndTheNextWhenOneOfThemIsDone) 
     }
     auto waiting = client("{}\n");
     serve_for(300ms);
-    EXPECT_NE(waiting.wait_for(0ms), std::future_status::ready) << "answered beside sixteen idle clients";
+    EXPECT_NE(waiting.wait_for(0ms), std::future_status::ready)
+        << "answered beside sixteen idle clients";
     idle.pop_back();
     EXPECT_EQ(serve_until_done(waiting), "ok\n");
 }
@@ -160,7 +165,9 @@ TEST_F(LineServerTest, ServesSixteenClientsAtOnceAndTheNextWhenOneOfThemIsDone) 
 // The warnings about accepting in what the server wrote to stderr.
 int accept_warnings(const std::string& written) {
     int count = 0;
-    for (std::size_t at = written.find("cannot accept"); at != std::string::npos; at = written.find("cannot accept", at + 1)) ++count;
+    for (std::size_t at = written.find("cannot accept"); at != std::string::npos;
+         at = written.find("cannot accept", at + 1))
+        ++count;
     return count;
 }
 
@@ -188,7 +195,8 @@ TEST_F(LineServerTest, RestsWhileDescriptorsRunOutWarnsOnceAndThenServesTheClien
     std::vector<std::string> replies(clients.size());
     const auto deadline = std::chrono::steady_clock::now() + 5s;
     auto all_answered = [&] {
-        return std::ranges::all_of(replies, [](const std::string& reply) { return reply == "ok\n"; });
+        return std::ranges::all_of(replies,
+                                   [](const std::string& reply) { return reply == "ok\n"; });
     };
     while (!all_answered() && std::chrono::steady_clock::now() < deadline) {
         serve_for(5ms);

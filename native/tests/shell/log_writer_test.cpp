@@ -26,7 +26,8 @@ TEST(ForcedThrough, OnlyOurOwnDebugMessagesAndOnlyWhenAskedFor) {
     } cases[] = {
         {"our debug message, debug on", G_LOG_LEVEL_DEBUG, "pimlet", true, true},
         {"our debug message, debug off", G_LOG_LEVEL_DEBUG, "pimlet", false, false},
-        {"a library's debug message stays GLib's to filter", G_LOG_LEVEL_DEBUG, "GLib-GIO", true, false},
+        {"a library's debug message stays GLib's to filter", G_LOG_LEVEL_DEBUG, "GLib-GIO", true,
+         false},
         {"a message without a domain", G_LOG_LEVEL_DEBUG, nullptr, true, false},
         {"warnings pass GLib's filter anyway", G_LOG_LEVEL_WARNING, "pimlet", true, false},
         {"a domain that merely starts like ours", G_LOG_LEVEL_DEBUG, "pimlet-extra", true, false},

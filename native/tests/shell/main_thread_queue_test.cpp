@@ -1,10 +1,10 @@
 #include "shell/main_thread_queue.h"
 
+#include <gtest/gtest.h>
+
 #include <atomic>
 #include <thread>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 namespace pimlet::shell {
 namespace {
@@ -31,7 +31,8 @@ TEST(MainThreadQueue, KeepsEachThreadsOrderAndLosesNothing) {
         std::vector<std::jthread> threads;
         for (int t = 0; t < kThreads; ++t) {
             threads.emplace_back([&, t] {
-                for (int i = 0; i < kPosts; ++i) queue.post([&seen, t, i] { seen[t].push_back(i); });
+                for (int i = 0; i < kPosts; ++i)
+                    queue.post([&seen, t, i] { seen[t].push_back(i); });
             });
         }
         // Drains while the writers run, as the main loop would.

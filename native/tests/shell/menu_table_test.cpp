@@ -1,8 +1,8 @@
 #include "shell/menu_table.h"
 
-#include <set>
-
 #include <gtest/gtest.h>
+
+#include <set>
 
 namespace pimlet::shell {
 namespace {

@@ -1,3 +1,4 @@
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -8,10 +9,8 @@
 #include <sstream>
 #include <thread>
 
-#include <gtest/gtest.h>
-
-#include "shell/key_value_store.h"
 #include "scoped_fixtures.h"
+#include "shell/key_value_store.h"
 
 namespace pimlet::shell {
 namespace {
@@ -48,9 +47,9 @@ int value_in(const std::filesystem::path& file) {
 TEST(StoreWrites, AThousandWritesKilledAtRandomPointsLeaveTheOldOrTheNewValue) {
     // Memory-backed when the machine has it: the kills are about where in the save they land,
     // and a slow disk would only make each save, and the test, longer.
-    pimlet::testing::ScopedEnv temp(
-        "TMPDIR", std::filesystem::is_directory("/dev/shm") ? std::optional<std::string>("/dev/shm")
-                                                             : std::nullopt);
+    pimlet::testing::ScopedEnv temp("TMPDIR", std::filesystem::is_directory("/dev/shm")
+                                                  ? std::optional<std::string>("/dev/shm")
+                                                  : std::nullopt);
     pimlet::testing::TempDir folder;
     const auto file = folder.path() / "sessions.json";
     // Large enough that a kill often lands inside the write itself.
@@ -65,7 +64,8 @@ TEST(StoreWrites, AThousandWritesKilledAtRandomPointsLeaveTheOldOrTheNewValue) {
     auto timed_start = Clock::now();
     pid_t timed = start_saving(file, 0, padding);
     waitpid(timed, &status, 0);
-    const auto save_time = std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - timed_start);
+    const auto save_time =
+        std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - timed_start);
 
     std::mt19937 random(20261214);
     std::uniform_int_distribution<int64_t> delay(0, save_time.count() * 3 / 2);
@@ -103,11 +103,12 @@ TEST(StoreWrites, AThousandWritesKilledAtRandomPointsLeaveTheOldOrTheNewValue) {
     const size_t left_by_kills = leftovers();
     // The next start of the store clears what the killed saves left.
     (void)KeyValueStore::open(file, 0);
-    std::printf("[ figures  ] %d writes killed at random points within %.2f ms: old value kept %d, "
-                "new value written %d, unreadable %d; temporary files left by killed writers %zu, "
-                "after the next open %zu\n",
-                kWrites, static_cast<double>(save_time.count()) * 1.5 / 1000.0, old_kept,
-                new_written, unreadable, left_by_kills, leftovers());
+    std::printf(
+        "[ figures  ] %d writes killed at random points within %.2f ms: old value kept %d, "
+        "new value written %d, unreadable %d; temporary files left by killed writers %zu, "
+        "after the next open %zu\n",
+        kWrites, static_cast<double>(save_time.count()) * 1.5 / 1000.0, old_kept, new_written,
+        unreadable, left_by_kills, leftovers());
     EXPECT_EQ(unreadable, 0);
     EXPECT_EQ(leftovers(), 0u);
 }

@@ -1,8 +1,8 @@
 #include "shell/window_state.h"
 
-#include <fstream>
-
 #include <gtest/gtest.h>
+
+#include <fstream>
 
 #include "scoped_fixtures.h"
 
@@ -75,7 +75,8 @@ TEST(WindowGeometry, RecordsWithoutAUsableSizeAreDropped) {
 }
 
 TEST(WindowGeometry, APositionNeedsBothCoordinates) {
-    const auto geometry = geometry_from_json(nlohmann::json::parse(R"({"width":8,"height":6,"x":3})"));
+    const auto geometry =
+        geometry_from_json(nlohmann::json::parse(R"({"width":8,"height":6,"x":3})"));
     ASSERT_TRUE(geometry);
     EXPECT_FALSE(geometry->x);
     EXPECT_FALSE(to_json(*geometry).contains("x"));

@@ -1,14 +1,13 @@
-#include "main/support/subprocess.h"
-
-#include <gtest/gtest.h>
-
 #include <fcntl.h>
+#include <gtest/gtest.h>
 
 #include <cerrno>
 #include <filesystem>
 #include <set>
 #include <sstream>
 #include <string>
+
+#include "main/support/subprocess.h"
 
 namespace pimlet {
 namespace {

@@ -1,8 +1,8 @@
-#include "main/support/utf8.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
+
+#include "main/support/utf8.h"
 
 namespace pimlet {
 namespace {
@@ -28,7 +28,10 @@ TEST(DecodeUtf8Lossy, ReplacesEachMaximalInvalidSubpartWithOneReplacementCharact
         {"four-byte sequence is kept", "\xF0\x9F\x98\x80", "\xF0\x9F\x98\x80"},
         {"highest code point is kept", "\xF4\x8F\xBF\xBF", "\xF4\x8F\xBF\xBF"},
         {"noncharacter U+FFFF is kept", "\xEF\xBF\xBF", "\xEF\xBF\xBF"},
-        {"lone continuation byte", "a\x80" "b", "a" + replacements(1) + "b"},
+        {"lone continuation byte",
+         "a\x80"
+         "b",
+         "a" + replacements(1) + "b"},
         {"run of continuation bytes, one each", "\x80\xBF", replacements(2)},
         {"overlong two-byte C0 AF", "\xC0\xAF", replacements(2)},
         {"overlong C1 lead", "\xC1\xBF", replacements(2)},
@@ -43,7 +46,10 @@ TEST(DecodeUtf8Lossy, ReplacesEachMaximalInvalidSubpartWithOneReplacementCharact
         {"truncated two-byte at end", "ab\xC3", "ab" + replacements(1)},
         {"truncated three-byte at end", "\xE2\x82", replacements(1)},
         {"truncated four-byte at end", "\xF0\x9F\x98", replacements(1)},
-        {"truncated sequence before ascii", "\xE2\x82" "a", replacements(1) + "a"},
+        {"truncated sequence before ascii",
+         "\xE2\x82"
+         "a",
+         replacements(1) + "a"},
         {"truncated sequence before a line feed", "\xF0\x9F\n", replacements(1) + "\n"},
         {"truncated sequence before a new lead", "\xE2\x82\xE2\x82\xAC",
          replacements(1) + "\xE2\x82\xAC"},
@@ -70,10 +76,9 @@ TEST(IncompleteUtf8Suffix, HoldsBackExactlyTheStartOfACutCharacter) {
 
 TEST(IncompleteUtf8Suffix, HoldsNothingThatCanNeverBecomeACharacter) {
     const std::pair<const char*, size_t> cases[] = {
-        {"abc", 0},           {"\xc3", 1},         {"\xe2\x82", 2},   {"\xf0\x9f\x98", 3},
-        {"\x80", 0},          {"\xc0", 0},         {"\xff", 0},        {"\xe0\x80", 0},
-        {"\xed\xa0", 0},     {"\xf4\x90", 0},    {"\xf5", 0},        {"\xc3\xa4", 0},
-        {"\x82\xac\x80", 0},
+        {"abc", 0},  {"\xc3", 1},     {"\xe2\x82", 2},     {"\xf0\x9f\x98", 3}, {"\x80", 0},
+        {"\xc0", 0}, {"\xff", 0},     {"\xe0\x80", 0},     {"\xed\xa0", 0},     {"\xf4\x90", 0},
+        {"\xf5", 0}, {"\xc3\xa4", 0}, {"\x82\xac\x80", 0},
     };
     for (const auto& [bytes, held] : cases) EXPECT_EQ(incomplete_utf8_suffix(bytes), held) << bytes;
 }

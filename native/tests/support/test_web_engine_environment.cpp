@@ -1,9 +1,9 @@
-#include "main/support/web_engine_environment.h"
+#include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <string>
 
-#include <gtest/gtest.h>
+#include "main/support/web_engine_environment.h"
 
 namespace pimlet {
 namespace {

@@ -26,7 +26,7 @@ struct TerminalRegistry {
 // every registry operation leaves the registry whole when it throws, so there is nothing to
 // repair and no reason to refuse the calls after it.
 class AppState {
-public:
+  public:
     template <class F>
     using Result = std::expected<std::invoke_result_t<F, PtyManager&>, std::string>;
     template <class F>
@@ -55,7 +55,7 @@ public:
         }
     }
 
-private:
+  private:
     std::mutex mutex_;
     TerminalRegistry registry_;
 };

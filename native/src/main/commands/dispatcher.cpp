@@ -192,9 +192,8 @@ CommandResult get_terminal_input(const CommandContext& context, const Arguments&
     const TerminalInputSource& input = ***source;
     const bool reading =
         waits_for_input(input.modes.front_group, input.terminal_path, input.modes.canonical);
-    return ordered_json{{"reading", reading},
-                        {"echo", input.modes.echo},
-                        {"canonical", input.modes.canonical}};
+    return ordered_json{
+        {"reading", reading}, {"echo", input.modes.echo}, {"canonical", input.modes.canonical}};
 }
 
 CommandResult ack_output(const CommandContext& context, const Arguments& args) {
@@ -204,9 +203,9 @@ CommandResult ack_output(const CommandContext& context, const Arguments& args) {
 }
 
 CommandResult show_notification(const CommandContext& context, const Arguments& args) {
-    auto notice = make_desktop_notice("show_notification", args.string("window"),
-                                      args.string("tab"), args.string("title"),
-                                      args.string("body"));
+    auto notice =
+        make_desktop_notice("show_notification", args.string("window"), args.string("tab"),
+                            args.string("title"), args.string("body"));
     if (!notice) return std::unexpected(std::move(notice.error()));
     auto shown = context.notifier.show(*notice);
     if (!shown) return std::unexpected(std::move(shown.error()));
@@ -238,12 +237,12 @@ CommandResult worktree_status_command(const CommandContext&, const Arguments& ar
     if (!status) return std::unexpected(std::move(status.error()));
     ordered_json files = ordered_json::array();
     for (const ChangedFile& file : status->files) {
-        files.push_back({{"path", file.path},
-                         {"status", file.status},
-                         {"added", file.added ? ordered_json(*file.added) : ordered_json(nullptr)},
-                         {"removed",
-                          file.removed ? ordered_json(*file.removed) : ordered_json(nullptr)},
-                         {"binary", !file.added.has_value()}});
+        files.push_back(
+            {{"path", file.path},
+             {"status", file.status},
+             {"added", file.added ? ordered_json(*file.added) : ordered_json(nullptr)},
+             {"removed", file.removed ? ordered_json(*file.removed) : ordered_json(nullptr)},
+             {"binary", !file.added.has_value()}});
     }
     return ordered_json{{"branch", status->branch},
                         {"base", status->base},

@@ -108,9 +108,11 @@ std::size_t OutputPump::run_cycle() {
         }
         return ended;
     });
-    auto emit_for = [&](const std::string& id, std::string_view event, const nlohmann::json& payload) {
+    auto emit_for = [&](const std::string& id, std::string_view event,
+                        const nlohmann::json& payload) {
         auto page = pages.find(id);
-        emit(page == pages.end() ? std::nullopt : std::optional<PageId>(page->second), event, payload);
+        emit(page == pages.end() ? std::nullopt : std::optional<PageId>(page->second), event,
+             payload);
     };
 
     // What an ending shell printed after the collection joins that terminal's output of this
@@ -137,7 +139,8 @@ std::size_t OutputPump::run_cycle() {
     for (const ExitRecord& exit : *exits) {
         if (undelivered_remainders.contains(exit.id)) {
             std::string bytes = decodable(exit.id, exit.remaining_output, true);
-            if (!bytes.empty()) emit_for(exit.id, "pty-output", output_payload(exit.id, std::move(bytes)));
+            if (!bytes.empty())
+                emit_for(exit.id, "pty-output", output_payload(exit.id, std::move(bytes)));
         }
         carried_.erase(exit.id);
         emit_for(exit.id, "pty-exit", exit_payload(exit.id, exit.code));

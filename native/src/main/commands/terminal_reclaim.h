@@ -28,17 +28,15 @@ std::vector<std::string> release_page_terminals(AppState& state, PageId page);
 // Closes the terminals whose claim window has passed unclaimed. Their shells are hung up
 // together outside the lock, so the other terminals' commands do not wait for them. Answers how
 // many were closed.
-size_t close_unclaimed_terminals(AppState& state,
-                                 TerminalOwnership::Clock::time_point now =
-                                     TerminalOwnership::Clock::now());
+size_t close_unclaimed_terminals(
+    AppState& state, TerminalOwnership::Clock::time_point now = TerminalOwnership::Clock::now());
 
 // Runs close_unclaimed_terminals every `period` on its own thread, until stopped.
 class UnclaimedTerminalCloser {
   public:
     static constexpr std::chrono::milliseconds kPeriod{250};
 
-    explicit UnclaimedTerminalCloser(AppState& state,
-                                     std::chrono::milliseconds period = kPeriod);
+    explicit UnclaimedTerminalCloser(AppState& state, std::chrono::milliseconds period = kPeriod);
     ~UnclaimedTerminalCloser();
     UnclaimedTerminalCloser(const UnclaimedTerminalCloser&) = delete;
     UnclaimedTerminalCloser& operator=(const UnclaimedTerminalCloser&) = delete;

@@ -8,7 +8,7 @@ namespace pimlet {
 // Puts the count of tabs that need the user on the application's launcher icon.
 // Implementations swallow every failure: a badge is never worth an error.
 class DockBadge {
-public:
+  public:
     virtual ~DockBadge() = default;
     virtual void set_count(uint32_t count) = 0;
 };
@@ -21,7 +21,7 @@ namespace pimlet {
 [[nodiscard]] std::string dock_badge_apple_script(uint32_t count);
 
 class AppleScriptDockBadge final : public DockBadge {
-public:
+  public:
     void set_count(uint32_t count) override;
 };
 

@@ -8,7 +8,8 @@ namespace pimlet {
 
 bool descends_from_terminal(uint32_t pid, const TerminalRoots& roots) {
     auto is_root = [&](uint32_t candidate) {
-        return std::ranges::any_of(roots, [&](const auto& root) { return root.second == candidate; });
+        return std::ranges::any_of(roots,
+                                   [&](const auto& root) { return root.second == candidate; });
     };
     if (pid == 0 || is_root(pid)) return false;
     // A parent's pid need not be lower than its child's once pids wrap, so the walk is bounded

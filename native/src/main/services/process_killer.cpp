@@ -14,8 +14,10 @@ std::expected<void, std::string> kill_process(uint32_t pid, bool force) {
     if (pid == 0 || pid > static_cast<uint32_t>(std::numeric_limits<int32_t>::max())) {
         return std::unexpected(std::string(kKillProcessRefusal));
     }
-    auto run = run_program({"kill", force ? "-9" : "-15", std::to_string(pid)},
-                           RunOptions{.cwd = std::nullopt, .capture = false, .environment = {}, .time_limit = std::nullopt});
+    auto run = run_program(
+        {"kill", force ? "-9" : "-15", std::to_string(pid)},
+        RunOptions{
+            .cwd = std::nullopt, .capture = false, .environment = {}, .time_limit = std::nullopt});
     if (!run) return std::unexpected(os_error_text(run.error()));
     return {};
 }

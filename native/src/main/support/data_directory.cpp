@@ -34,9 +34,11 @@ std::string data_directory_from(const char* xdg_data_home, const char* home) {
 
 std::string application_data_directory() {
     const char* home = std::getenv("HOME");
-    if (home != nullptr && home[0] == '/') return data_directory_from(std::getenv("XDG_DATA_HOME"), home);
+    if (home != nullptr && home[0] == '/')
+        return data_directory_from(std::getenv("XDG_DATA_HOME"), home);
     std::string fallback = account_home();
-    return data_directory_from(std::getenv("XDG_DATA_HOME"), fallback.empty() ? nullptr : fallback.c_str());
+    return data_directory_from(std::getenv("XDG_DATA_HOME"),
+                               fallback.empty() ? nullptr : fallback.c_str());
 }
 
 }  // namespace pimlet

@@ -38,8 +38,8 @@ std::optional<ProcStat> parse_proc_stat(std::string_view text) {
     ProcStat stat;
     pid_t group = 0;
     // state, ppid, pgrp, session
-    if (!read_state(rest, stat.state) || !read_number(rest, stat.parent) || !read_number(rest, group) ||
-        !read_number(rest, stat.session)) {
+    if (!read_state(rest, stat.state) || !read_number(rest, stat.parent) ||
+        !read_number(rest, group) || !read_number(rest, stat.session)) {
         return std::nullopt;
     }
     return stat;

@@ -117,7 +117,7 @@ std::expected<std::string, int> find_program(const std::string& name) {
         if (null > 2) ::close(null);
     }
     // Ignored signals survive exec; handled ones fall back to their defaults by themselves.
-    struct sigaction default_action{};
+    struct sigaction default_action {};
     default_action.sa_handler = SIG_DFL;
     for (int sig = 1; sig < NSIG; ++sig) ::sigaction(sig, &default_action, nullptr);
     sigset_t none;
