@@ -10,7 +10,7 @@ import { execFileSync } from "node:child_process";
 import { mkdirSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { waitUntil } from "./harness.js";
-import { By, addTabs, artifactsDir, clickOn, count, openWorkspace, pane, textOf, typeCommand, waitForSelector } from "./ui.js";
+import { By, addTabs, artifactsDir, clickOn, count, openWorkspace, pane, seedTheme, textOf, typeCommand, waitForSelector, waitForTheme } from "./ui.js";
 
 function capture(world, windowTitle, name) {
   const ids = world.windowIds(windowTitle);
@@ -19,13 +19,6 @@ function capture(world, windowTitle, name) {
   const file = join(artifactsDir, name);
   execFileSync("import", ["-window", ids[ids.length - 1], file], { env: { ...process.env, DISPLAY: world.display } });
   return file;
-}
-
-function seedTheme(theme) {
-  return (world) => {
-    mkdirSync(world.dataDir, { recursive: true, mode: 0o700 });
-    writeFileSync(join(world.dataDir, "preferences.json"), JSON.stringify({ version: 1, theme }), { mode: 0o600 });
-  };
 }
 
 // Sizes of the empty state's text in every pane, and the heights of the chip rows.
@@ -43,13 +36,6 @@ function paneReadings(app) {
         transcriptHeight: Math.round(p.querySelector(".terminal-pane").getBoundingClientRect().height),
       };
     });`);
-}
-
-async function waitForTheme(app, theme) {
-  await waitUntil(
-    async () => (await app.driver.executeScript(`return document.documentElement.getAttribute("data-theme")`)) === theme,
-    `the ${theme} theme`,
-  );
 }
 
 for (const theme of ["dark", "light"]) {

@@ -64,6 +64,36 @@ export async function clickOn(app, selector) {
 export const byText = (tag, className, text) =>
   By.xpath(`//${tag}[contains(concat(' ', @class, ' '), ' ${className} ') and normalize-space(.)='${text}']`);
 
+/** Replaces a field's text by typing, and waits until the page has taken every key. */
+export async function typeInto(app, selector, text) {
+  const field = await app.driver.findElement(By.css(selector));
+  await field.click();
+  await app.driver.executeScript("document.querySelector(arguments[0]).select()", selector);
+  await field.sendKeys(text);
+  const value = () => app.driver.executeScript("return document.querySelector(arguments[0]).value", selector);
+  await waitUntil(async () => (await value()) === text, `${text} in ${selector}`, 10000);
+}
+
+/** Opens "New Tab in Worktree" from the menu and types the repository and name, short of Enter. */
+export async function fillWorktreeDialog(app, repo, name) {
+  await app.call("shell.events.emit", { event: "menu-event", payload: "new_worktree_tab" });
+  await waitForSelector(app, ".worktree-dialog");
+  await typeInto(app, ".worktree-repo", repo);
+  await typeInto(app, ".worktree-name", name);
+}
+
+/** The page shows this theme ("dark" or "light") on its root. */
+export async function waitForTheme(app, theme) {
+  const current = () => app.driver.executeScript(`return document.documentElement.getAttribute("data-theme")`);
+  await waitUntil(async () => (await current()) === theme, `the ${theme} theme`);
+}
+
+/** Shows the sidebar's Changes page, the active worktree tab's files and diffs. */
+export async function openChangesPage(app) {
+  await (await app.driver.findElement(byText("button", "sb-page-btn", "±Changes"))).click();
+  await waitForSelector(app, ".changes-page");
+}
+
 /** Attaches the tab named `source` to the pane's next prompt through its attach picker. */
 export async function attachTerminal(app, position, source) {
   await clickOn(app, `${pane(position)} .send-bar-attach`);
@@ -112,6 +142,14 @@ export async function pressInPage(app, ...keys) {
   actions.sendKeys(keys[keys.length - 1]);
   for (const modifier of modifiers.reverse()) actions.keyUp(modifier);
   await actions.perform();
+}
+
+/** A `prepare` that saves the theme preference, as the Settings window does, before the launch. */
+export function seedTheme(theme) {
+  return (world) => {
+    mkdirSync(world.dataDir, { recursive: true, mode: 0o700 });
+    writeFileSync(join(world.dataDir, "preferences.json"), JSON.stringify({ version: 1, theme }), { mode: 0o600 });
+  };
 }
 
 /**

@@ -6,7 +6,7 @@ import { execFileSync } from "node:child_process";
 import { existsSync, mkdirSync, readFileSync, writeFileSync } from "node:fs";
 import { basename, dirname, join } from "node:path";
 import { waitUntil } from "./harness.js";
-import { By, Key, byText, clickOn, count, openWorkspace, pane, saveScreenshot, textOf, typeCommand, waitForIdle, waitForSelector, waitForText, waitForWorkspace } from "./ui.js";
+import { By, Key, byText, clickOn, count, fillWorktreeDialog, openChangesPage, openWorkspace, seedTheme, pane, saveScreenshot, textOf, typeCommand, waitForIdle, waitForSelector, waitForText, waitForTheme, waitForWorkspace } from "./ui.js";
 
 function git(cwd, ...args) {
   return execFileSync("git", args, { cwd, encoding: "utf8" });
@@ -35,23 +35,10 @@ function worktreePath(repo, name) {
   return found;
 }
 
-/** Replaces a field's text by typing, and waits until the page has taken every key. */
-async function typeInto(app, selector, text) {
-  const field = await app.driver.findElement(By.css(selector));
-  await field.click();
-  await app.driver.executeScript("document.querySelector(arguments[0]).select()", selector);
-  await field.sendKeys(text);
-  const value = () => app.driver.executeScript("return document.querySelector(arguments[0]).value", selector);
-  await waitUntil(async () => (await value()) === text, `${text} in ${selector}`, 10000);
-}
-
 /** Opens "New Tab in Worktree" from the menu, types the repository and name, and waits for the tab. */
 async function openWorktreeTab(app, repo, name) {
   const panes = await count(app, ".grid-pane");
-  await app.call("shell.events.emit", { event: "menu-event", payload: "new_worktree_tab" });
-  await waitForSelector(app, ".worktree-dialog");
-  await typeInto(app, ".worktree-repo", repo);
-  await typeInto(app, ".worktree-name", name);
+  await fillWorktreeDialog(app, repo, name);
   await (await app.driver.findElement(By.css(".worktree-name"))).sendKeys(Key.ENTER);
   try {
     await waitUntil(async () => (await count(app, ".grid-pane")) > panes, `the tab of worktree ${name}`, 20000);
@@ -63,9 +50,17 @@ async function openWorktreeTab(app, repo, name) {
   }
 }
 
-async function openChangesPage(app) {
-  await (await app.driver.findElement(byText("button", "sb-page-btn", "±Changes"))).click();
-  await waitForSelector(app, ".changes-page");
+/** Picks a theme in the Settings window, as a user does, and waits for the main window to show it. */
+async function chooseTheme(app, label, theme) {
+  await clickOn(app, ".sidebar-settings-btn");
+  await app.waitForWindowCount(2);
+  await app.switchToLabel("settings");
+  await waitForSelector(app, ".settings-theme-option");
+  const option = By.xpath(`//button[contains(concat(' ', @class, ' '), ' settings-theme-option ') and contains(., '${label}')]`);
+  await (await app.driver.findElement(option)).click();
+  await app.driver.close();
+  await app.switchToLabel("main");
+  await waitForTheme(app, theme);
 }
 
 async function answerQuestion(app, confirm) {
@@ -78,7 +73,11 @@ async function answerQuestion(app, confirm) {
 
 test("two worktree tabs edit one file apart; the Changes page shows each diff; commit and merge land it", async (t) => {
   let repo;
-  const { world, app } = await openWorkspace(t, { prepare: (w) => (repo = makeRepository(w)) });
+  const prepare = (w) => {
+    repo = makeRepository(w);
+    seedTheme("dark")(w);
+  };
+  const { world, app } = await openWorkspace(t, { prepare });
   await openWorktreeTab(app, repo, "left");
   await openWorktreeTab(app, repo, "right");
   assert.equal(git(repo, "worktree", "list").trim().split("\n").length, 3);
@@ -105,10 +104,11 @@ test("two worktree tabs edit one file apart; the Changes page shows each diff; c
   await clickOn(app, ".changes-file");
   await waitForText(app, ".diff-view .diff-added", "RIGHT");
   assert.match(await textOf(app, ".diff-view .diff-removed"), /two/);
+  await waitForTheme(app, "dark");
   await saveScreenshot(app, "changes-view-dark.png");
-  await app.driver.executeScript("document.documentElement.dataset.theme = 'light'");
+  await chooseTheme(app, "Light", "light");
+  await waitForText(app, ".diff-view .diff-added", "RIGHT");
   await saveScreenshot(app, "changes-view-light.png");
-  await app.driver.executeScript("delete document.documentElement.dataset.theme");
 
   await (await app.driver.findElement(By.css(".tab-list .tab-item:nth-child(2)"))).click();
   await waitForText(app, ".changes-branch", "pimlet/left");
