@@ -17,7 +17,7 @@ DEB_PACKAGE = $(BUILD_DIR)/pimlet_$(VERSION)_$(DEB_ARCH).deb
 DESKTOP_ENTRY := native/desktop/com.tollen.pimlet.desktop
 METAINFO := native/desktop/com.tollen.pimlet.metainfo.xml
 
-.PHONY: all bootstrap native web run test test-native test-web test-metadata test-lint format test-e2e bench bench-native bench-web bench-host bench-workspace bench-idle bench-signal fuzz clean install uninstall package
+.PHONY: all bootstrap native web run test test-native test-web test-metadata test-lint format test-e2e bench bench-native bench-web bench-host bench-workspace bench-idle bench-signal bench-worktrees fuzz clean install uninstall package
 
 all: native
 
@@ -106,7 +106,11 @@ bench-idle: native $(E2E_DEPS)
 bench-signal: native $(E2E_DEPS)
 	@cd tests/e2e && node bench/signal.js
 
-bench: bench-native bench-web bench-host bench-workspace bench-idle bench-signal
+# Making a worktree tab in a repository of 10,000 files, and the Changes view of a 5,000-line diff.
+bench-worktrees: native $(E2E_DEPS)
+	@cd tests/e2e && node bench/worktrees.js
+
+bench: bench-native bench-web bench-host bench-workspace bench-idle bench-signal bench-worktrees
 
 # Coverage-guided fuzzing of the parsers and argument decoding (clang's libFuzzer).
 FUZZ_SECONDS ?= 60
