@@ -38,6 +38,21 @@ describe("Sidebar", () => {
     expect(button.disabled).toBe(true);
   });
 
+  it("turns to the Changes page of a worktree tab from its card's change count", async () => {
+    under = await openSidebar();
+    under.fixture.bridge.answer("worktree_status", () => ({ branch: "pimlet/left", base: "main", ahead: 1, behind: 0, files: [] }));
+    const second = (await under.manager.createTab("left"))!;
+    second.worktree = { path: "/w/left", branch: "pimlet/left", base: "main", repo: "/w/project" };
+    second.worktreeChanges = { files: 3, added: 120, removed: 14, ahead: 1 };
+    act(() => under.manager.notifyMeta(second.id));
+    await flush();
+    fireEvent.click(screen.getByTitle("Review the changes"));
+    await flush();
+    expect(under.manager.activeTabId).toBe(second.id);
+    expect(screen.getByRole("button", { name: /Changes/ }).className).toBe("sb-page-btn active");
+    expect(document.querySelector(".changes-branch")?.textContent).toContain("pimlet/left");
+  });
+
   it("opens the settings window from the footer", async () => {
     under = await openSidebar();
     expect(screen.getByAltText("Pimlet").getAttribute("src")).toBe("/pimlet-wordmark.svg");

@@ -8,6 +8,7 @@ import { LibraryPage } from "./library-page";
 import { PageSwitcher } from "./page-switcher";
 import { usePoliteStopMarks } from "./polite-stop-marks";
 import { SessionsPage } from "./sessions-page";
+import { ShowSidebarPage } from "./show-sidebar-page";
 import { SidebarFooter } from "./sidebar-footer";
 import type { SidebarPageId } from "./sidebar-pages";
 
@@ -26,9 +27,11 @@ export function Sidebar() {
       <PageSwitcher page={page} onChange={setPage} />
       <AttentionStrip />
       <div className="sb-content">
-        {page === "sessions" && <SessionsPage processes={processes} monitor={monitor} politeStops={politeStops} />}
-        {page === "library" && <LibraryPage />}
-        {page === "changes" && <ChangesPage />}
+        <ShowSidebarPage.Provider value={setPage}>
+          {page === "sessions" && <SessionsPage processes={processes} monitor={monitor} politeStops={politeStops} />}
+          {page === "library" && <LibraryPage />}
+          {page === "changes" && <ChangesPage />}
+        </ShowSidebarPage.Provider>
       </div>
       <SidebarFooter />
     </div>

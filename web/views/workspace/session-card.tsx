@@ -13,6 +13,7 @@ import { statusLabel } from "../shared/status-label";
 import { useThemeColor } from "../shared/theme-color";
 import { attentionColor } from "./attention-color";
 import { TabSwatch } from "./tab-swatch";
+import { useShowSidebarPage } from "../sidebar/show-sidebar-page";
 
 function AttentionMarker({ tab }: { tab: Tab }) {
   if (tab.state === "done") return <span className="session-card-done">✓</span>;
@@ -31,6 +32,7 @@ export function SessionCard({ tabId, canClose, onMove }: SessionCardProps) {
   const tab = useTabMeta(tabId);
   const active = useActiveTabId() === tabId;
   const manager = useTabManager();
+  const showPage = useShowSidebarPage();
   const adjust = useThemeColor();
   if (!tab) return null;
 
@@ -109,7 +111,24 @@ export function SessionCard({ tabId, canClose, onMove }: SessionCardProps) {
         ) : null}
       </div>
       {tab.worktreeChanges ? (
-        <div className="session-card-line session-card-changes">{worktreeSummaryLabel(tab.worktreeChanges)}</div>
+        <div className="session-card-line session-card-changes">
+          {showPage ? (
+            <button
+              type="button"
+              className="session-card-changes-link"
+              title="Review the changes"
+              onClick={(event) => {
+                event.stopPropagation();
+                manager.selectTab(tabId);
+                showPage("changes");
+              }}
+            >
+              {worktreeSummaryLabel(tab.worktreeChanges)}
+            </button>
+          ) : (
+            worktreeSummaryLabel(tab.worktreeChanges)
+          )}
+        </div>
       ) : null}
       <div className="session-card-line session-card-status" style={{ color: status.color }}>
         {status.text}
