@@ -435,12 +435,13 @@ TEST_F(DispatcherTest, NamesTheProgramInFrontOfATerminalAndWhetherItReadsIt) {
                 auto answer = front();
                 seen = answer ? *answer : ordered_json(answer.error());
             },
+            // The name comes with exec a moment before the arguments do: both are waited for.
             [&] {
                 return seen.is_object() && seen["name"] == c.name &&
+                       seen["command_line"] == c.command_line &&
                        seen["reading_terminal"] == c.reading;
             }))
             << c.line << ": " << seen.dump();
-        EXPECT_EQ(seen["command_line"], c.command_line);
         EXPECT_GT(seen["pid"].get<int>(), 0);
         // Ctrl+C ends it; the shell is in front again.
         ASSERT_TRUE(call("write_terminal", {{"id", id}, {"data", "\x03"}}));
