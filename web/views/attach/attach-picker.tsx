@@ -112,7 +112,7 @@ export function AttachPicker({ tabId, onClose, anchor, id }: AttachPickerProps) 
       prefer="above"
       gap={10}
       id={id}
-      className="attach-picker"
+      className="glass-popover attach-picker"
       ref={pickerRef}
       role="dialog"
       aria-label="Attach context"

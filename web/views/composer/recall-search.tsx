@@ -87,7 +87,7 @@ export function RecallSearch({ tabId, anchor, onChoose, onClose }: RecallSearchP
   const optionId = (index: number) => `${idPrefix}-${index}`;
 
   return (
-    <Popover anchor={anchor} prefer="above" gap={10} className="recall-search" ref={boxRef} role="dialog" aria-label="Search history">
+    <Popover anchor={anchor} prefer="above" gap={10} className="glass-popover recall-search" ref={boxRef} role="dialog" aria-label="Search history">
       <input
         ref={inputRef}
         className="recall-search-input"
