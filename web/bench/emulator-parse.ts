@@ -5,10 +5,10 @@ import { spawn } from "node:child_process";
 import { mkdtempSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
-import type { CommandMark } from "../state/command-marks";
-import { commitRenderedLines } from "../state/output-message";
-import type { TabMessage } from "../state/tab-records";
-import { TerminalScreen } from "../state/terminal-screen";
+import type { CommandMark } from "../state/terminal/command-marks";
+import { commitRenderedLines } from "../state/transcript/output-message";
+import type { TabMessage } from "../state/tabs/tab-records";
+import { TerminalScreen } from "../state/terminal/terminal-screen";
 import { plainLine, sgrListingLine } from "./output-samples";
 
 const TOTAL_BYTES = 32 * 1024 * 1024;

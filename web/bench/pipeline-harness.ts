@@ -1,6 +1,6 @@
 import { installFakeBridge, type FakeBridge } from "../platform/fake-bridge";
-import { TabManager } from "../state/tab-manager";
-import type { Tab } from "../state/tab-records";
+import { TabManager } from "../state/tabs/tab-manager";
+import type { Tab } from "../state/tabs/tab-records";
 import { VirtualScheduler } from "./virtual-scheduler";
 
 /** A main window with one tab that has run a command, on the fake native side and a virtual clock. */

@@ -1,6 +1,6 @@
 // The renderer's time on hostile or degenerate output at two sizes, four times apart:
 // a time that grows about four times with the size is linear, sixteen times quadratic.
-import { renderAnsi, stripAnsi } from "../state/ansi-renderer";
+import { renderAnsi, stripAnsi } from "../state/transcript/ansi-renderer";
 
 const ESC = "\x1b";
 const BEL = "\x07";

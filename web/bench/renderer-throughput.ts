@@ -1,6 +1,6 @@
 // Throughput of the renderer alone, on the batches the output pipeline hands it:
 // four 8 KiB chunks, what its 50 ms gathering collects at the pump's 16 ms cycle.
-import { renderAnsi, stripAnsi } from "../state/ansi-renderer";
+import { renderAnsi, stripAnsi } from "../state/transcript/ansi-renderer";
 import { CHUNK_BYTES, chunksOf, plainLine, sgrListingLine, spinnerFrame } from "./output-samples";
 
 const TOTAL_BYTES = 16 * 1024 * 1024;

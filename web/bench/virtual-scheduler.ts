@@ -1,4 +1,4 @@
-import type { Scheduler, TimerHandle } from "../state/scheduler";
+import type { Scheduler, TimerHandle } from "../state/shared/scheduler";
 
 interface VirtualTimer {
   due: number;

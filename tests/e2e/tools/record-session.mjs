@@ -3,7 +3,7 @@
 //   node tests/e2e/tools/record-session.mjs PLAN.json
 //
 // The plan names the program, its environment and the keys to press:
-//   { "out": "web/state/fixtures/agent-sessions/codex-sign-in.json", "agent": "codex",
+//   { "out": "web/state/agent/fixtures/agent-sessions/codex-sign-in.json", "agent": "codex",
 //     "description": "…", "columns": 120, "rows": 40, "cwd": "/tmp/x", "env": { "HOME": "/tmp/h" },
 //     "command": ["/tmp/agents/node_modules/.bin/codex"],
 //     "steps": [ { "waitFor": "Sign in with ChatGPT" }, { "sleep": 500 }, { "keys": "\u001b[B" }, { "type": "hi" } ],

@@ -1,5 +1,5 @@
 import { afterEach, describe, expect, it, vi } from "vitest";
-import { closeMainWindow, openMainWindow, type TabManagerFixture } from "../../state/tab-manager.fixture";
+import { closeMainWindow, openMainWindow, type TabManagerFixture } from "../../state/tabs/tab-manager.fixture";
 import { startDockBadgeUpdater } from "./dock-badge-updater";
 
 let fixture: TabManagerFixture | null = null;

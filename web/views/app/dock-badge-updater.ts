@@ -2,8 +2,8 @@
 // trails the tabs by at most two seconds and is set at most once every two seconds, however
 // busy the output is.
 import { setDockBadge } from "../../platform/commands";
-import type { TabManager } from "../../state/tab-manager";
-import { attentionCount } from "../../state/tab-records";
+import type { TabManager } from "../../state/tabs/tab-manager";
+import { attentionCount } from "../../state/tabs/tab-records";
 
 export const DOCK_BADGE_THROTTLE_MS = 2000;
 

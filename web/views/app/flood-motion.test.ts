@@ -1,7 +1,7 @@
 // @vitest-environment jsdom
 import { describe, expect, it, vi } from "vitest";
-import { FLOOD_QUIET_MS, FloodWatch } from "../../state/flood-watch";
-import { systemScheduler } from "../../state/scheduler";
+import { FLOOD_QUIET_MS, FloodWatch } from "../../state/terminal/flood-watch";
+import { systemScheduler } from "../../state/shared/scheduler";
 import { holdMotionDuringFloods } from "./flood-motion";
 
 describe("holdMotionDuringFloods", () => {

@@ -1,4 +1,4 @@
-import type { FloodWatch } from "../../state/flood-watch";
+import type { FloodWatch } from "../../state/terminal/flood-watch";
 
 /**
  * Marks the document root while a tab's output floods the page. The style sheet holds the

@@ -1,5 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { createFixture, sessionRecord, type TabManagerFixture } from "../../state/tab-manager.fixture";
+import { createFixture, sessionRecord, type TabManagerFixture } from "../../state/tabs/tab-manager.fixture";
 import { startOpeningLaunchTabs } from "./launch-tabs";
 
 let fixture: TabManagerFixture;

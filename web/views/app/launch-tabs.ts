@@ -1,7 +1,7 @@
 // Tabs asked for by launching the app again while it runs (`pimlet --new-tab --cwd DIR`).
 import { listenEvent } from "../../platform/events";
 import { markWindowReady } from "../../platform/windows";
-import type { TabManager } from "../../state/tab-manager";
+import type { TabManager } from "../../state/tabs/tab-manager";
 import { createTabFromView } from "../bindings/tab-actions";
 
 /**

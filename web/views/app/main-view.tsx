@@ -1,14 +1,14 @@
 import { useEffect, useRef, useState } from "react";
 import { listenEvent } from "../../platform/events";
-import { startAttentionCenter, type AttentionCenter } from "../../state/attention-center";
-import { openSettings } from "../../state/child-windows";
+import { startAttentionCenter, type AttentionCenter } from "../../state/attention/attention-center";
+import { openSettings } from "../../state/tabs/child-windows";
 import { useStores } from "../bindings/stores-context";
 import { CommandPalette } from "../palette/command-palette";
 import { SearchBar } from "../search/search-bar";
 import { Sidebar } from "../sidebar/sidebar";
 import { TabBar } from "../workspace/tab-bar";
 import { TerminalGrid } from "../workspace/terminal-grid";
-import { startWorktreeWatch } from "../../state/worktree-watch";
+import { startWorktreeWatch } from "../../state/worktrees/worktree-watch";
 import { startDockBadgeUpdater } from "./dock-badge-updater";
 import { startOpeningLaunchTabs } from "./launch-tabs";
 import { runMenuAction, toggleSidebarClass } from "./menu-actions";

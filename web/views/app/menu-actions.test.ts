@@ -1,6 +1,6 @@
 import { afterEach, describe, expect, it, vi } from "vitest";
-import { closeMainWindow, openMainWindow, type TabManagerFixture } from "../../state/tab-manager.fixture";
-import type { TabManager } from "../../state/tab-manager";
+import { closeMainWindow, openMainWindow, type TabManagerFixture } from "../../state/tabs/tab-manager.fixture";
+import type { TabManager } from "../../state/tabs/tab-manager";
 import { runMenuAction, type MenuHandlers } from "./menu-actions";
 
 let fixture: TabManagerFixture | null = null;

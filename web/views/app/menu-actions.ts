@@ -1,5 +1,5 @@
 // What the main window does for each item of the native menu.
-import type { TabManager } from "../../state/tab-manager";
+import type { TabManager } from "../../state/tabs/tab-manager";
 import { askForWorktreeTab, closeTabFromView, createTabFromView, selectTabBeside } from "../bindings/tab-actions";
 
 export interface MenuHandlers {

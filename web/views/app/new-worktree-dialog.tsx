@@ -1,8 +1,8 @@
 import { useCallback, useEffect, useId, useRef, useState, useSyncExternalStore, type FormEvent } from "react";
 import { createWorktree } from "../../platform/commands";
-import type { TabManager } from "../../state/tab-manager";
-import { proposeWorktreeName } from "../../state/worktree-names";
-import type { WorktreeDialogRequest } from "../../state/worktree-request";
+import type { TabManager } from "../../state/tabs/tab-manager";
+import { proposeWorktreeName } from "../../state/worktrees/worktree-names";
+import type { WorktreeDialogRequest } from "../../state/worktrees/worktree-request";
 import { useTabManager } from "../bindings/use-tabs";
 
 function useWorktreeRequest(manager: TabManager) {

@@ -2,7 +2,7 @@ import { useEffect } from "react";
 import { useStores } from "../bindings/stores-context";
 import { TabBar } from "../workspace/tab-bar";
 import { TerminalGrid } from "../workspace/terminal-grid";
-import { startAttentionCenter } from "../../state/attention-center";
+import { startAttentionCenter } from "../../state/attention/attention-center";
 import { holdMotionDuringFloods } from "./flood-motion";
 import { QuestionDialog } from "./question-dialog";
 import { answerWhatWouldEnd } from "./would-end-exchange";

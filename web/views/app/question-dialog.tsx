@@ -1,5 +1,5 @@
 import { useCallback, useEffect, useId, useRef, useSyncExternalStore } from "react";
-import type { PendingQuestion } from "../../state/pending-question";
+import type { PendingQuestion } from "../../state/agent/pending-question";
 import { useTabManager } from "../bindings/use-tabs";
 
 function useQuestion(questions: PendingQuestion) {

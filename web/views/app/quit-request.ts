@@ -2,8 +2,8 @@
 // when a program runs, a prompt waits in a queue or a draft is unsent in either terminal
 // window, it asks once, naming each, with Cancel the default; otherwise the app quits at once.
 import { focusWindow, holdQuit, onQuitRequested, quitApp } from "../../platform/windows";
-import { quitQuestion } from "../../state/ending-work";
-import type { TabManager } from "../../state/tab-manager";
+import { quitQuestion } from "../../state/tabs/ending-work";
+import type { TabManager } from "../../state/tabs/tab-manager";
 import { linesOfOverflowWindow, linesOfWindow } from "./would-end-exchange";
 
 type QuitSource = Pick<TabManager, "tabs" | "terminals" | "questions" | "scheduler" | "windowId">;

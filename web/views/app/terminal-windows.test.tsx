@@ -3,10 +3,10 @@
 // window changes the command library.
 import { act, cleanup, fireEvent, render, screen } from "@testing-library/react";
 import { afterEach, describe, expect, it, vi } from "vitest";
-import { CommandLibrary } from "../../state/command-library";
-import { ProcessMonitor } from "../../state/process-monitor";
-import { sessionRecord, createFixture, type TabManagerFixture } from "../../state/tab-manager.fixture";
-import { ThemeStore } from "../../state/theme-store";
+import { CommandLibrary } from "../../state/library/command-library";
+import { ProcessMonitor } from "../../state/processes/process-monitor";
+import { sessionRecord, createFixture, type TabManagerFixture } from "../../state/tabs/tab-manager.fixture";
+import { ThemeStore } from "../../state/theme/theme-store";
 import { StoresProvider } from "../bindings/stores-context";
 import { MainView } from "./main-view";
 import { OverflowView } from "./overflow-view";

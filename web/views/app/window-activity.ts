@@ -1,4 +1,4 @@
-import type { WindowFocus } from "../../state/attention-center";
+import type { WindowFocus } from "../../state/attention/attention-center";
 
 /**
  * Marks the document root with whether its window is the one the user is in: focused and shown.

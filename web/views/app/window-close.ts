@@ -4,9 +4,9 @@
 // first asks when a program, a queued prompt or a draft of its tabs would be lost.
 import { getForegroundProcess } from "../../platform/commands";
 import { closeCurrentWindow, holdClose, onCloseRequested } from "../../platform/windows";
-import { closeWindowQuestion, workThatWouldEnd } from "../../state/ending-work";
-import { saveAllStores } from "../../state/stores";
-import type { TabManager } from "../../state/tab-manager";
+import { closeWindowQuestion, workThatWouldEnd } from "../../state/tabs/ending-work";
+import { saveAllStores } from "../../state/stores/stores";
+import type { TabManager } from "../../state/tabs/tab-manager";
 
 type ClosingWindow = Pick<TabManager, "prepareToClose" | "tabs" | "terminals" | "questions">;
 

@@ -3,9 +3,9 @@
 import { getForegroundProcess } from "../../platform/commands";
 import { emitToAllWindows, listenEvent } from "../../platform/events";
 import { windowExists } from "../../platform/windows";
-import { OVERFLOW_WINDOW_LABEL } from "../../state/child-windows";
-import { describeEndingWork, workThatWouldEnd, type EndingWorkSource } from "../../state/ending-work";
-import type { Scheduler } from "../../state/scheduler";
+import { OVERFLOW_WINDOW_LABEL } from "../../state/tabs/child-windows";
+import { describeEndingWork, workThatWouldEnd, type EndingWorkSource } from "../../state/tabs/ending-work";
+import type { Scheduler } from "../../state/shared/scheduler";
 
 /** How long the main window waits for the overflow window's answer before asking without it. */
 export const WOULD_END_ANSWER_MS = 1000;

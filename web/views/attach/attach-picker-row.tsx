@@ -1,5 +1,5 @@
 import type { CSSProperties } from "react";
-import type { Tab } from "../../state/tab-records";
+import type { Tab } from "../../state/tabs/tab-records";
 import { useThemeColor } from "../shared/theme-color";
 import { candidateFolder, candidatePreview } from "./candidate-summary";
 

@@ -2,7 +2,7 @@ import { useEffect, useEffectEvent, useId, useRef, useState } from "react";
 import { openFileDialog } from "../../platform/dialog";
 import { useTabList, useTabManager } from "../bindings/use-tabs";
 import { Popover, type PopoverProps } from "../shared/popover";
-import { changesAttachmentName } from "../../state/worktree-changes-capture";
+import { changesAttachmentName } from "../../state/attachments/worktree-changes-capture";
 import { AttachPickerRow } from "./attach-picker-row";
 
 export interface AttachPickerProps {

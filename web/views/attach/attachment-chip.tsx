@@ -1,5 +1,5 @@
 import type { CSSProperties, MouseEvent, ReactNode } from "react";
-import type { Attachment } from "../../state/attachment-records";
+import type { Attachment } from "../../state/attachments/attachment-records";
 import { useThemeColor } from "../shared/theme-color";
 
 export interface AttachmentChipProps {

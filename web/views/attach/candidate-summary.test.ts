@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import type { TabMessage } from "../../state/tab-records";
+import type { TabMessage } from "../../state/tabs/tab-records";
 import { candidateFolder, candidatePreview } from "./candidate-summary";
 
 function message(kind: TabMessage["kind"], text: string): TabMessage {

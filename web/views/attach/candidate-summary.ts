@@ -1,4 +1,4 @@
-import type { Tab } from "../../state/tab-records";
+import type { Tab } from "../../state/tabs/tab-records";
 
 /** What the picker shows under a tab's name: its latest command or the first line of its latest output. */
 export function candidatePreview(tab: Pick<Tab, "messages">): string {

@@ -1,10 +1,10 @@
 import { createContext, useContext, type ReactNode } from "react";
-import { commandLibrary, type CommandLibrary } from "../../state/command-library";
-import { contrastPreference, type ContrastPreference } from "../../state/contrast-preference";
-import { processMonitor, type ProcessMonitor } from "../../state/process-monitor";
-import type { TabManager } from "../../state/tab-manager";
-import { tabManager } from "../../state/tab-manager-instance";
-import { themeStore, type ThemeStore } from "../../state/theme-store";
+import { commandLibrary, type CommandLibrary } from "../../state/library/command-library";
+import { contrastPreference, type ContrastPreference } from "../../state/theme/contrast-preference";
+import { processMonitor, type ProcessMonitor } from "../../state/processes/process-monitor";
+import type { TabManager } from "../../state/tabs/tab-manager";
+import { tabManager } from "../../state/tabs/tab-manager-instance";
+import { themeStore, type ThemeStore } from "../../state/theme/theme-store";
 
 /** The page's stores; views reach them through this, so a test can hand in its own. */
 export interface Stores {

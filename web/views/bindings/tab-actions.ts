@@ -1,8 +1,8 @@
 // Tab changes asked for by the views. A view has nothing to show for a failure, so it is logged.
 import type { MouseEvent } from "react";
 import { getForegroundProcess } from "../../platform/commands";
-import { closeTabQuestion, programsThatWouldEnd } from "../../state/ending-work";
-import type { TabManager } from "../../state/tab-manager";
+import { closeTabQuestion, programsThatWouldEnd } from "../../state/tabs/ending-work";
+import type { TabManager } from "../../state/tabs/tab-manager";
 
 export function createTabFromView(manager: TabManager, cwd?: string): void {
   manager.createTab(undefined, cwd).catch((error: unknown) => console.warn("Failed to create tab:", error));

@@ -1,5 +1,5 @@
 import { useCallback, useEffect, useSyncExternalStore } from "react";
-import type { ContrastPreference } from "../../state/contrast-preference";
+import type { ContrastPreference } from "../../state/theme/contrast-preference";
 import { useStores } from "./stores-context";
 
 /** The minimum contrast terminal colours are drawn at (1 is off); the choice is read once per page. */

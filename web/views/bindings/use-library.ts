@@ -1,5 +1,5 @@
 import { useCallback, useSyncExternalStore } from "react";
-import type { CommandFolder, CommandLibrary, SavedCommand } from "../../state/command-library";
+import type { CommandFolder, CommandLibrary, SavedCommand } from "../../state/library/command-library";
 import { useStores } from "./stores-context";
 
 export interface LibraryView {

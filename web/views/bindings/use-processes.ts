@@ -1,6 +1,6 @@
 import { useCallback, useSyncExternalStore } from "react";
 import type { DetectedProcess } from "../../platform/commands";
-import type { ProcessMonitor } from "../../state/process-monitor";
+import type { ProcessMonitor } from "../../state/processes/process-monitor";
 import { useStores } from "./stores-context";
 
 /** The detected processes; while any view uses this, the monitor polls. */

@@ -1,8 +1,8 @@
 // The tab manager seen from a view: each hook redraws its component only when the part of the
 // state it reads has moved, judged by the manager's version counters.
 import { useCallback, useSyncExternalStore } from "react";
-import type { Tab } from "../../state/tab-records";
-import type { TabManager } from "../../state/tab-manager";
+import type { Tab } from "../../state/tabs/tab-records";
+import type { TabManager } from "../../state/tabs/tab-manager";
 import { useStores } from "./stores-context";
 
 export function useTabManager(): TabManager {

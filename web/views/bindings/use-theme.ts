@@ -1,5 +1,5 @@
 import { useCallback, useSyncExternalStore } from "react";
-import type { ResolvedTheme, ThemePreference, ThemeStore } from "../../state/theme-store";
+import type { ResolvedTheme, ThemePreference, ThemeStore } from "../../state/theme/theme-store";
 import { useStores } from "./stores-context";
 
 export function useTheme(): { theme: ThemePreference; store: ThemeStore } {

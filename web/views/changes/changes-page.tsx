@@ -10,9 +10,9 @@ import {
   type WorktreeFile,
   type WorktreeStatus,
 } from "../../platform/commands";
-import type { TabManager } from "../../state/tab-manager";
-import type { Tab } from "../../state/tab-records";
-import { discardQuestion } from "../../state/worktree-discard";
+import type { TabManager } from "../../state/tabs/tab-manager";
+import type { Tab } from "../../state/tabs/tab-records";
+import { discardQuestion } from "../../state/worktrees/worktree-discard";
 import { askForWorktreeTab } from "../bindings/tab-actions";
 import { useActiveTabId, useTabManager, useTabMeta } from "../bindings/use-tabs";
 import { copyText } from "./copy-text";

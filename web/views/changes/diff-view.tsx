@@ -1,5 +1,5 @@
 import { useMemo, useState } from "react";
-import { parseUnifiedDiff, type DiffLine } from "../../state/unified-diff";
+import { parseUnifiedDiff, type DiffLine } from "../../state/worktrees/unified-diff";
 
 /** Lines shown before a long diff is folded; the rest come on request. */
 export const DIFF_FOLD_LINES = 400;

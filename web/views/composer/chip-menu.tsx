@@ -1,4 +1,4 @@
-import { openEditCommand } from "../../state/child-windows";
+import { openEditCommand } from "../../state/tabs/child-windows";
 import { useLibrary } from "../bindings/use-library";
 import { ContextMenu } from "../shared/context-menu";
 import type { Box } from "../shared/popover-placement";

@@ -1,6 +1,6 @@
 import { useCallback, useState, type KeyboardEvent, type MouseEvent } from "react";
-import type { SavedCommand } from "../../state/command-library";
-import { openNewCommand } from "../../state/child-windows";
+import type { SavedCommand } from "../../state/library/command-library";
+import { openNewCommand } from "../../state/tabs/child-windows";
 import { boxOf, pointBox } from "../shared/popover";
 import { useThemeColor } from "../shared/theme-color";
 import { ChipButton } from "./chip-button";

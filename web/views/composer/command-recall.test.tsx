@@ -2,9 +2,9 @@
 import { act, cleanup, fireEvent, render, screen } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import type { HistoryEntry } from "../../platform/commands";
-import { CommandLibrary } from "../../state/command-library";
-import type { TabManager } from "../../state/tab-manager";
-import { closeMainWindow, openMainWindow, type TabManagerFixture } from "../../state/tab-manager.fixture";
+import { CommandLibrary } from "../../state/library/command-library";
+import type { TabManager } from "../../state/tabs/tab-manager";
+import { closeMainWindow, openMainWindow, type TabManagerFixture } from "../../state/tabs/tab-manager.fixture";
 import { StoresProvider } from "../bindings/stores-context";
 import { Composer } from "./composer";
 

@@ -1,5 +1,5 @@
-import type { InputTarget } from "../../state/input-watch";
-import { isBusy, type Tab } from "../../state/tab-records";
+import type { InputTarget } from "../../state/terminal/input-watch";
+import { isBusy, type Tab } from "../../state/tabs/tab-records";
 
 export function composerPlaceholder(tab: Pick<Tab, "state" | "attachments">, target: InputTarget): string {
   if (target.kind === "program") return target.secret ? `Send a hidden answer to ${target.name}...` : `Send to ${target.name}...`;

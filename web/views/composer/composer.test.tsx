@@ -2,10 +2,10 @@
 import { act, cleanup, fireEvent, render, screen } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { onFileDrop } from "../../platform/windows";
-import { CommandLibrary, type NewCommandFields } from "../../state/command-library";
-import { closeMainWindow, openMainWindow, type TabManagerFixture } from "../../state/tab-manager.fixture";
-import type { TabManager } from "../../state/tab-manager";
-import type { Tab, TabState } from "../../state/tab-records";
+import { CommandLibrary, type NewCommandFields } from "../../state/library/command-library";
+import { closeMainWindow, openMainWindow, type TabManagerFixture } from "../../state/tabs/tab-manager.fixture";
+import type { TabManager } from "../../state/tabs/tab-manager";
+import type { Tab, TabState } from "../../state/tabs/tab-records";
 import { StoresProvider } from "../bindings/stores-context";
 import { TAB_DRAG_TYPE } from "../shared/drag-types";
 import { Composer } from "./composer";

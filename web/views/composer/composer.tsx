@@ -1,6 +1,6 @@
 import { useMemo, useRef, useState, type KeyboardEvent } from "react";
-import { controlsFromPictures, showControls } from "../../state/control-characters";
-import { isBusy } from "../../state/tab-records";
+import { controlsFromPictures, showControls } from "../../state/terminal/control-characters";
+import { isBusy } from "../../state/tabs/tab-records";
 import { AttachmentChips } from "../attach/attachment-chips";
 import { useLibrary } from "../bindings/use-library";
 import { useActiveTabId, useTabContent, useTabManager } from "../bindings/use-tabs";

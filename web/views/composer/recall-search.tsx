@@ -1,6 +1,6 @@
 import { useEffect, useEffectEvent, useId, useRef, useState, type KeyboardEvent } from "react";
-import { distinctRecall, matchingRecall, sentCommands } from "../../state/command-recall";
-import { searchHistory } from "../../state/history-search";
+import { distinctRecall, matchingRecall, sentCommands } from "../../state/library/command-recall";
+import { searchHistory } from "../../state/library/history-search";
 import { useShellHistoryVersion } from "../bindings/use-shell-history-version";
 import { useTabContent } from "../bindings/use-tabs";
 import { Popover, type PopoverProps } from "../shared/popover";

@@ -1,4 +1,4 @@
-import type { TabState } from "../../state/tab-records";
+import type { TabState } from "../../state/tabs/tab-records";
 
 export interface ReplyChip {
   label: string;

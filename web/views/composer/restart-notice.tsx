@@ -1,5 +1,5 @@
 import { useState } from "react";
-import type { TabManager } from "../../state/tab-manager";
+import type { TabManager } from "../../state/tabs/tab-manager";
 
 /** Shown while the tab's terminal is gone: the shell can start again where the tab was. */
 export function RestartNotice({ manager, tabId }: { manager: TabManager; tabId: string }) {

@@ -1,5 +1,5 @@
-import type { TabManager } from "../../state/tab-manager";
-import { isBusy, type Tab } from "../../state/tab-records";
+import type { TabManager } from "../../state/tabs/tab-manager";
+import { isBusy, type Tab } from "../../state/tabs/tab-records";
 
 /**
  * Sends a prompt to the tab's shell, or queues it while the tab is busy, unless whoever is in

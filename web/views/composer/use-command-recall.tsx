@@ -1,6 +1,6 @@
 import { useEffect, useLayoutEffect, useRef, useState, type KeyboardEvent, type ReactNode, type RefObject } from "react";
-import { distinctRecall, RecallWalk, sentCommands } from "../../state/command-recall";
-import { searchHistory } from "../../state/history-search";
+import { distinctRecall, RecallWalk, sentCommands } from "../../state/library/command-recall";
+import { searchHistory } from "../../state/library/history-search";
 import { useShellHistoryVersion } from "../bindings/use-shell-history-version";
 import { useTabManager } from "../bindings/use-tabs";
 import { boxOf } from "../shared/popover";

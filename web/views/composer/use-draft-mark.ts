@@ -1,5 +1,5 @@
 import { useEffect } from "react";
-import type { TabManager } from "../../state/tab-manager";
+import type { TabManager } from "../../state/tabs/tab-manager";
 
 /** Tells the tab whether its composer holds unsent text (never the text), for the question before a quit. */
 export function useDraftMark(manager: Pick<TabManager, "getTab">, tabId: string, draft: string): void {

@@ -1,4 +1,4 @@
-import { BRAND_COLORS } from "../../state/brand-colors";
+import { BRAND_COLORS } from "../../state/theme/brand-colors";
 import { useThemeColor } from "../shared/theme-color";
 
 /** The palette as round buttons, drawn for the current theme; the choice is the palette value. */

@@ -4,7 +4,7 @@ import {
   DEFAULT_COMMAND_ICON,
   type NewCommandFields,
   type SavedCommand,
-} from "../../state/command-library";
+} from "../../state/library/command-library";
 import { ColorChoices } from "./color-choices";
 import { CommandPreview } from "./command-preview";
 import { DialogFrame } from "./dialog-frame";

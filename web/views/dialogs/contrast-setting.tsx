@@ -1,5 +1,5 @@
-import { MINIMUM_CONTRAST_CHOICES } from "../../state/contrast-preference";
-import { NO_MINIMUM_CONTRAST } from "../../state/contrast";
+import { MINIMUM_CONTRAST_CHOICES } from "../../state/theme/contrast-preference";
+import { NO_MINIMUM_CONTRAST } from "../../state/theme/contrast";
 import { useMinimumContrast } from "../bindings/use-contrast";
 
 function choiceLabel(ratio: number): string {

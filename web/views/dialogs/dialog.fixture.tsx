@@ -5,10 +5,10 @@ import { act, cleanup, render } from "@testing-library/react";
 import type { ReactNode } from "react";
 import { vi } from "vitest";
 import { installFakeBridge, type FakeBridge } from "../../platform/fake-bridge";
-import { CommandLibrary, type CommandFolder, type SavedCommand } from "../../state/command-library";
-import { ContrastPreference } from "../../state/contrast-preference";
-import { saveAllStores } from "../../state/stores";
-import { ThemeStore, type ThemePreference } from "../../state/theme-store";
+import { CommandLibrary, type CommandFolder, type SavedCommand } from "../../state/library/command-library";
+import { ContrastPreference } from "../../state/theme/contrast-preference";
+import { saveAllStores } from "../../state/stores/stores";
+import { ThemeStore, type ThemePreference } from "../../state/theme/theme-store";
 import { StoresProvider } from "../bindings/stores-context";
 
 export interface LibraryAnnouncement {

@@ -1,5 +1,5 @@
 import { useEffect, useRef } from "react";
-import { COMMAND_ICONS } from "../../state/command-library";
+import { COMMAND_ICONS } from "../../state/library/command-library";
 
 /**
  * The icon button and its emoji grid. Whether the grid is open belongs to the editor, whose

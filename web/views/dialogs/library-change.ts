@@ -2,7 +2,7 @@
 // then everyone hears "library-changed", then this window closes.
 import { emitToAllWindows } from "../../platform/events";
 import { closeCurrentWindow } from "../../platform/windows";
-import type { CommandLibrary } from "../../state/command-library";
+import type { CommandLibrary } from "../../state/library/command-library";
 
 export async function publishLibraryChangeAndClose(library: CommandLibrary): Promise<void> {
   try {

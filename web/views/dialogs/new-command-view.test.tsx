@@ -1,7 +1,7 @@
 // @vitest-environment jsdom
 import { act, fireEvent, screen } from "@testing-library/react";
 import { afterEach, describe, expect, it } from "vitest";
-import type { SavedCommand } from "../../state/command-library";
+import type { SavedCommand } from "../../state/library/command-library";
 import { createDialogFixture, settle, type DialogFixture } from "./dialog.fixture";
 import { NewCommandView } from "./new-command-view";
 

@@ -1,7 +1,7 @@
 // @vitest-environment jsdom
 import { fireEvent, screen } from "@testing-library/react";
 import { afterEach, describe, expect, it } from "vitest";
-import type { ThemePreference } from "../../state/theme-store";
+import type { ThemePreference } from "../../state/theme/theme-store";
 import { createDialogFixture, settle, type DialogFixture } from "./dialog.fixture";
 import { SettingsView } from "./settings-view";
 

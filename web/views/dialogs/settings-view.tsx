@@ -1,6 +1,6 @@
 import type { MouseEvent } from "react";
 import { openUrl } from "../../platform/commands";
-import type { ThemePreference } from "../../state/theme-store";
+import type { ThemePreference } from "../../state/theme/theme-store";
 import { useTheme } from "../bindings/use-theme";
 import { APP_VERSION_LABEL } from "../shared/app-version";
 import { AgentIntegrations } from "./agent-integrations";

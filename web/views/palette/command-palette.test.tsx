@@ -1,9 +1,9 @@
 // @vitest-environment jsdom
 import { act, cleanup, fireEvent, render, screen } from "@testing-library/react";
 import { afterEach, describe, expect, it, vi } from "vitest";
-import { CommandLibrary } from "../../state/command-library";
-import { ProcessMonitor } from "../../state/process-monitor";
-import { closeMainWindow, openMainWindow, type TabManagerFixture } from "../../state/tab-manager.fixture";
+import { CommandLibrary } from "../../state/library/command-library";
+import { ProcessMonitor } from "../../state/processes/process-monitor";
+import { closeMainWindow, openMainWindow, type TabManagerFixture } from "../../state/tabs/tab-manager.fixture";
 import { StoresProvider } from "../bindings/stores-context";
 import { CommandPalette } from "./command-palette";
 

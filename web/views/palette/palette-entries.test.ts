@@ -1,7 +1,7 @@
 import { describe, expect, it } from "vitest";
 import type { DetectedProcess } from "../../platform/commands";
-import type { SavedCommand } from "../../state/command-library";
-import type { Tab } from "../../state/tab-records";
+import type { SavedCommand } from "../../state/library/command-library";
+import type { Tab } from "../../state/tabs/tab-records";
 import { buildPaletteEntries, filterPaletteEntries, groupByCategory } from "./palette-entries";
 
 const tab = (id: string, name: string, cwd: string) => ({ id, name, emoji: "🦊", cwd }) as Tab;

@@ -1,7 +1,7 @@
 // The command palette's entries, built afresh from the stores at each redraw, and its filter.
 import type { DetectedProcess } from "../../platform/commands";
-import type { SavedCommand } from "../../state/command-library";
-import type { Tab } from "../../state/tab-records";
+import type { SavedCommand } from "../../state/library/command-library";
+import type { Tab } from "../../state/tabs/tab-records";
 import { KEY_HINTS } from "../shared/key-hints";
 
 export type PaletteCategory = "Actions" | "Tabs" | "Processes" | "Commands";

@@ -1,5 +1,5 @@
 import { useEffect, useRef, useState, type CSSProperties, type DragEvent, type KeyboardEvent } from "react";
-import type { QueuedPrompt } from "../../state/prompt-queue";
+import type { QueuedPrompt } from "../../state/tabs/prompt-queue";
 import { IconButton } from "../shared/icon-button";
 import { reorderStep } from "../shared/roving-focus";
 import { pressableProps } from "../shared/pressable";

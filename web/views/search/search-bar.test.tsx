@@ -1,7 +1,7 @@
 // @vitest-environment jsdom
 import { act, cleanup, fireEvent, render, screen } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { closeMainWindow, openMainWindow, type TabManagerFixture } from "../../state/tab-manager.fixture";
+import { closeMainWindow, openMainWindow, type TabManagerFixture } from "../../state/tabs/tab-manager.fixture";
 import { StoresProvider } from "../bindings/stores-context";
 import { SearchBar } from "./search-bar";
 

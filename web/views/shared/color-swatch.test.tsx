@@ -1,7 +1,7 @@
 // @vitest-environment jsdom
 import { cleanup, fireEvent, render, screen } from "@testing-library/react";
 import { afterEach, describe, expect, it, vi } from "vitest";
-import { BRAND_COLORS } from "../../state/brand-colors";
+import { BRAND_COLORS } from "../../state/theme/brand-colors";
 import { ColorSwatch } from "./color-swatch";
 
 afterEach(() => {

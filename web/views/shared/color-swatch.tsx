@@ -1,5 +1,5 @@
 import { useEffect, useRef, useState, type KeyboardEvent, type MouseEvent } from "react";
-import { BRAND_COLORS } from "../../state/brand-colors";
+import { BRAND_COLORS } from "../../state/theme/brand-colors";
 import { boxOf, Popover } from "./popover";
 import { menuKeyTarget } from "./roving-focus";
 import { useThemeColor } from "./theme-color";

@@ -1,7 +1,7 @@
 // @vitest-environment jsdom
 import { cleanup, render } from "@testing-library/react";
 import { afterEach, describe, expect, it } from "vitest";
-import type { TabState } from "../../state/tab-records";
+import type { TabState } from "../../state/tabs/tab-records";
 import { StateDot } from "./state-dot";
 
 afterEach(() => {

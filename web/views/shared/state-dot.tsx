@@ -1,5 +1,5 @@
 import type { CSSProperties } from "react";
-import { isBusy, type TabState } from "../../state/tab-records";
+import { isBusy, type TabState } from "../../state/tabs/tab-records";
 import { useThemeColor } from "./theme-color";
 
 function modifierFor(state: TabState): string {

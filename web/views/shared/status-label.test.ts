@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import type { TabState } from "../../state/tab-records";
+import type { TabState } from "../../state/tabs/tab-records";
 import { statusLabel } from "./status-label";
 
 describe("statusLabel", () => {

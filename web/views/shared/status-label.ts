@@ -1,4 +1,4 @@
-import type { Tab } from "../../state/tab-records";
+import type { Tab } from "../../state/tabs/tab-records";
 
 export interface StatusLabel {
   text: string;

@@ -1,5 +1,5 @@
 import { useCallback, useSyncExternalStore } from "react";
-import { attentionCount } from "../../state/tab-records";
+import { attentionCount } from "../../state/tabs/tab-records";
 import { useTabManager } from "../bindings/use-tabs";
 
 /**

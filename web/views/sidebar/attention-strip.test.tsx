@@ -1,7 +1,7 @@
 // @vitest-environment jsdom
 import { act, screen } from "@testing-library/react";
 import { afterEach, describe, expect, it } from "vitest";
-import type { TabState } from "../../state/tab-records";
+import type { TabState } from "../../state/tabs/tab-records";
 import { closeSidebar, flush, openSidebar, type SidebarUnderTest } from "./sidebar.fixture";
 
 let under: SidebarUnderTest;

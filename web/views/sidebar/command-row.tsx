@@ -1,6 +1,6 @@
 import type { MouseEvent } from "react";
-import { openEditCommand } from "../../state/child-windows";
-import type { SavedCommand } from "../../state/command-library";
+import { openEditCommand } from "../../state/tabs/child-windows";
+import type { SavedCommand } from "../../state/library/command-library";
 import { useLibrary } from "../bindings/use-library";
 import { useThemeColor } from "../shared/theme-color";
 import { pressableProps } from "../shared/pressable";

@@ -1,4 +1,4 @@
-import { openNewCommand, openNewFolder } from "../../state/child-windows";
+import { openNewCommand, openNewFolder } from "../../state/tabs/child-windows";
 import { useLibrary } from "../bindings/use-library";
 import { CommandRow } from "./command-row";
 import { useRunCommand } from "../bindings/use-run-command";

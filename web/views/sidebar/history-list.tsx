@@ -1,6 +1,6 @@
 import { useEffect, useState } from "react";
 import type { HistoryEntry } from "../../platform/commands";
-import { DEFAULT_HISTORY_LIMIT, searchHistory } from "../../state/history-search";
+import { DEFAULT_HISTORY_LIMIT, searchHistory } from "../../state/library/history-search";
 import { formatAge } from "./durations";
 import { useRunCommand } from "../bindings/use-run-command";
 import { useShellHistoryVersion } from "../bindings/use-shell-history-version";

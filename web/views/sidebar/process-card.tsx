@@ -1,7 +1,7 @@
 import { useState } from "react";
 import type { DetectedProcess } from "../../platform/commands";
-import { localAddress, type ProcessMonitor } from "../../state/process-monitor";
-import type { Tab } from "../../state/tab-records";
+import { localAddress, type ProcessMonitor } from "../../state/processes/process-monitor";
+import type { Tab } from "../../state/tabs/tab-records";
 import { useTabList } from "../bindings/use-tabs";
 import { formatDuration } from "./durations";
 import type { PoliteStopMarks } from "./polite-stop-marks";

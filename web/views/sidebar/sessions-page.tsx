@@ -1,6 +1,6 @@
 import type { DetectedProcess } from "../../platform/commands";
-import type { ProcessMonitor } from "../../state/process-monitor";
-import { TAB_LIMIT_MESSAGE } from "../../state/tab-caps";
+import type { ProcessMonitor } from "../../state/processes/process-monitor";
+import { TAB_LIMIT_MESSAGE } from "../../state/tabs/tab-caps";
 import { createTabFromView } from "../bindings/tab-actions";
 import { useCanCreateTab, useTabManager } from "../bindings/use-tabs";
 import { CountBadge } from "../shared/count-badge";

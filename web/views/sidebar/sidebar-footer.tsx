@@ -1,4 +1,4 @@
-import { openSettings } from "../../state/child-windows";
+import { openSettings } from "../../state/tabs/child-windows";
 import { APP_VERSION_LABEL } from "../shared/app-version";
 
 

@@ -3,9 +3,9 @@
 import { act, cleanup, fireEvent, render, screen } from "@testing-library/react";
 import { vi } from "vitest";
 import type { DetectedProcess, HistoryEntry } from "../../platform/commands";
-import { CommandLibrary } from "../../state/command-library";
-import { ProcessMonitor } from "../../state/process-monitor";
-import { closeMainWindow, openMainWindow, type MainWindowUnderTest } from "../../state/tab-manager.fixture";
+import { CommandLibrary } from "../../state/library/command-library";
+import { ProcessMonitor } from "../../state/processes/process-monitor";
+import { closeMainWindow, openMainWindow, type MainWindowUnderTest } from "../../state/tabs/tab-manager.fixture";
 import { StoresProvider } from "../bindings/stores-context";
 import { Sidebar } from "./sidebar";
 

@@ -1,5 +1,5 @@
 import { useEffect, useState } from "react";
-import { rescanWhenProgramsEnd } from "../../state/process-rescan";
+import { rescanWhenProgramsEnd } from "../../state/processes/process-rescan";
 import { useProcesses } from "../bindings/use-processes";
 import { useTabManager } from "../bindings/use-tabs";
 import { ChangesPage } from "../changes/changes-page";

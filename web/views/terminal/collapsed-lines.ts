@@ -1,4 +1,4 @@
-import { FOLD_THRESHOLD_LINES } from "../../state/output-message";
+import { FOLD_THRESHOLD_LINES } from "../../state/transcript/output-message";
 
 const HEAD_LINES = 20;
 const TAIL_LINES = 10;

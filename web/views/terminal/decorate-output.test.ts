@@ -1,7 +1,7 @@
 import { describe, expect, it } from "vitest";
-import { parseHexColor } from "../../state/contrast";
-import { MarkupContrast } from "../../state/markup-contrast";
-import type { TabMessage } from "../../state/tab-records";
+import { parseHexColor } from "../../state/theme/contrast";
+import { MarkupContrast } from "../../state/transcript/markup-contrast";
+import type { TabMessage } from "../../state/tabs/tab-records";
 import { decorateLine, decorateMarkup, decoratedOutputOf } from "./decorate-output";
 
 const wrapped = (className: string, line: string) => `<div class="${className}">${line}</div>`;

@@ -1,8 +1,8 @@
 // Marks the lines a command-line coding agent prints for tool calls, tool results, its spinner
 // and its input prompt, so the style sheet can set them off from ordinary output.
-import { escapeHtml } from "../../state/ansi-renderer";
-import type { MarkupContrast } from "../../state/markup-contrast";
-import type { TabMessage } from "../../state/tab-records";
+import { escapeHtml } from "../../state/transcript/ansi-renderer";
+import type { MarkupContrast } from "../../state/transcript/markup-contrast";
+import type { TabMessage } from "../../state/tabs/tab-records";
 import { collapsedLines, type CollapsedLines } from "./collapsed-lines";
 
 const TAG = /<[^>]*>/g;

@@ -4,10 +4,10 @@
 // run a script in the page.
 import { act, cleanup, render } from "@testing-library/react";
 import { afterAll, afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { MESSAGE_COMPLETION_MS } from "../../state/output-pipeline";
-import { closeMainWindow, openMainWindow, type TabManagerFixture } from "../../state/tab-manager.fixture";
-import type { TabManager } from "../../state/tab-manager";
-import type { Tab } from "../../state/tab-records";
+import { MESSAGE_COMPLETION_MS } from "../../state/transcript/output-pipeline";
+import { closeMainWindow, openMainWindow, type TabManagerFixture } from "../../state/tabs/tab-manager.fixture";
+import type { TabManager } from "../../state/tabs/tab-manager";
+import type { Tab } from "../../state/tabs/tab-records";
 import { StoresProvider } from "../bindings/stores-context";
 import { HOSTILE_OUTPUT } from "./hostile-output.corpus";
 import { TerminalGrid } from "../workspace/terminal-grid";

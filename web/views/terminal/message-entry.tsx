@@ -1,6 +1,6 @@
 import { memo, type CSSProperties } from "react";
-import type { MarkupContrast } from "../../state/markup-contrast";
-import type { TabMessage } from "../../state/tab-records";
+import type { MarkupContrast } from "../../state/transcript/markup-contrast";
+import type { TabMessage } from "../../state/tabs/tab-records";
 import { OutputEntry } from "./output-entry";
 
 export interface MessageEntryProps {

@@ -1,5 +1,5 @@
-import type { MarkupContrast } from "../../state/markup-contrast";
-import type { TabMessage } from "../../state/tab-records";
+import type { MarkupContrast } from "../../state/transcript/markup-contrast";
+import type { TabMessage } from "../../state/tabs/tab-records";
 import { decoratedOutputOf } from "./decorate-output";
 
 // The markup is the renderer's output (or escaped text) with only our own line blocks added,

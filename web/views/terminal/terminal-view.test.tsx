@@ -1,10 +1,10 @@
 // @vitest-environment jsdom
 import { act, cleanup, fireEvent, render, screen } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { MESSAGE_COMPLETION_MS } from "../../state/output-pipeline";
-import { closeMainWindow, openMainWindow, type TabManagerFixture } from "../../state/tab-manager.fixture";
-import type { TabManager } from "../../state/tab-manager";
-import type { Tab } from "../../state/tab-records";
+import { MESSAGE_COMPLETION_MS } from "../../state/transcript/output-pipeline";
+import { closeMainWindow, openMainWindow, type TabManagerFixture } from "../../state/tabs/tab-manager.fixture";
+import type { TabManager } from "../../state/tabs/tab-manager";
+import type { Tab } from "../../state/tabs/tab-records";
 import { StoresProvider } from "../bindings/stores-context";
 import { decoratedOutputOf } from "./decorate-output";
 import { TerminalView } from "./terminal-view";

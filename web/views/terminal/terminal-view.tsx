@@ -1,5 +1,5 @@
 import { useCallback, useRef } from "react";
-import type { TabMessage } from "../../state/tab-records";
+import type { TabMessage } from "../../state/tabs/tab-records";
 import { useTabContent, useTabManager } from "../bindings/use-tabs";
 import { EmptyState } from "../empty-state/empty-state";
 import { useThemeColor } from "../shared/theme-color";

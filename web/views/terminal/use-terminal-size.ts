@@ -1,5 +1,5 @@
 import { useEffect, type RefObject } from "react";
-import type { TabManager } from "../../state/tab-manager";
+import type { TabManager } from "../../state/tabs/tab-manager";
 import { emulatorCell, gridFor, measureCell, type CellSize } from "./terminal-cell";
 
 /**

@@ -1,4 +1,4 @@
-import type { TabState } from "../../state/tab-records";
+import type { TabState } from "../../state/tabs/tab-records";
 
 /** Colour of the marker an inactive tab shows while it needs attention. */
 export function attentionColor(state: TabState): string {

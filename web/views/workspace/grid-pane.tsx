@@ -1,4 +1,4 @@
-import { worktreeSummaryLabel } from "../../state/worktree-summary";
+import { worktreeSummaryLabel } from "../../state/worktrees/worktree-summary";
 import { closeButtonClick } from "../bindings/tab-actions";
 import { useTabManager, useTabMeta } from "../bindings/use-tabs";
 import { Composer } from "../composer/composer";

@@ -1,5 +1,5 @@
 import { focusWindow } from "../../platform/windows";
-import { OVERFLOW_WINDOW_LABEL } from "../../state/child-windows";
+import { OVERFLOW_WINDOW_LABEL } from "../../state/tabs/child-windows";
 import { useOtherWindowTabCount, useTabManager } from "../bindings/use-tabs";
 
 /** In the main window's strip: how many tabs the overflow window holds, and a way to it. */

@@ -1,7 +1,7 @@
 // @vitest-environment jsdom
 import { act, fireEvent, screen } from "@testing-library/react";
 import { afterEach, describe, expect, it } from "vitest";
-import type { TabState } from "../../state/tab-records";
+import type { TabState } from "../../state/tabs/tab-records";
 import { useTabList } from "../bindings/use-tabs";
 import { TAB_DRAG_TYPE } from "../shared/drag-types";
 import { SessionCard } from "./session-card";

@@ -1,6 +1,6 @@
-import { worktreeSummaryLabel } from "../../state/worktree-summary";
+import { worktreeSummaryLabel } from "../../state/worktrees/worktree-summary";
 import type { DragEvent, KeyboardEvent } from "react";
-import { needsAttention, type Tab } from "../../state/tab-records";
+import { needsAttention, type Tab } from "../../state/tabs/tab-records";
 import { closeButtonClick, closeTabFromView } from "../bindings/tab-actions";
 import { useActiveTabId, useTabManager, useTabMeta } from "../bindings/use-tabs";
 import { Card } from "../shared/card";

@@ -1,6 +1,6 @@
 import { useState, type MouseEvent } from "react";
 import { startDragging, toggleMaximize } from "../../platform/windows";
-import { TAB_LIMIT_MESSAGE } from "../../state/tab-caps";
+import { TAB_LIMIT_MESSAGE } from "../../state/tabs/tab-caps";
 import { createTabFromView } from "../bindings/tab-actions";
 import { useActiveTabId, useCanCreateTab, useTabList, useTabManager } from "../bindings/use-tabs";
 import { IconButton } from "../shared/icon-button";

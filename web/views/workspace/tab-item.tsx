@@ -1,5 +1,5 @@
 import { memo, useState, type KeyboardEvent } from "react";
-import { needsAttention } from "../../state/tab-records";
+import { needsAttention } from "../../state/tabs/tab-records";
 import { closeButtonClick, closeTabFromView } from "../bindings/tab-actions";
 import { useTabManager, useTabMeta } from "../bindings/use-tabs";
 import { CountBadge } from "../shared/count-badge";

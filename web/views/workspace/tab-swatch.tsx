@@ -1,4 +1,4 @@
-import { isBusy, type Tab } from "../../state/tab-records";
+import { isBusy, type Tab } from "../../state/tabs/tab-records";
 import { useTabManager } from "../bindings/use-tabs";
 import { ColorSwatch } from "../shared/color-swatch";
 

@@ -1,7 +1,7 @@
 // @vitest-environment jsdom
 import { act, fireEvent, screen } from "@testing-library/react";
 import { afterEach, describe, expect, it, vi } from "vitest";
-import { BRAND_COLORS } from "../../state/brand-colors";
+import { BRAND_COLORS } from "../../state/theme/brand-colors";
 import { GridPane } from "./grid-pane";
 import { TerminalGrid } from "./terminal-grid";
 import { closeWorkspace, openWorkspace, renderInWindow, type WorkspaceUnderTest } from "./workspace.fixture";

@@ -1,5 +1,5 @@
 import { memo, useRef } from "react";
-import { MAX_TABS_PER_WINDOW } from "../../state/tab-manager";
+import { MAX_TABS_PER_WINDOW } from "../../state/tabs/tab-manager";
 import { useActiveTabId, useTabList } from "../bindings/use-tabs";
 import { GridPane } from "./grid-pane";
 import { useKeyboardFollowsTab } from "./keyboard-follows-tab";

@@ -2,9 +2,9 @@
 // and rendering inside the stores of that window.
 import { cleanup, render, type RenderResult } from "@testing-library/react";
 import type { ReactNode } from "react";
-import { closeMainWindow, openMainWindow, type MainWindowUnderTest } from "../../state/tab-manager.fixture";
-import type { TabManager } from "../../state/tab-manager";
-import type { Tab } from "../../state/tab-records";
+import { closeMainWindow, openMainWindow, type MainWindowUnderTest } from "../../state/tabs/tab-manager.fixture";
+import type { TabManager } from "../../state/tabs/tab-manager";
+import type { Tab } from "../../state/tabs/tab-records";
 import { StoresProvider } from "../bindings/stores-context";
 
 export interface WorkspaceUnderTest extends MainWindowUnderTest {

@@ -1,0 +1,178 @@
+// The transcript's text and markup of one row of the emulator's screen. Cell attributes become
+// the output renderer's styles and palette, so output looks the same whichever way it came in;
+// every character is escaped, and the style attribute holds only colours we format ourselves.
+import type { IBufferCell, IBufferLine } from "@xterm/xterm";
+import { WordsStyle, type CellStyle, type CellWords } from "./cell-attribute-words";
+import { ANSI_PALETTE, defaultStyle, escapeHtml, hasStyle, styleToCss, type TextStyle } from "../transcript/ansi-renderer";
+
+/** A row of the screen, or rows joined by line breaks, as the transcript takes them. */
+export interface RenderedLine {
+  readonly text: string;
+  /** A row's markup may be made only when it is first read. */
+  readonly html: string;
+}
+
+/**
+ * Where `text[start, end)` ends without the spaces at its end: spaces a program wrote at the end
+ * of a row are as invisible as cells it never wrote.
+ */
+export function endWithoutBlanks(text: string, start: number, end: number): number {
+  let stop = end;
+  while (stop > start && text.charCodeAt(stop - 1) === SPACE) stop--;
+  return stop;
+}
+
+// Inverse video with the default colours swaps the page's own text and background colours.
+export const DEFAULT_FOREGROUND = "var(--text-primary)";
+export const DEFAULT_BACKGROUND = "var(--bg)";
+
+/** Rows printable ASCII only: one column per character, so the text's length gives its columns. */
+const NARROW_TEXT = /^[\x20-\x7e]*$/;
+const SPACE = 32;
+/** True-colour output can name millions of styles; the cache starts over past this many. */
+const STYLE_CACHE_LIMIT = 4096;
+
+function hex(value: number): string {
+  return "#" + (value & 0xffffff).toString(16).padStart(6, "0");
+}
+
+function foregroundOf(cell: CellStyle): string | null {
+  if (cell.isFgRGB()) return hex(cell.getFgColor());
+  if (cell.isFgPalette()) return ANSI_PALETTE[cell.getFgColor() & 0xff] ?? null;
+  return null;
+}
+
+function backgroundOf(cell: CellStyle): string | null {
+  if (cell.isBgRGB()) return hex(cell.getBgColor());
+  if (cell.isBgPalette()) return ANSI_PALETTE[cell.getBgColor() & 0xff] ?? null;
+  return null;
+}
+
+function cssOf(cell: CellStyle): string {
+  if (cell.isAttributeDefault()) return "";
+  const style: TextStyle = defaultStyle();
+  let fg = foregroundOf(cell);
+  let bg = backgroundOf(cell);
+  if (cell.isInverse()) {
+    const swapped = fg;
+    fg = bg ?? DEFAULT_BACKGROUND;
+    bg = swapped ?? DEFAULT_FOREGROUND;
+  }
+  style.fg = fg;
+  style.bg = bg;
+  style.bold = cell.isBold() !== 0;
+  style.dim = cell.isDim() !== 0;
+  style.italic = cell.isItalic() !== 0;
+  style.underline = cell.isUnderline() !== 0;
+  style.strikethrough = cell.isStrikethrough() !== 0;
+  return hasStyle(style) ? styleToCss(style) : "";
+}
+
+function wrap(run: string, css: string): string {
+  if (run === "") return "";
+  const escaped = escapeHtml(run);
+  return css === "" ? escaped : `<span style="${css}">${escaped}</span>`;
+}
+
+/**
+ * Reads rows of one emulator's buffer. Every row of a flood passes through here, so a row costs
+ * one string for its text and, when it has no colours, one escape for its markup; coloured rows
+ * add a string per run of equal style, with the run's style looked up rather than formatted.
+ */
+export class ScreenLineReader {
+  /**
+   * Style text by the cell's two attribute words (`CellWords`): foreground word, then background
+   * word. Comparing a cell's words with the last ones finds where a run of equal style ends in one
+   * step per cell, where the public getters take six calls.
+   */
+  private readonly styles = new Map<number, Map<number, string>>();
+  private styleCount = 0;
+  private readonly wordsStyle = new WordsStyle();
+
+  /** `cell` is a scratch cell reused for every row (`buffer.getNullCell()`). */
+  constructor(private readonly cell: IBufferCell) {}
+
+  /** Columns `start` up to `end` of a row, without the blanks at its right end. */
+  render(line: IBufferLine, start = 0, end = line.length): RenderedLine {
+    let text = line.translateToString(true, start, end);
+    text = text.slice(0, endWithoutBlanks(text, 0, text.length));
+    if (text === "") return { text: "", html: "" };
+    let stop: number;
+    if (NARROW_TEXT.test(text)) {
+      stop = start + text.length;
+    } else {
+      stop = this.inkEnd(line, start, end);
+      text = line.translateToString(false, start, stop);
+    }
+    const cell = this.cell;
+    const words = cell as unknown as CellWords;
+    let column = start;
+    for (; column < stop; column++) {
+      line.getCell(column, cell);
+      if (words.fg !== 0 || words.bg !== 0) break;
+    }
+    if (column === stop) return { text, html: escapeHtml(text) };
+    return { text, html: this.styledMarkup(line, start, stop) };
+  }
+
+  /** The column after the last one holding a visible character. */
+  private inkEnd(line: IBufferLine, start: number, end: number): number {
+    const cell = this.cell;
+    let last = Math.min(end, line.length) - 1;
+    for (; last >= start; last--) {
+      line.getCell(last, cell);
+      const code = cell.getCode();
+      if (code !== 0 && code !== SPACE) break;
+    }
+    return last < start ? start : last + 1 + Math.max(0, cell.getWidth() - 1);
+  }
+
+  private styledMarkup(line: IBufferLine, start: number, stop: number): string {
+    const cell = this.cell;
+    const words = cell as unknown as CellWords;
+    let html = "";
+    let runStart = start;
+    let runCss = "";
+    let fg = 0;
+    let bg = 0;
+    for (let column = start; column < stop; column++) {
+      line.getCell(column, cell);
+      if (cell.getWidth() === 0) continue; // the right half of a wide character
+      if (words.fg === fg && words.bg === bg) continue;
+      fg = words.fg;
+      bg = words.bg;
+      const css = this.styleOf(cell, fg, bg);
+      if (css === runCss) continue;
+      html += wrap(line.translateToString(false, runStart, column), runCss);
+      runStart = column;
+      runCss = css;
+    }
+    return html + wrap(line.translateToString(false, runStart, stop), runCss);
+  }
+
+  /** The style text of cells with these attribute words. */
+  readonly styleOfWords = (fg: number, bg: number): string => {
+    this.wordsStyle.fg = fg;
+    this.wordsStyle.bg = bg;
+    return this.styleOf(this.wordsStyle, fg, bg);
+  };
+
+  private styleOf(cell: CellStyle, fg: number, bg: number): string {
+    let byBackground = this.styles.get(fg);
+    const known = byBackground?.get(bg);
+    if (known !== undefined) return known;
+    if (this.styleCount >= STYLE_CACHE_LIMIT) {
+      this.styles.clear();
+      this.styleCount = 0;
+      byBackground = undefined;
+    }
+    if (!byBackground) {
+      byBackground = new Map();
+      this.styles.set(fg, byBackground);
+    }
+    const css = cssOf(cell);
+    byBackground.set(bg, css);
+    this.styleCount += 1;
+    return css;
+  }
+}
