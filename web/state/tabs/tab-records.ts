@@ -110,6 +110,11 @@ export interface Tab {
   worktreeChanges?: WorktreeSummary | null;
 }
 
+/** What a message says as plain text: a command as typed, a notice, or output's rows one per line. */
+export function messageText(message: TabMessage): string {
+  return message.text;
+}
+
 export function systemMessage(text: string, now: number): TabMessage {
   return { id: crypto.randomUUID(), kind: "system", text, html: "", timestamp: now, isComplete: true };
 }
