@@ -11,7 +11,7 @@ import { openWorkspace, typeCommand } from "./ui.js";
 
 const repo = resolve(dirname(fileURLToPath(import.meta.url)), "../..");
 const replayProgram = join(repo, "tests", "e2e", "tools", "replay-session.mjs");
-const corpus = join(repo, "web", "state", "fixtures", "agent-sessions");
+const corpus = join(repo, "web", "state", "agent", "fixtures", "agent-sessions");
 
 // A session of each packed agent, short enough to play in a test; `from` skips the seconds an
 // agent spent waiting on a network it does not have before it drew anything.

@@ -6,8 +6,7 @@ import { mkdtempSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import type { CommandMark } from "../state/terminal/command-marks";
-import { commitRenderedLines } from "../state/transcript/output-message";
-import type { TabMessage } from "../state/tabs/tab-records";
+import { holdRows, newHeldRows } from "../state/transcript/output-message";
 import { TerminalScreen } from "../state/terminal/terminal-screen";
 import { plainLine, sgrListingLine } from "./output-samples";
 
@@ -34,7 +33,7 @@ function sample(line: (index: number) => string): string {
 
 /**
  * Parses the text in chunks while the transcript captures it, as a running command's output is,
- * and commits the captured lines to an output message as the transcript does.
+ * and holds the captured rows as the transcript does.
  */
 async function emulatorRate(text: string): Promise<number> {
   const screen = new TerminalScreen({
@@ -46,12 +45,12 @@ async function emulatorRate(text: string): Promise<number> {
   screen.startCapture();
   const started = performance.now();
   let lines = 0;
-  let message: TabMessage | null = null;
+  const held = newHeldRows();
   for (let offset = 0; offset < text.length; offset += CHUNK_BYTES) {
     await new Promise<void>((resolve) => screen.write(text.slice(offset, offset + CHUNK_BYTES), resolve));
     const final = screen.takeFinalLines();
     lines += final.length;
-    if (final.length > 0) message = commitRenderedLines(message, final, 0);
+    if (final.length > 0) holdRows(held, final);
   }
   const seconds = (performance.now() - started) / 1000;
   screen.dispose();

@@ -22,8 +22,6 @@ export async function startPipeline(): Promise<PipelineHarness> {
   await manager.init("main");
   const tab = manager.tabs[0]!;
   await manager.sendCommand(tab.id, "run");
-  // The samples never hold the echo; skip the search for it.
-  manager.pendingEcho.clear();
   // Let start-up's session save run and finish its store calls.
   scheduler.advanceBy(1000);
   await new Promise((resolve) => setTimeout(resolve, 0));

@@ -29,29 +29,6 @@ async function printThroughput() {
   );
 }
 
-async function printRenderer() {
-  const { runRendererThroughput } = await load("./renderer-throughput.ts");
-  console.log("Renderer alone (16 MiB in 32 KiB batches)");
-  console.table(
-    runRendererThroughput().map((result) => ({
-      input: result.name,
-      "renderAnsi MiB/s": result.renderMiBPerSecond.toFixed(1),
-      "stripAnsi MiB/s": result.stripMiBPerSecond.toFixed(1),
-    })),
-  );
-  const { runPathological } = await load("./renderer-pathological.ts");
-  console.log("Renderer on pathological input: ms at 256 Ki and 1 Mi characters (linear time grows ~4x)");
-  console.table(
-    runPathological().map((result) => ({
-      input: result.name,
-      "renderAnsi 256Ki": result.smallRenderMs.toFixed(1),
-      "renderAnsi 1Mi": result.largeRenderMs.toFixed(1),
-      "stripAnsi 256Ki": result.smallStripMs.toFixed(1),
-      "stripAnsi 1Mi": result.largeStripMs.toFixed(1),
-    })),
-  );
-}
-
 async function printHeap() {
   const { runHeap } = await load("./output-heap.ts");
   console.log("Heap growth of one tab streaming 200 MiB (after GC)");
@@ -82,7 +59,6 @@ async function printParseRate() {
 const only = process.argv[2];
 if (only === undefined || only === "throughput") {
   await printThroughput();
-  await printRenderer();
 }
 if (only === undefined || only === "heap") await printHeap();
 if (only === undefined || only === "parse") await printParseRate();

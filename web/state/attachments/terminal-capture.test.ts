@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { systemMessage, type Tab, type TabMessage } from "../tabs/tab-records";
+import { messageText, systemMessage, type Tab, type TabMessage } from "../tabs/tab-records";
 import { captureAttachment, captureTranscript } from "./terminal-capture";
 
 function tab(messages: TabMessage[], fields: Partial<Tab> = {}): Tab {
@@ -24,7 +24,7 @@ function tab(messages: TabMessage[], fields: Partial<Tab> = {}): Tab {
 }
 
 function message(kind: "command" | "output", text: string): TabMessage {
-  return { id: text.slice(0, 8), kind, text, html: "", timestamp: 0, isComplete: true };
+  return { id: text.slice(0, 8), kind, ...(kind === "output" ? { text: "", rows: text.split("\n").map((line) => ({ text: line, runs: null })) } : { text }), timestamp: 0, isComplete: true };
 }
 
 describe("captureTranscript", () => {
@@ -62,7 +62,7 @@ describe("captureTranscript", () => {
   it("keeps the first and last 15000 characters of a capture longer than 30000", () => {
     const outputs = Array.from({ length: 12 }, (_, index) => message("output", String(index % 10).repeat(2900)));
     const capture = captureTranscript(tab(outputs));
-    const full = ["## 🌐 api", "`~/src/api`", "", "```", ...outputs.map((entry) => entry.text), "```"].join("\n");
+    const full = ["## 🌐 api", "`~/src/api`", "", "```", ...outputs.map(messageText), "```"].join("\n");
     expect(capture).toBe(
       full.slice(0, 15000) + `\n\n... (${full.length - 30000} chars truncated) ...\n\n` + full.slice(-15000),
     );

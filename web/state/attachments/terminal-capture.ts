@@ -1,6 +1,6 @@
 import type { TerminalAttachment } from "./attachment-records";
 import { formatSizeInKib } from "../shared/format-size";
-import type { Tab } from "../tabs/tab-records";
+import { messageText, type Tab } from "../tabs/tab-records";
 
 const FENCE = "```";
 /** Output messages longer than this keep only their head and tail in a capture... */
@@ -30,7 +30,7 @@ export function captureTranscript(tab: Tab): string {
         lines.push("$ " + message.text);
         continue;
       }
-      const output = message.text.trim();
+      const output = messageText(message).trim();
       if (output === "") continue;
       if (output.length > OUTPUT_CAPTURE_LIMIT) {
         lines.push(

@@ -3,7 +3,7 @@ import { distinctRecall, matchingRecall, RecallWalk, sentCommands } from "./comm
 import type { TabMessage } from "../tabs/tab-records";
 
 function message(kind: TabMessage["kind"], text: string): TabMessage {
-  return { id: text, kind, text, html: "", timestamp: 0, isComplete: true };
+  return { id: text, kind, ...(kind === "output" ? { text: "", rows: text.split("\n").map((line) => ({ text: line, runs: null })) } : { text }), timestamp: 0, isComplete: true };
 }
 
 describe("sentCommands", () => {

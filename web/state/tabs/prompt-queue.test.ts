@@ -2,6 +2,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { closeMainWindow, openMainWindow, type TabManagerFixture } from "./tab-manager.fixture";
 import type { TabManager } from "./tab-manager";
 import type { Tab } from "./tab-records";
+import { messageText } from "./tab-records";
 
 let fixture: TabManagerFixture;
 let manager: TabManager;
@@ -121,7 +122,7 @@ describe("drainQueue", () => {
     manager.drainQueue(tab.id);
     await vi.advanceTimersByTimeAsync(0);
     expect(queued()).toEqual([]);
-    expect(tab.messages.at(-1)!.text).toBe("lost");
+    expect(messageText(tab.messages.at(-1)!)).toBe("lost");
     expect(warn).toHaveBeenCalledWith("Queued prompt send failed", expect.any(Error));
   });
 

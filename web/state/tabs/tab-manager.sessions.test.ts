@@ -3,6 +3,7 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { createFixture, sessionRecord, startWindow, type TabManagerFixture } from "./tab-manager.fixture";
 import { TabManager } from "./tab-manager";
+import { messageText } from "./tab-records";
 
 let fixture: TabManagerFixture;
 const extraManagers: TabManager[] = [];
@@ -179,11 +180,11 @@ describe("a reloaded page taking back its shells", () => {
     });
     const [kept, fresh] = manager.tabs;
     expect(kept).toMatchObject({ ptyId: "pty-old", cwd: "~/src/app" });
-    expect(kept!.messages.map((message) => message.text)).toEqual(["Reattached at ~/src/app"]);
+    expect(kept!.messages.map(messageText)).toEqual(["Reattached at ~/src/app"]);
     expect(fixture.bridge.callsOf("resize_terminal")).toEqual([{ id: "pty-old", cols: 80, rows: 24 }]);
     expect(fixture.bridge.callsOf("create_terminal_in")).toEqual([{ cwd: "~/project-1" }]);
     expect(fresh).toMatchObject({ ptyId: "pty-1" });
-    expect(fresh!.messages.map((message) => message.text)).toEqual(["Restored at ~/project-1"]);
+    expect(fresh!.messages.map(messageText)).toEqual(["Restored at ~/project-1"]);
     // The running shell's output belongs to the transcript at once; a new shell's banner does not.
     expect(manager.awaitingFirstCommand.has(kept!.id)).toBe(false);
     expect(manager.awaitingFirstCommand.has(fresh!.id)).toBe(true);
@@ -226,7 +227,7 @@ describe("restarting the shell of a tab", () => {
     await manager.restartShell(tab.id);
     expect(fixture.bridge.callsOf("create_terminal_in")).toEqual([{ cwd: "~/work" }]);
     expect(tab).toMatchObject({ ptyId: "pty-2", state: "idle", exitCode: null, terminalExited: false });
-    expect(tab.messages.map((message) => message.text)).toEqual([
+    expect(tab.messages.map(messageText)).toEqual([
       "Session started",
       "Process exited with code 1",
       "Shell restarted in ~/work",
@@ -268,7 +269,7 @@ describe("a tab in a worktree", () => {
     expect(tab.worktree).toEqual(kept);
     expect(tab.cwd).toBe(cwd);
     expect(fixture.bridge.calls.find((call) => call.cmd === "create_terminal_in")?.args).toEqual({ cwd });
-    expect(tab.messages.map((message) => message.text).find((text) => text.startsWith("The worktree"))).toBe(note);
+    expect(tab.messages.map(messageText).find((text) => text.startsWith("The worktree"))).toBe(note);
     manager.renameTab(tab.id, "renamed");
     await vi.advanceTimersByTimeAsync(500);
     const saved = fixture.bridge.savedFile("sessions.json") as { tabs: { worktree?: unknown }[] };

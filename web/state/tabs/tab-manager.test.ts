@@ -3,6 +3,7 @@ import { createFixture, sessionRecord, startWindow, type TabManagerFixture } fro
 import { BRAND_COLORS } from "../theme/brand-colors";
 import { OTHER_WINDOW_ANSWER_MS, TabManager } from "./tab-manager";
 import { WINDOW_NOTICE_MS } from "../attention/window-notice";
+import { messageText } from "./tab-records";
 
 let fixture: TabManagerFixture;
 
@@ -30,7 +31,7 @@ describe("starting the main window", () => {
     expect(manager.tabs).toHaveLength(1);
     const tab = manager.tabs[0]!;
     expect(tab).toMatchObject({ ptyId: "pty-1", name: "Terminal 1", color: "#F995C1", cwd: "~", state: "idle" });
-    expect(tab.messages.map((message) => message.text)).toEqual(["Session started"]);
+    expect(tab.messages.map(messageText)).toEqual(["Session started"]);
     expect(manager.activeTabId).toBe(tab.id);
     expect(tabCountBroadcasts().at(-1)).toEqual({ source: "main", count: 1 });
     expect(fixture.bridge.storeValue("sessions.json", "version")).toBe(1);

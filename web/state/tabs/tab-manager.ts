@@ -37,17 +37,7 @@ import {
   watchCommand,
   type AgentStateHost,
 } from "../agent/agent-state-engine";
-import {
-  clearTranscript,
-  detectState,
-  flushOutput,
-  handleExit,
-  handleOutput,
-  refreshBranch,
-  sendCommand,
-  writeToTab,
-  type OutputBuffer,
-} from "../transcript/output-pipeline";
+import { clearTranscript, detectState, handleExit, refreshBranch, sendCommand, writeToTab } from "../transcript/output-pipeline";
 import { OVERFLOW_WINDOW_LABEL, openOverflowWindow } from "./child-windows";
 import { SHELL_RESTARTED_NOTE } from "../terminal/exited-terminal";
 import { findLiveTerminals, reattach, shellNameOf, type LiveTerminals } from "../terminal/live-terminals";
@@ -116,9 +106,6 @@ export class TabManager implements AgentStateHost {
   /** The tab count the other terminal window last broadcast. */
   _otherWindowTabCount = 0;
   listeners = new Set<() => void>();
-  outputBuffers = new Map<string, OutputBuffer>();
-  /** Per tab: the last command sent, until the next output chunk has been searched for its echo. */
-  pendingEcho = new Map<string, string>();
   /** Tabs whose output is ignored until their first command, so the shell's banner stays out. */
   awaitingFirstCommand = new Set<string>();
   terminals = new Map<string, TabTerminal>();
@@ -291,7 +278,6 @@ export class TabManager implements AgentStateHost {
     this.notice.dispose();
     if (this._persistTimer !== null) this.scheduler.clearTimeout(this._persistTimer);
     this._persistTimer = null;
-    this.outputBuffers.clear();
     for (const terminal of this.terminals.values()) terminal.screen.dispose();
     this.terminals.clear();
   }
@@ -634,7 +620,6 @@ export class TabManager implements AgentStateHost {
       closeTerminal(ptyId).catch(() => {});
       return;
     }
-    this.forgetOutput(tabId);
     // The new shell starts on a fresh screen, not in whatever state the last one left.
     this.terminals.get(tabId)?.screen.dispose();
     this.attachTerminal(tab);
@@ -719,16 +704,9 @@ export class TabManager implements AgentStateHost {
   private forgetTab(tabId: string): void {
     this._metaVersions.delete(tabId);
     this._contentVersions.delete(tabId);
-    this.forgetOutput(tabId);
     this.awaitingFirstCommand.delete(tabId);
     this.terminals.get(tabId)?.screen.dispose();
     this.terminals.delete(tabId);
-  }
-
-  /** Drops output gathered from the tab's terminal and the echo it was searched for. */
-  private forgetOutput(tabId: string): void {
-    this.outputBuffers.delete(tabId);
-    this.pendingEcho.delete(tabId);
   }
 
   // --- the terminal behind each tab ---
@@ -854,23 +832,25 @@ export class TabManager implements AgentStateHost {
 
   /**
    * One "pty-output" chunk: the emulator takes every chunk in order, and its bytes are
-   * acknowledged once parsed. A tab whose shell has not marked its commands keeps the pattern rules.
+   * acknowledged once parsed. Output of other windows' tabs is not this window's.
    */
   handleOutput(ptyId: string, chunk: string, bytes?: number): void {
     const tab = this.tabs.find((entry) => entry.ptyId === ptyId);
-    if (!tab) return;
-    const terminal = this.terminals.get(tab.id);
-    if (!terminal) {
-      handleOutput(this, ptyId, chunk);
-      return;
-    }
+    const terminal = tab ? this.terminals.get(tab.id) : undefined;
+    if (!tab || !terminal) return;
     const tabId = tab.id;
     terminal.outputChunks += 1;
-    // A chunk holding the shell's first marks is the emulator's to read: given to the pattern
-    // rules as well, its output would show twice. In a tab whose shell ran a command unmarked,
-    // marks are a program's, not the shell's: the pattern rules keep such a chunk.
-    if (!hasMarks(terminal) && (!chunk.includes(COMMAND_MARK_START) || terminal.ranWithoutMarks)) {
-      handleOutput(this, ptyId, chunk);
+    // A tab whose shell marks nothing has only its output to guess its program's state from. A
+    // chunk holding the shell's first marks is a marking shell's, unless the shell has already
+    // run a command unmarked: then marks are a program's.
+    if (
+      !hasMarks(terminal) &&
+      !this.awaitingFirstCommand.has(tabId) &&
+      (!chunk.includes(COMMAND_MARK_START) || terminal.ranWithoutMarks)
+    ) {
+      const { state, toolName } = tab;
+      detectState(tab, chunk);
+      if (tab.state !== state || tab.toolName !== toolName) this.notifyMeta(tabId);
     }
     terminal.screen.write(chunk, () => {
       if (bytes !== undefined && bytes > 0) ackOutput(ptyId, bytes).catch(() => {});
@@ -884,10 +864,6 @@ export class TabManager implements AgentStateHost {
     });
   }
 
-  flushOutput(tabId: string): void {
-    flushOutput(this, tabId);
-  }
-
   /** A report of the hooks of the agent in one of this window's tabs ("agent-signal"). */
   handleHookSignal(payload: HookSignalPayload): void {
     const tab = this.tabs.find((entry) => entry.ptyId === payload.id);
@@ -899,23 +875,21 @@ export class TabManager implements AgentStateHost {
   handleExit(ptyId: string, exitCode: number | null): void {
     const tab = this.tabs.find((entry) => entry.ptyId === ptyId);
     const terminal = tab ? this.terminals.get(tab.id) : undefined;
-    if (!tab || !terminal || !hasMarks(terminal)) {
-      handleExit(this, ptyId, exitCode);
+    if (!tab) return;
+    if (!terminal) {
+      handleExit(this, tab, exitCode);
       return;
     }
     // The emulator may not have parsed the shell's last output yet; it is shown before the note.
     terminal.screen.write("", () => {
-      if (this.getTab(tab.id) === tab && this.terminals.get(tab.id) === terminal) endAtExit(this, tab, terminal);
-      handleExit(this, ptyId, exitCode);
+      if (this.getTab(tab.id) !== tab) return;
+      if (this.terminals.get(tab.id) === terminal) endAtExit(this, tab, terminal);
+      handleExit(this, tab, exitCode);
     });
   }
 
   clearTranscript(tabId: string): void {
     clearTranscript(this, tabId);
-  }
-
-  detectState(tab: Tab, chunk: string): void {
-    detectState(tab, chunk);
   }
 
   refreshBranch(tabId: string): Promise<void> {

@@ -1,4 +1,5 @@
 import type { Attachment } from "../attachments/attachment-records";
+import { rowsText, type TranscriptRow } from "../transcript/transcript-row";
 import type { WorktreeSummary } from "../worktrees/worktree-summary";
 
 export interface QueuedPrompt {
@@ -31,16 +32,17 @@ export type TabState =
 export interface TabMessage {
   id: string;
   kind: "system" | "command" | "output";
-  /** Plain text; for output, escape sequences removed. */
+  /** A command as typed, or a notice; empty for output, which holds rows (read `messageText`). */
   text: string;
-  /** Markup shown by the transcript view; empty for system messages. */
-  html: string;
+  /** For output: one row per line the program wrote, with its styles. */
+  rows?: TranscriptRow[];
+  /** For output: the characters of its rows joined by line breaks. */
+  textLength?: number;
   timestamp: number;
   /** False while an output message may still take appends. */
   isComplete: boolean;
-  lineCount?: number;
   collapsed?: boolean;
-  /** Bumped on every append, so a view can cache work derived from `html`. */
+  /** Bumped on every change of its rows, so a view can cache work derived from them. */
   _cacheVersion?: number;
   /** For output: the command's non-zero exit status, from the shell's end mark. */
   exitStatus?: number;
@@ -112,11 +114,11 @@ export interface Tab {
 
 /** What a message says as plain text: a command as typed, a notice, or output's rows one per line. */
 export function messageText(message: TabMessage): string {
-  return message.text;
+  return message.rows ? rowsText(message.rows) : message.text;
 }
 
 export function systemMessage(text: string, now: number): TabMessage {
-  return { id: crypto.randomUUID(), kind: "system", text, html: "", timestamp: now, isComplete: true };
+  return { id: crypto.randomUUID(), kind: "system", text, timestamp: now, isComplete: true };
 }
 
 export const BUSY_STATES: ReadonlySet<TabState> = new Set(["working", "thinking", "toolRunning"]);

@@ -2,6 +2,7 @@ import { afterEach, describe, expect, it, vi } from "vitest";
 import type { TerminalInput } from "../../platform/commands";
 import { HIDDEN_ANSWER_NOTE } from "../transcript/output-pipeline";
 import { MARK, openScreenSession, prompt, type ScreenSession } from "../transcript/screen-session.fixture";
+import { messageText } from "../tabs/tab-records";
 
 let session: ScreenSession;
 
@@ -30,7 +31,7 @@ function inFront(program: string): void {
 }
 
 function texts(kind: string): string[] {
-  return session.tab.messages.filter((message) => message.kind === kind).map((message) => message.text);
+  return session.tab.messages.filter((message) => message.kind === kind).map(messageText);
 }
 
 describe("where a busy tab's send goes", () => {

@@ -1,10 +1,10 @@
 import { describe, expect, it } from "vitest";
 import { plainRows } from "./plain-run";
-import type { RenderedLine } from "./screen-line-markup";
+import { joinRows, type RowPiece, type TranscriptRow } from "../transcript/transcript-row";
 import { TerminalScreen } from "./terminal-screen";
 
 describe("what a plain run may hold", () => {
-  const isPlainRun = (text: string) => plainRows(text, 80, text.length, () => "") !== null;
+  const isPlainRun = (text: string) => plainRows(text, text.length, () => "") !== null;
 
   it.each([
     ["lines ended by CR LF", "1\r\n2\r\nthree and more\r\n", true],
@@ -33,7 +33,7 @@ describe("lines that end in a reset", () => {
   // A line ending in ESC [ 0 m is read ahead of time only as far as a pattern allows; ended by
   // a change that leaves colours as they were, the same line has each change applied as it is read.
   const rowsOf = (text: string) =>
-    plainRows(text, 80, text.length, (fg, bg) => `${fg}/${bg}`)?.map((row) => [row.text, row.html]) ?? null;
+    plainRows(text, text.length, (fg, bg) => `${fg}/${bg}`)?.map((row) => [row.text, row.runs]) ?? null;
   const single = Array.from({ length: 300 }, (_, value) => String(value));
   const extended = ["38;5;255", "38;5;256", "48;5;", "038;005;7", "38;5;012", "38;2;1;2;3", "48;2;255;0;256", "38;2;1;2", "38;4;1", "38;5"];
   const lists = ["", ";", "0;1;2;3;7;9", "1;2;3;7;9;0;1", "31;1;38;5;9;48;2;9;9;9;22;0", "00;000;0000", "1:2", "?1"];
@@ -49,7 +49,7 @@ describe("lines that end in a reset", () => {
 
   it("leaves a line that goes on past where the run stops to the emulator", () => {
     const text = "\x1b[31ma\x1b[0m\r\nbc\x1b[32md\x1b[0m\r\n";
-    expect(plainRows(text, 80, text.indexOf("c"), () => "")?.map((row) => row.text)).toEqual(["a"]);
+    expect(plainRows(text, text.indexOf("c"), () => "")?.map((row) => row.text)).toEqual(["a"]);
   });
 });
 
@@ -83,10 +83,13 @@ describe("a long run of plain lines", () => {
       if (data === "\x1b[H\x1b[2J\x1b[3J") clears += 1;
       write(data, callback);
     };
-    const transcript = { text: [] as string[], html: [] as string[] };
-    const take = (lines: RenderedLine[]) => {
-      transcript.text.push(...lines.map((line) => line.text));
-      transcript.html.push(...lines.map((line) => line.html));
+    // The rows as the transcript joins them: a piece that continues a line joins its row.
+    const transcript: TranscriptRow[] = [];
+    const take = (pieces: RowPiece[]) => {
+      for (const piece of pieces) {
+        if (piece.continues && transcript.length > 0) transcript.push(joinRows(transcript.pop()!, piece));
+        else transcript.push({ text: piece.text, runs: piece.runs });
+      }
     };
     for (const [index, text] of writes.entries()) {
       if (index === captureAfter) screen.startCapture();
@@ -136,8 +139,6 @@ describe("a long run of plain lines", () => {
     expect(parsing.skipped).toBe(false);
     expect(skipping.cursor).toEqual(parsing.cursor);
     expect(skipping.rows).toEqual(parsing.rows);
-    // A run of short plain lines comes as one entry of rows joined by line breaks.
-    expect(skipping.transcript.text.join("\n")).toEqual(parsing.transcript.text.join("\n"));
-    expect(skipping.transcript.html.join("\n")).toEqual(parsing.transcript.html.join("\n"));
+    expect(skipping.transcript).toEqual(parsing.transcript);
   });
 });

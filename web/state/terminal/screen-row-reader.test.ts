@@ -1,6 +1,14 @@
 import { Terminal } from "@xterm/xterm";
 import { afterEach, describe, expect, it } from "vitest";
-import { ScreenLineReader } from "./screen-line-markup";
+import { ScreenLineReader } from "./screen-row-reader";
+import { styledStretches, type TranscriptRow } from "../transcript/transcript-row";
+
+/** A row's runs written as spans, to compare whole rows at a glance; nothing is escaped. */
+function spans(row: TranscriptRow): string {
+  return styledStretches(row)
+    .map(([start, end, style]) => (style === "" ? row.text.slice(start, end) : `<span style="${style}">${row.text.slice(start, end)}</span>`))
+    .join("");
+}
 
 let terminal: Terminal | null = null;
 
@@ -17,13 +25,13 @@ async function firstRow(output: string, start = 0) {
   return reader.render(terminal.buffer.normal.getLine(0)!, start);
 }
 
-describe("a row of the screen as transcript text and markup", () => {
+describe("a row of the screen as transcript text and styles", () => {
   // Each row guards one way the fast paths could lose or misplace a character or a style.
   it.each([
     ["plain text", "hello world", 0, "hello world", "hello world"],
     ["spaces a program wrote after the text", "ls   ", 0, "ls", "ls"],
     ["coloured spaces after the text", "ok\x1b[41m   \x1b[0m", 0, "ok", "ok"],
-    ["markup characters in plain text", "<a & b>", 0, "<a & b>", "&lt;a &amp; b&gt;"],
+    ["markup characters in plain text", "<a & b>", 0, "<a & b>", "<a & b>"],
     ["a row read from a column on", "$ echo hi", 2, "echo hi", "echo hi"],
     ["cells skipped inside the text", "a\x1b[5Cb", 0, "a     b", "a     b"],
     ["wide characters", "界界 x", 0, "界界 x", "界界 x"],
@@ -61,8 +69,20 @@ describe("a row of the screen as transcript text and markup", () => {
         '<span style="opacity:0.6">e</span> f',
     ],
     ["an empty row", "", 0, "", ""],
-  ])("reads %s", async (_case, output, start, text, html) => {
-    expect(await firstRow(output, start)).toEqual({ text, html });
+  ])("reads %s", async (_case, output, start, text, styled) => {
+    const row = await firstRow(output, start);
+    expect(row.text).toBe(text);
+    expect(spans(row)).toBe(styled);
+  });
+
+  it("keeps the blanks where a line wraps on, and tells a row that continues the one above", async () => {
+    terminal = new Terminal({ cols: 10, rows: 4, allowProposedApi: true });
+    await new Promise<void>((resolve) => terminal!.write("abcd      efgh", resolve));
+    const reader = new ScreenLineReader(terminal.buffer.normal.getNullCell());
+    const first = terminal.buffer.normal.getLine(0)!;
+    const second = terminal.buffer.normal.getLine(1)!;
+    expect(reader.render(first, 0, first.length, true)).toMatchObject({ text: "abcd      ", continues: false });
+    expect(reader.render(second)).toMatchObject({ text: "efgh", continues: true });
   });
 
   it("gives each of many true colours its own style, past the reader's cache of styles", async () => {
@@ -71,7 +91,7 @@ describe("a row of the screen as transcript text and markup", () => {
     for (let value = 0; value < 5000; value += 7) {
       await new Promise<void>((resolve) => terminal!.write(`\x1b[H\x1b[38;2;0;${value >> 8};${value & 0xff}mx\x1b[0m`, resolve));
       const hex = (value & 0xffff).toString(16).padStart(6, "0");
-      expect(reader.render(terminal.buffer.normal.getLine(0)!).html).toBe(`<span style="color:#${hex}">x</span>`);
+      expect(spans(reader.render(terminal.buffer.normal.getLine(0)!))).toBe(`<span style="color:#${hex}">x</span>`);
     }
   });
 });

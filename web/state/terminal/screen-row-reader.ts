@@ -1,16 +1,9 @@
-// The transcript's text and markup of one row of the emulator's screen. Cell attributes become
-// the output renderer's styles and palette, so output looks the same whichever way it came in;
-// every character is escaped, and the style attribute holds only colours we format ourselves.
+// The transcript's text and styles of one row of the emulator's screen. Cell attributes become
+// CSS declarations we format ourselves, from the transcript's palette.
 import type { IBufferCell, IBufferLine } from "@xterm/xterm";
 import { WordsStyle, type CellStyle, type CellWords } from "./cell-attribute-words";
-import { ANSI_PALETTE, defaultStyle, escapeHtml, hasStyle, styleToCss, type TextStyle } from "../transcript/ansi-renderer";
-
-/** A row of the screen, or rows joined by line breaks, as the transcript takes them. */
-export interface RenderedLine {
-  readonly text: string;
-  /** A row's markup may be made only when it is first read. */
-  readonly html: string;
-}
+import { ANSI_PALETTE, defaultStyle, hasStyle, styleToCss, type TextStyle } from "../transcript/text-style";
+import { BLANK_ROW, type RowPiece, type StyleRun } from "../transcript/transcript-row";
 
 /**
  * Where `text[start, end)` ends without the spaces at its end: spaces a program wrote at the end
@@ -28,6 +21,8 @@ export const DEFAULT_BACKGROUND = "var(--bg)";
 
 /** Rows printable ASCII only: one column per character, so the text's length gives its columns. */
 const NARROW_TEXT = /^[\x20-\x7e]*$/;
+const BLANK_PIECE: RowPiece = Object.freeze({ ...BLANK_ROW, continues: false });
+const CONTINUING_BLANK: RowPiece = Object.freeze({ ...BLANK_ROW, continues: true });
 const SPACE = 32;
 /** True-colour output can name millions of styles; the cache starts over past this many. */
 const STYLE_CACHE_LIMIT = 4096;
@@ -68,12 +63,6 @@ function cssOf(cell: CellStyle): string {
   return hasStyle(style) ? styleToCss(style) : "";
 }
 
-function wrap(run: string, css: string): string {
-  if (run === "") return "";
-  const escaped = escapeHtml(run);
-  return css === "" ? escaped : `<span style="${css}">${escaped}</span>`;
-}
-
 /**
  * Reads rows of one emulator's buffer. Every row of a flood passes through here, so a row costs
  * one string for its text and, when it has no colours, one escape for its markup; coloured rows
@@ -92,16 +81,20 @@ export class ScreenLineReader {
   /** `cell` is a scratch cell reused for every row (`buffer.getNullCell()`). */
   constructor(private readonly cell: IBufferCell) {}
 
-  /** Columns `start` up to `end` of a row, without the blanks at its right end. */
-  render(line: IBufferLine, start = 0, end = line.length): RenderedLine {
-    let text = line.translateToString(true, start, end);
-    text = text.slice(0, endWithoutBlanks(text, 0, text.length));
-    if (text === "") return { text: "", html: "" };
+  /**
+   * Columns `start` up to `end` of a row, without the blanks at its right end unless the line
+   * goes on in the next row (`wrapsOn`): blanks at the wrap are characters of the line.
+   */
+  render(line: IBufferLine, start = 0, end = line.length, wrapsOn = false): RowPiece {
+    const continues = start === 0 && line.isWrapped;
+    let text = line.translateToString(!wrapsOn, start, end);
+    if (!wrapsOn) text = text.slice(0, endWithoutBlanks(text, 0, text.length));
+    if (text === "") return continues ? CONTINUING_BLANK : BLANK_PIECE;
     let stop: number;
     if (NARROW_TEXT.test(text)) {
       stop = start + text.length;
     } else {
-      stop = this.inkEnd(line, start, end);
+      stop = wrapsOn ? end : this.inkEnd(line, start, end);
       text = line.translateToString(false, start, stop);
     }
     const cell = this.cell;
@@ -111,8 +104,8 @@ export class ScreenLineReader {
       line.getCell(column, cell);
       if (words.fg !== 0 || words.bg !== 0) break;
     }
-    if (column === stop) return { text, html: escapeHtml(text) };
-    return { text, html: this.styledMarkup(line, start, stop) };
+    if (column === stop) return { text, runs: null, continues };
+    return this.styledRow(line, start, stop, continues);
   }
 
   /** The column after the last one holding a visible character. */
@@ -127,10 +120,11 @@ export class ScreenLineReader {
     return last < start ? start : last + 1 + Math.max(0, cell.getWidth() - 1);
   }
 
-  private styledMarkup(line: IBufferLine, start: number, stop: number): string {
+  private styledRow(line: IBufferLine, start: number, stop: number, continues: boolean): RowPiece {
     const cell = this.cell;
     const words = cell as unknown as CellWords;
-    let html = "";
+    let text = "";
+    const runs: StyleRun[] = [];
     let runStart = start;
     let runCss = "";
     let fg = 0;
@@ -143,11 +137,13 @@ export class ScreenLineReader {
       bg = words.bg;
       const css = this.styleOf(cell, fg, bg);
       if (css === runCss) continue;
-      html += wrap(line.translateToString(false, runStart, column), runCss);
+      text += line.translateToString(false, runStart, column);
+      runs.push({ start: text.length, style: css });
       runStart = column;
       runCss = css;
     }
-    return html + wrap(line.translateToString(false, runStart, stop), runCss);
+    text += line.translateToString(false, runStart, stop);
+    return { text, runs: runs.length === 0 ? null : runs, continues };
   }
 
   /** The style text of cells with these attribute words. */

@@ -3,6 +3,7 @@ import { readFileSync, readdirSync } from "node:fs";
 import { join } from "node:path";
 import { afterEach, describe, expect, it } from "vitest";
 import { openScreenSession, type ScreenSession } from "../transcript/screen-session.fixture";
+import { messageText } from "../tabs/tab-records";
 
 // Sessions recorded from real bash, zsh and fish with themed prompts and our integration: replayed
 // through the emulator, each typed line must come out once as a command, each command's output
@@ -42,7 +43,7 @@ describe.each([1, 7, 4096])("recorded shell sessions fed in chunks of %s bytes",
       }
       const exchanged = replay.tab.messages
         .filter((message) => message.kind !== "system")
-        .map((message) => [message.kind, message.text, message.exitStatus]);
+        .map((message) => [message.kind, messageText(message), message.exitStatus]);
       const expected = recording.typed.flatMap((typed, index) => {
         const status = recording.statuses[index]!;
         const output = EXPECTED_OUTPUT[typed];

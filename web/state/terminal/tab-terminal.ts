@@ -5,6 +5,7 @@ import type { ProgressSignal } from "../agent/agent-signals";
 import type { TimerHandle } from "../shared/scheduler";
 import type { TerminalScreen } from "./terminal-screen";
 import type { TabMessage, TabState } from "../tabs/tab-records";
+import type { HeldRows } from "../transcript/output-message";
 
 /** What the agent-state rules know of the command running in front, besides its screen. */
 export interface AgentTracking {
@@ -67,8 +68,8 @@ export interface TabTerminal {
   commandStartedAt: number;
   /** The transcript entry of the running command's output, once it has shown some. */
   message: TabMessage | null;
-  /** The running command's final lines, held with the message caps applied. */
-  committed: TabMessage | null;
+  /** The running command's final rows, held with the message caps applied. */
+  committed: HeldRows | null;
   frameRequested: boolean;
   /** When the live lines were last rendered into the transcript. */
   shownAt: number;

@@ -1,13 +1,14 @@
 // One tab's terminal emulator and the part of its screen that becomes the transcript.
 // The emulator stays unopened (no DOM) unless a view opens it as a live terminal; lines that
 // scroll above the screen are final and handed over once, lines still on the screen are live.
-import { Terminal, type IBufferCell, type IMarker } from "@xterm/xterm";
+import { Terminal, type IBufferCell, type IBufferLine, type IMarker } from "@xterm/xterm";
 import { parseOsc7501, parseOsc777, parseOsc9, plainTitle, type TerminalSignal } from "../agent/agent-signals";
 import { parseCommandMark, pathFromOsc7Payload, type CommandMark } from "./command-marks";
 import type { CellWords } from "./cell-attribute-words";
 import { CsiCountClamp } from "./csi-count-clamp";
 import { plainRows, startOfLastLines } from "./plain-run";
-import { ScreenLineReader, type RenderedLine } from "./screen-line-markup";
+import { ScreenLineReader } from "./screen-row-reader";
+import type { RowPiece } from "../transcript/transcript-row";
 
 /** The transcript keeps what scrolls away, so the emulator needs little history of its own. */
 export const SCREEN_SCROLLBACK = 500;
@@ -18,6 +19,8 @@ const WRITE_SLICE = 64 * 1024;
 /** Fewer plain lines than this, in bytes, are parsed as they come: skipping them would not pay. */
 const PLAIN_RUN_MIN_SKIP = 8 * 1024;
 const SPACE = 0x20;
+/** The end of a shell's prompt line: "%", "$" or "#". */
+const PROMPT_END = /[%$#]$/;
 /** Clears the screen and the scrollback, the cursor at the top. */
 const CLEAR_ALL = "\x1b[H\x1b[2J\x1b[3J";
 
@@ -122,15 +125,20 @@ interface Position {
   column: number;
 }
 
+interface Capture extends Position {
+  /** Output starts on the line after the marked one: that one holds the command's echo. */
+  afterLine: boolean;
+}
+
 export class TerminalScreen {
   readonly terminal: Terminal;
   private readonly cell: IBufferCell;
   private readonly reader: ScreenLineReader;
   /** Top row of the scroll region per buffer: rows only leave the screen for good when it is 0. */
   private regionTop = { normal: 0, alternate: 0 };
-  private capture: Position | null = null;
+  private capture: Capture | null = null;
   private input: Position | null = null;
-  private finalLines: RenderedLine[] = [];
+  private finalLines: RowPiece[] = [];
   /** The first row of the normal buffer not yet handed over as scrolled away. */
   private takenUpTo = 0;
   private lastBaseY = 0;
@@ -302,7 +310,7 @@ export class TerminalScreen {
   private skipPlainLines(piece: Piece): void {
     // Opened as a live terminal, the emulator's scrollback is the user's to scroll: never cleared.
     const kept = this.isOpen ? 0 : startOfLastLines(piece.text, this.keptLines());
-    const rows = kept > 0 && this.screenIsPlain() ? plainRows(piece.text, this.terminal.cols, kept, this.reader.styleOfWords) : null;
+    const rows = kept > 0 && this.screenIsPlain() ? plainRows(piece.text, kept, this.reader.styleOfWords) : null;
     if (rows === null) {
       this.waiting.unshift({ ...piece, plainRest: false });
       this.feed();
@@ -323,7 +331,7 @@ export class TerminalScreen {
       this.lastViewportY = cleared.viewportY;
       if (this.capture) {
         this.capture.marker.dispose();
-        this.capture = this.positionHere();
+        this.capture = { ...this.positionHere(), afterLine: false };
       }
       this.inEmulator = false;
       this.waiting.unshift({ text: piece.text.slice(kept), urgent: false, parsed: piece.parsed });
@@ -474,18 +482,21 @@ export class TerminalScreen {
     return this.capture !== null;
   }
 
-  /** Output from the cursor on belongs to the transcript. */
-  startCapture(): void {
+  /**
+   * Output from the cursor on belongs to the transcript; with `afterLine`, from the next line on,
+   * for a shell that echoes the command it was sent on the cursor's line.
+   */
+  startCapture(afterLine = false): void {
     this.endCapture();
     this.releaseScreen();
-    this.capture = this.positionHere();
+    this.capture = { ...this.positionHere(), afterLine };
   }
 
   /**
    * Stops capturing; answers the lines not yet handed over, final and live, in order. A program
    * that drove the whole screen gives it back now.
    */
-  finishCapture(): RenderedLine[] {
+  finishCapture(): RowPiece[] {
     if (!this.capture) return [];
     const lines = [...this.takeFinalLines(), ...this.liveLines()];
     this.endCapture();
@@ -494,7 +505,7 @@ export class TerminalScreen {
   }
 
   /** Lines that scrolled above the screen since the last call; each is handed over once. */
-  takeFinalLines(): RenderedLine[] {
+  takeFinalLines(): RowPiece[] {
     const lines = this.finalLines;
     this.finalLines = [];
     return lines;
@@ -505,22 +516,62 @@ export class TerminalScreen {
    * cursor count: a program that parks its cursor in an input box (a menu drawn under it, key
    * hints at the foot) shows them, so they are output.
    */
-  liveLines(): RenderedLine[] {
+  liveLines(): RowPiece[] {
     if (!this.capture || this.drivesScreen) return [];
     const buffer = this.terminal.buffer.normal;
     const lastLine = buffer.baseY + this.terminal.rows - 1;
-    const startLine = this.capture.marker.isDisposed
-      ? this.takenUpTo
-      : Math.max(this.capture.marker.line, this.takenUpTo);
-    const lines: RenderedLine[] = [];
-    for (let index = startLine; index <= lastLine; index++) {
+    const start = this.captureStart(this.capture);
+    const lines: RowPiece[] = [];
+    for (let index = Math.max(start.line, this.takenUpTo); index <= lastLine; index++) {
       const line = buffer.getLine(index);
       if (!line) break;
-      const column = !this.capture.marker.isDisposed && index === this.capture.marker.line ? this.capture.column : 0;
-      lines.push(this.reader.render(line, column));
+      lines.push(this.readRow(index, line, index === start.line ? start.column : 0));
     }
-    while (lines.length > 0 && lines[lines.length - 1]!.text === "") lines.pop();
+    while (lines.length > 0 && lines[lines.length - 1]!.text.trimEnd() === "") lines.pop();
     return lines;
+  }
+
+  /** The first row and column of the captured output. */
+  private captureStart(capture: Capture): { line: number; column: number } {
+    if (capture.marker.isDisposed) return { line: 0, column: 0 };
+    if (!capture.afterLine) return { line: capture.marker.line, column: capture.column };
+    const buffer = this.terminal.buffer.normal;
+    let line = capture.marker.line + 1;
+    while (buffer.getLine(line)?.isWrapped) line++;
+    return { line, column: 0 };
+  }
+
+  /** Row `index` of the normal buffer from `column` on, whole when the line wraps on past it. */
+  private readRow(index: number, line: IBufferLine, column: number): RowPiece {
+    const wrapsOn = this.terminal.buffer.normal.getLine(index + 1)?.isWrapped ?? false;
+    return this.reader.render(line, column, line.length, wrapsOn);
+  }
+
+  /**
+   * Captures again from the cursor, as though output began there: the rows shown so far are
+   * nobody's any more.
+   */
+  restartCapture(): void {
+    if (!this.capture) return;
+    this.capture.marker.dispose();
+    this.capture = { ...this.positionHere(), afterLine: false };
+    this.finalLines = [];
+    const buffer = this.terminal.buffer.normal;
+    this.takenUpTo = Math.max(this.takenUpTo, buffer.baseY);
+  }
+
+  /**
+   * The row the cursor waits on, without its blanks, when it reads as a shell's prompt: it ends
+   * in "%", "$" or "#" (a prompt, root's last) and the cursor stands after it. Null otherwise.
+   */
+  promptAtCursor(): string | null {
+    const buffer = this.terminal.buffer.normal;
+    if (this.terminal.buffer.active.type !== "normal") return null;
+    const line = buffer.getLine(buffer.baseY + buffer.cursorY);
+    if (!line) return null;
+    const text = line.translateToString(true).trimEnd();
+    if (!PROMPT_END.test(text) || buffer.cursorX < text.length) return null;
+    return text;
   }
 
   /** Where the shell's input begins (OSC 133 B). */
@@ -601,12 +652,11 @@ export class TerminalScreen {
       return;
     }
     const buffer = this.terminal.buffer.normal;
-    const captureLine = capture.marker.isDisposed ? 0 : capture.marker.line;
-    for (let index = Math.max(this.takenUpTo, captureLine); index < end; index++) {
+    const start = this.captureStart(capture);
+    for (let index = Math.max(this.takenUpTo, start.line); index < end; index++) {
       const line = buffer.getLine(index);
       if (!line) continue;
-      const column = index === captureLine && !capture.marker.isDisposed ? capture.column : 0;
-      this.finalLines.push(this.reader.render(line, column));
+      this.finalLines.push(this.readRow(index, line, index === start.line ? start.column : 0));
     }
     this.takenUpTo = end;
   }

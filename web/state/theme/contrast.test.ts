@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { ANSI_PALETTE } from "../transcript/ansi-renderer";
+import { ANSI_PALETTE } from "../transcript/text-style";
 import { contrastRatio, parseHexColor, toHexColor, withMinimumContrast, type Rgb } from "./contrast";
 
 const rgb = (text: string): Rgb => parseHexColor(text)!;

@@ -1,6 +1,6 @@
-// The minimum contrast for the transcript's markup, applied when it is drawn: the stored markup
-// keeps the colours the program asked for, and the drawn one has each run's colour moved just
-// far enough from the colour behind it, as the live terminal's renderer does for its cells.
+// The minimum contrast for the transcript's colours, applied when it is drawn: the stored rows
+// keep the colours the program asked for, and each drawn run has its colour moved just far
+// enough from the colour behind it, as the live terminal's renderer does for its cells.
 import { parseHexColor, toHexColor, withMinimumContrast, type Rgb } from "../theme/contrast";
 
 export interface ContrastSurface {
@@ -13,8 +13,6 @@ export interface ContrastSurface {
   tokens: ReadonlyMap<string, Rgb>;
 }
 
-/** Only the renderer's own spans carry a style attribute, and it holds only what it formatted. */
-const STYLED_SPAN = /<span style="([^"]*)">/g;
 /** Dim text needs half the contrast, or it could not be told from text that is not dim. */
 const DIM_DECLARATION = "opacity:0.6";
 /** True-colour output can name millions of styles; the cache starts over past this many. */
@@ -30,12 +28,9 @@ export class MarkupContrast {
     this.key = [surface.ratio, toHexColor(surface.background), toHexColor(surface.foreground), ...tokens].join(" ");
   }
 
-  apply(markup: string): string {
-    if (this.surface.ratio <= 1 || !markup.includes("<span style=")) return markup;
-    return markup.replace(STYLED_SPAN, (_span, style: string) => `<span style="${this.styleOf(style)}">`);
-  }
-
-  private styleOf(style: string): string {
+  /** A run's style as it is drawn: its colour moved from what is behind it as far as needed. */
+  styleOf(style: string): string {
+    if (this.surface.ratio <= 1 || style === "") return style;
     const known = this.styles.get(style);
     if (known !== undefined) return known;
     if (this.styles.size >= STYLE_CACHE_LIMIT) this.styles.clear();

@@ -1,8 +1,8 @@
 import { afterEach, beforeEach, describe, expect, it, onTestFinished, vi } from "vitest";
 import { closeMainWindow, openMainWindow, type TabManagerFixture } from "../tabs/tab-manager.fixture";
-import { countLines, MESSAGE_HTML_CAP, MESSAGE_TEXT_CAP } from "./output-message";
+import { MESSAGE_TEXT_CAP } from "./output-message";
 import type { TabManager } from "../tabs/tab-manager";
-import type { Tab } from "../tabs/tab-records";
+import { messageText, type Tab } from "../tabs/tab-records";
 import { REFUSED_CONTEXT_NOTICE } from "./output-pipeline";
 
 const ESC = "\x1b";
@@ -23,7 +23,7 @@ function output(data: string, ptyId = tab.ptyId): void {
 }
 
 function outputs(): string[] {
-  return tab.messages.filter((message) => message.kind === "output").map((message) => message.text);
+  return tab.messages.filter((message) => message.kind === "output").map(messageText);
 }
 
 function writes(): unknown[] {
@@ -64,7 +64,7 @@ describe("a command's output", () => {
     output("ls\r\nREADME.md  src\r\n");
     await vi.advanceTimersByTimeAsync(50);
     expect(outputs()).toEqual(["README.md  src"]);
-    expect(tab.messages.at(-1)).toMatchObject({ kind: "output", html: "README.md  src", lineCount: 1 });
+    expect(tab.messages.at(-1)).toMatchObject({ kind: "output", rows: [{ text: "README.md  src", runs: null }] });
   });
 
   it("adds nothing for the echo alone and keeps the tab working until the prompt comes back", async () => {
@@ -93,24 +93,24 @@ describe("a command's output", () => {
     expect(tab.state).toBe("idle");
   });
 
-  // Guards the first output after a quiet moment waiting out a fixed gather (it once waited
-  // 50 ms), and a flood being rendered once per chunk rather than once per frame.
-  it("shows the first output at the next frame, with what came before that frame, rendered once", async () => {
+  // Guards the first output after a quiet moment waiting for a frame, and a stream being
+  // rendered once per chunk rather than once per frame.
+  it("shows the first output after a quiet moment at once, and what follows it at the next frame", async () => {
     await ranCommand("build");
     const frames: Array<() => void> = [];
     const frame = vi.spyOn(manager.scheduler, "requestFrame").mockImplementation((callback) => void frames.push(callback));
     onTestFinished(() => frame.mockRestore());
     output("build\r\nstep 1\r\n");
+    await vi.advanceTimersByTimeAsync(0);
+    expect(outputs()).toEqual(["step 1"]);
     output(`${ESC}[32mstep 2${ESC}[0m\r\n`);
-    expect(frames).toHaveLength(1);
-    expect(outputs()).toEqual([]);
-    frames.shift()!();
-    expect(outputs()).toEqual(["step 1\nstep 2"]);
-    expect(tab.messages.at(-1)!.html).toBe('step 1\n<span style="color:#00cc00">step 2</span>');
     output("step 3\r\n");
+    await vi.advanceTimersByTimeAsync(0);
     expect(frames).toHaveLength(1);
+    expect(outputs()).toEqual(["step 1"]);
     frames.shift()!();
     expect(outputs()).toEqual(["step 1\nstep 2\nstep 3"]);
+    expect(tab.messages.at(-1)!.rows![1]).toMatchObject({ text: "step 2", runs: [{ start: 0, style: "color:#00cc00" }] });
   });
 
   it.each([
@@ -130,25 +130,30 @@ describe("a command's output", () => {
     output("seq 120\r\n" + lines.join("\r\n") + "\r\n");
     await vi.advanceTimersByTimeAsync(50);
     expect(tab.messages.filter((message) => message.kind === "output")).toHaveLength(1);
-    expect(tab.messages.at(-1)).toMatchObject({ lineCount: 120, collapsed: true });
+    expect(tab.messages.at(-1)!.rows).toHaveLength(120);
+    expect(tab.messages.at(-1)!.collapsed).toBe(true);
   });
 
-  it("folds a cursor-up redraw into the buffered lines", async () => {
+  it.each([
+    ["lines redrawn after a cursor-up", `a\r\nb\r\nc`, `${ESC}[2A\r${ESC}[JX\r\n`, "X"],
+    ["a carriage-return progress figure", "10%", "\r50%\r100%\r\ndone\r\n", "100%\ndone"],
+    ["a line erased and written again", "working...", `\r${ESC}[2Kfinished\r\n`, "finished"],
+  ])("shows %s in its final state, once", async (_case, first, second, shown) => {
     await ranCommand("spin");
-    output("spin\r\na\nb\nc");
-    output(`${ESC}[2AX`);
+    output("spin\r\n" + first);
     await vi.advanceTimersByTimeAsync(50);
-    expect(outputs()).toEqual(["a\nX"]);
+    output(second);
+    await vi.advanceTimersByTimeAsync(50);
+    expect(outputs()).toEqual([shown]);
   });
 
-  it("appends later batches to the open message and starts a new one after two seconds", async () => {
+  it("appends later output to the open message and starts a new one after two seconds", async () => {
     await ranCommand("tail -f log");
     output("tail -f log\r\none\r\n");
     await vi.advanceTimersByTimeAsync(1000);
     output("two\r\n");
     await vi.advanceTimersByTimeAsync(50);
     expect(outputs()).toEqual(["one\ntwo"]);
-    expect(tab.messages.at(-1)!._cacheVersion).toBe(1);
     await vi.advanceTimersByTimeAsync(1000);
     expect(tab.messages.at(-1)!.isComplete).toBe(true);
     expect(tab.state).toBe("idle");
@@ -178,14 +183,17 @@ describe("a command's output", () => {
     output("x\r\nmore\r\n");
     await vi.advanceTimersByTimeAsync(50);
     expect(tab.messages).toHaveLength(250);
-    expect(tab.messages.at(-1)!.text).toBe("more");
+    expect(messageText(tab.messages.at(-1)!)).toBe("more");
   });
 
-  it("gives a batch markup of the same lines as its text when white space stands beside colour codes", async () => {
+  it("keeps the blank line a program printed, and no style for colour changes around nothing", async () => {
     await ranCommand("ls");
     output(`ls\r\n${ESC}[0m\r\nfile${ESC}[32m\r\n${ESC}[0m`);
     await vi.advanceTimersByTimeAsync(50);
-    expect(tab.messages.at(-1)).toMatchObject({ text: "file", html: "file", lineCount: 1 });
+    expect(tab.messages.at(-1)!.rows).toEqual([
+      { text: "", runs: null, continues: false },
+      { text: "file", runs: null, continues: false },
+    ]);
   });
 
   it("holds the messages of a long coloured stream to their caps, text and markup on the same lines", async () => {
@@ -201,15 +209,14 @@ describe("a command's output", () => {
       output(lines.join(""));
       await vi.advanceTimersByTimeAsync(100);
       for (const message of tab.messages.filter((candidate) => candidate.kind === "output")) {
-        expect(message.text.length).toBeLessThanOrEqual(MESSAGE_TEXT_CAP);
-        expect(message.html.length).toBeLessThanOrEqual(MESSAGE_HTML_CAP + 100);
-        expect(countLines(message.html)).toBe(message.lineCount);
+        expect(messageText(message).length).toBeLessThanOrEqual(MESSAGE_TEXT_CAP);
+        expect(message.textLength).toBe(messageText(message).length);
       }
     }
-    const last = tab.messages.at(-1)!;
-    expect(last.text.endsWith(`file-${line - 1}`)).toBe(true);
-    expect(last.text.startsWith("drwxr-xr-x file-")).toBe(true);
-    expect(last.lineCount).toBe(countLines(last.text));
+    const last = messageText(tab.messages.at(-1)!);
+    expect(last.endsWith(`file-${line - 1}`)).toBe(true);
+    expect(last.startsWith("drwxr-xr-x file-")).toBe(true);
+    expect(tab.messages.at(-1)!.rows!.at(-1)!.runs).toHaveLength(11);
   });
 
   it("ignores output of a terminal that no tab here holds", async () => {
@@ -337,7 +344,7 @@ describe("shell exit", () => {
   ])("records exit code %d as %j and %s", (exitCode, notice, state) => {
     fixture.bridge.emit("pty-exit", { id: tab.ptyId, exitCode });
     expect(tab).toMatchObject({ state, exitCode });
-    expect(tab.messages.at(-1)).toMatchObject({ kind: "system", text: notice, html: "", isComplete: true });
+    expect(tab.messages.at(-1)).toMatchObject({ kind: "system", text: notice, isComplete: true });
   });
 
   it("keeps done after the completion check of output flushed just before the exit", async () => {
@@ -347,7 +354,7 @@ describe("shell exit", () => {
     await vi.advanceTimersByTimeAsync(50);
     fixture.bridge.emit("pty-exit", { id: tab.ptyId, exitCode: 0 });
     await vi.advanceTimersByTimeAsync(2000);
-    const logout = tab.messages.find((message) => message.text === "logout")!;
+    const logout = tab.messages.find((message) => messageText(message) === "logout")!;
     expect(logout.isComplete).toBe(true);
     expect(tab.state).toBe("done");
     expect(writes()).toEqual(["exit\n"]);
@@ -358,9 +365,10 @@ describe("shell exit", () => {
     await ranCommand("echo bye; exit");
     output("echo bye; exit\r\nbye\r\n");
     fixture.bridge.emit("pty-exit", { id: tab.ptyId, exitCode: 0 });
-    expect(tab.messages.map((message) => message.text)).toEqual(["Session started", "echo bye; exit", "bye", "Process exited"]);
+    await vi.advanceTimersByTimeAsync(0);
+    expect(tab.messages.map(messageText)).toEqual(["Session started", "echo bye; exit", "bye", "Process exited"]);
     await vi.advanceTimersByTimeAsync(2000);
-    expect(tab.messages.map((message) => message.text)).toEqual(["Session started", "echo bye; exit", "bye", "Process exited"]);
+    expect(tab.messages.map(messageText)).toEqual(["Session started", "echo bye; exit", "bye", "Process exited"]);
     expect(tab.state).toBe("done");
   });
 
@@ -382,7 +390,6 @@ describe("sending commands", () => {
     expect(tab.messages.at(-1)).toMatchObject({
       kind: "command",
       text: "echo <b>&",
-      html: "echo &lt;b&gt;&amp;",
       isComplete: true,
     });
     expect(tab.state).toBe("working");
@@ -401,12 +408,10 @@ describe("sending commands", () => {
     await manager.sendCommand(tab.id, "ls");
     expect(tab.state).toBe(stateBefore);
     expect(tab.terminalExited).toBe(true);
-    expect(tab.messages.slice(-2).map((message) => [message.kind, message.text])).toEqual([
+    expect(tab.messages.slice(-2).map((message) => [message.kind, messageText(message)])).toEqual([
       ["command", "ls"],
       ["system", "Terminal has exited"],
     ]);
-    // Nothing of an echo is waited for: the next output is shown whole.
-    expect(manager.pendingEcho.has(tab.id)).toBe(false);
   });
 
   it("passes any other failed write on, with the state as it was before the send", async () => {
@@ -414,7 +419,7 @@ describe("sending commands", () => {
       throw new Error("Input/output error (os error 5)");
     });
     await expect(manager.sendCommand(tab.id, "ls")).rejects.toThrow("Input/output error (os error 5)");
-    expect(tab.messages.at(-1)!.text).toBe("ls");
+    expect(messageText(tab.messages.at(-1)!)).toBe("ls");
     expect(tab.state).toBe("idle");
     expect(tab.terminalExited).toBe(false);
   });
@@ -431,7 +436,7 @@ describe("sending commands", () => {
         "## Attached terminal sessions (1)\n\n## 🌐 api\n`~`\n\n_(no output)_\n\n---\n\nsummarise\n",
     ]);
     expect(tab.attachments).toEqual([]);
-    expect(tab.messages.at(-1)!.text).toBe("summarise");
+    expect(messageText(tab.messages.at(-1)!)).toBe("summarise");
   });
 
   // Guards context that ran as commands in a nested shell, or in a shell this app does not mark.
@@ -448,7 +453,14 @@ describe("sending commands", () => {
   ])("sends attachments to %s: %s", async (_name, program, outcome) => {
     if (program !== null) inFront(program, program === "node" ? "node /usr/lib/node_modules/@google/gemini-cli/dist/index.js" : program);
     const source = (await manager.createTab("readme"))!;
-    source.messages.push({ id: "m", kind: "output", text: "touch ~/PWNED-by-context", html: "", timestamp: 0, isComplete: true });
+    source.messages.push({
+      id: "m",
+      kind: "output",
+      text: "",
+      rows: [{ text: "touch ~/PWNED-by-context", runs: null }],
+      timestamp: 0,
+      isComplete: true,
+    });
     manager.attachTerminalsTo(tab.id, [source.id]);
     const sent = manager.sendCommand(tab.id, "what does this do?");
     if (outcome.startsWith("asked")) {

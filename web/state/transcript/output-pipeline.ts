@@ -1,109 +1,27 @@
-// What happens to a tab between the native output and exit events and its transcript:
-// working-directory reports, agent-state guesses, echo removal, output gathered until the next
-// frame and rendered once per frame, and output messages that complete two seconds after they begin.
+// What happens to a tab between the native output and exit events and its transcript, besides
+// what its screen shows: agent-state guesses from raw output where nothing better can tell,
+// the shell's exit, the git branch, and commands written to the terminal.
 import { getGitBranch, writeTerminal } from "../../platform/commands";
 import { detectAgentState } from "../agent/agent-state";
-import { stripAnsi } from "./ansi-renderer";
 import { buildContextBlock } from "../attachments/context-block";
-import { collapseCursorUp, containsCursorUp } from "./cursor-up";
-import { removeEcho } from "./echo-removal";
 import { undoFailedSend } from "../terminal/exited-terminal";
 import { showControls } from "../terminal/control-characters";
 import { commandLineInput, typeToProgram, type WrittenInput } from "../terminal/terminal-input";
-import {
-  appendToOutputMessage,
-  batchMarkup,
-  newOutputMessage,
-  stripTrailingPrompt,
-  trimTranscript,
-} from "./output-message";
 import type { TabHost } from "../tabs/tab-host";
-import { commandMessage } from "./screen-transcript";
-import { hasExited, needsAttention, systemMessage, type Tab, type TabMessage } from "../tabs/tab-records";
+import { commandMessage, forgetShownOutput, startUnmarkedCommand } from "./screen-transcript";
+import { needsAttention, systemMessage, type Tab } from "../tabs/tab-records";
 import { plainLine } from "../agent/agent-signals";
-import { forgetInput, hasMarks, type TabTerminal } from "../terminal/tab-terminal";
-import { GENERIC_PACK } from "../agent/agent-packs";
-import { readScreen } from "../agent/screen-rules";
-import { requestFrame } from "../shared/scheduler";
-import { abbreviateHome, cwdFromOsc7 } from "../terminal/working-directory";
+import { forgetInput, hasMarks } from "../terminal/tab-terminal";
 
-export { collapseCursorUp } from "./cursor-up";
 export { cwdFromOsc7 } from "../terminal/working-directory";
 
-/** An output message takes appends this long after the flush that began it. */
-export const MESSAGE_COMPLETION_MS = 2000;
-
-const CARRIAGE_RETURNS = /\r/g;
-
-export type { OutputBuffer } from "../tabs/tab-host";
-
-// The shell's prompt and command marks (OSC 133). The rules below read prompts from the text
-// itself, and a mark after "$ " would hide the prompt from them, so the marks are set aside.
-const COMMAND_MARKS = /\x1b\]133;[^\x07\x1b]*(?:\x07|\x1b\\)/g;
-
-function tabByPtyId(manager: TabHost, ptyId: string): Tab | undefined {
-  return manager.tabs.find((tab) => tab.ptyId === ptyId);
-}
-
-/** One "pty-output" chunk. Terminals of other windows' tabs are ignored. */
-export function handleOutput(manager: TabHost, ptyId: string, marked: string): void {
-  const tab = tabByPtyId(manager, ptyId);
-  if (!tab) return;
-  const chunk = marked.replace(COMMAND_MARKS, "");
-
-  const reportedCwd = cwdFromOsc7(chunk);
-  if (reportedCwd !== null) {
-    const cwd = abbreviateHome(reportedCwd);
-    if (cwd !== tab.cwd) {
-      tab.cwd = cwd;
-      void manager.refreshBranch(tab.id);
-      manager.persistSessions();
-      manager.notifyMeta(tab.id);
-    }
-  }
-
-  // The shell's banner and first prompt are not part of the conversation.
-  if (manager.awaitingFirstCommand.has(tab.id)) return;
-
-  const stateBefore = tab.state;
-  const toolBefore = tab.toolName;
-  manager.detectState(tab, chunk);
-  if (tab.state !== stateBefore || tab.toolName !== toolBefore) manager.notifyMeta(tab.id);
-
-  let kept = chunk;
-  const echo = manager.pendingEcho.get(tab.id);
-  if (echo !== undefined) {
-    kept = removeEcho(chunk, echo);
-    // What follows the echo starts a line. Keeping that line break lets a prompt that comes
-    // straight after the echo (`cd`, or any command without output) be dropped as a prompt line.
-    if (kept !== "" && kept !== chunk) kept = "\n" + kept;
-    // Only the first chunk after a command can hold its echo.
-    manager.pendingEcho.delete(tab.id);
-  }
-
-  let buffer = manager.outputBuffers.get(tab.id);
-  if (!buffer) {
-    buffer = { text: "", flushPending: false };
-    manager.outputBuffers.set(tab.id, buffer);
-  }
-  buffer.text = containsCursorUp(kept) ? collapseCursorUp(buffer.text, kept) : buffer.text + kept;
-  // A chunk that held only the echo leaves nothing to gather: its flush would change nothing,
-  // and the output that follows starts its own batch, so it is not kept waiting behind one.
-  // The first output after a quiet moment shows at the next frame; what comes while it waits
-  // joins it, so a flood is rendered once per frame.
-  if (!buffer.flushPending && buffer.text !== "") {
-    const tabId = tab.id;
-    const pending = buffer;
-    pending.flushPending = true;
-    requestFrame(manager.scheduler, () => {
-      if (pending.flushPending && manager.outputBuffers.get(tabId) === pending) manager.flushOutput(tabId);
-    });
-  }
-}
+/** Escape sequences, for reading a raw chunk's last line. */
+const ESCAPE_SEQUENCES = /\x1b\[[0-9;?]*[a-zA-Z]|\x1b\][^\x07\x1b]*(?:\x07|\x1b\\)|\x1b[()][0-9A-Za-z]|\x1b./g;
 
 /**
  * Applies the agent-state rules to a raw chunk; no match leaves the state as it is. A state
- * that asks for the user takes the chunk's last line as the line that says why.
+ * that asks for the user takes the chunk's last line as the line that says why. Only tabs whose
+ * shell marks nothing and whose program reports nothing get these guesses.
  */
 export function detectState(tab: Tab, chunk: string): void {
   const detected = detectAgentState(chunk);
@@ -114,115 +32,25 @@ export function detectState(tab: Tab, chunk: string): void {
 }
 
 function lastLine(chunk: string): string | null {
-  const lines = stripAnsi(chunk).split(/\r?\n|\r/).map((line) => plainLine(line));
+  const lines = chunk.replace(ESCAPE_SEQUENCES, "").split(/\r?\n|\r/).map((line) => plainLine(line));
   return lines.filter((line) => line !== "").at(-1) ?? null;
 }
 
-/** Turns a tab's gathered output into transcript content. */
-export function flushOutput(manager: TabHost, tabId: string): void {
-  const buffer = manager.outputBuffers.get(tabId);
-  const tab = manager.getTab(tabId);
-  if (!buffer || !tab) return;
-  const gathered = buffer.text;
-  buffer.text = "";
-  buffer.flushPending = false;
-
-  const text = stripTrailingPrompt(gathered.replace(CARRIAGE_RETURNS, ""));
-  const visible = stripAnsi(text).trim();
-  if (visible === "") {
-    // Only the prompt came back: the command has finished. A batch that held nothing at all
-    // (the command's echo alone, already removed) says nothing of the kind: `sleep 3` is
-    // still running after its echo, and prompts typed meanwhile must wait in the queue.
-    const promptCameBack = gathered.trim() !== "";
-    if (tab.state === "working" && promptCameBack) {
-      tab.state = "idle";
-      manager.notifyMeta(tabId);
-      if (tab.queue.length > 0) manager.drainQueue(tabId);
-    }
-    return;
-  }
-
-  const html = batchMarkup(text);
-  const last = tab.messages[tab.messages.length - 1];
-  if (last && last.kind === "output" && !last.isComplete) {
-    appendToOutputMessage(last, visible, html);
-  } else {
-    tab.messages.push(newOutputMessage(visible, html, manager.scheduler.now()));
-  }
-  trimTranscript(tab.messages);
-  manager.notifyContent(tabId);
-
-  const current = tab.messages[tab.messages.length - 1];
-  if (current && current.kind === "output") {
-    const messageId = current.id;
-    manager.scheduler.setTimeout(() => completeOutputMessage(manager, tabId, messageId), MESSAGE_COMPLETION_MS);
-  }
-}
-
-function findMessage(messages: readonly TabMessage[], id: string): TabMessage | undefined {
-  for (let index = messages.length - 1; index >= 0; index--) {
-    if (messages[index]!.id === id) return messages[index];
-  }
-  return undefined;
-}
-
-/** Closes an output message to appends; the tab is then taken to be idle and the next queued prompt goes. */
-function completeOutputMessage(manager: TabHost, tabId: string, messageId: string): void {
-  const tab = manager.getTab(tabId);
-  if (!tab) return;
-  const message = findMessage(tab.messages, messageId);
-  if (!message || message.isComplete) return;
-  message.isComplete = true;
-  // A command came and went without a prompt mark: this shell does not mark its prompts.
-  const terminal = manager.terminals.get(tabId);
-  if (terminal && !hasMarks(terminal)) terminal.ranWithoutMarks = true;
-  // An exited shell keeps "done" or "error", and there is nothing left to send its prompts to.
-  if (hasExited(tab.state)) {
-    manager.notifyContent(tabId);
-    return;
-  }
-  manager.notifyContent(tabId);
-  // A question still on the cursor line is still asked: the tab keeps asking until it is answered.
-  if (terminal && stillAsks(tab, terminal)) return;
-  returnToIdle(manager, tab);
-}
-
-function stillAsks(tab: Tab, terminal: TabTerminal): boolean {
-  if (tab.state !== "waitingForPermission" && tab.state !== "waiting") return false;
-  const reading = readScreen(terminal.screen.screenText(), GENERIC_PACK, { readingTerminal: false });
-  return reading !== null && (reading.state === "waitingForPermission" || reading.state === "waiting");
-}
-
-function returnToIdle(manager: TabHost, tab: Tab): void {
-  tab.state = "idle";
-  manager.notifyMeta(tab.id);
-  if (tab.queue.length > 0) manager.drainQueue(tab.id);
-}
-
-/**
- * Empties the transcript. An output message still open goes with it, and its two-second
- * check will not find it, so the tab is taken to be idle here, as that check would have.
- */
+/** Empties the transcript; what the terminal shows from now on starts a new entry. */
 export function clearTranscript(manager: TabHost, tabId: string): void {
   const tab = manager.getTab(tabId);
   if (!tab) return;
-  const last = tab.messages[tab.messages.length - 1];
-  const outputWasOpen = last !== undefined && last.kind === "output" && !last.isComplete;
   tab.messages = [];
+  const terminal = manager.terminals.get(tabId);
+  if (terminal) forgetShownOutput(manager, tab, terminal);
   manager.notifyContent(tabId);
-  if (outputWasOpen && !hasExited(tab.state)) returnToIdle(manager, tab);
 }
 
 /** One "pty-exit": the tab stays, marked "done" for exit code 0 and "error" otherwise. */
-export function handleExit(manager: TabHost, ptyId: string, exitCode: number | null): void {
-  const tab = tabByPtyId(manager, ptyId);
-  if (!tab) return;
+export function handleExit(manager: TabHost, tab: Tab, exitCode: number | null): void {
   tab.state = exitCode === 0 ? "done" : "error";
   tab.exitCode = exitCode;
   tab.terminalExited = true;
-  // The shell's last words may still wait for their frame; they come before the note, not after.
-  // The exit state is set first, so this flush neither idles the tab nor sends a queued prompt.
-  manager.flushOutput(tab.id);
   const notice = exitCode === 0 ? "Process exited" : `Process exited with code ${exitCode}`;
   tab.attentionText = notice;
   tab.messages.push(systemMessage(notice, manager.scheduler.now()));
@@ -275,6 +103,8 @@ export async function sendCommand(manager: TabHost, tabId: string, text: string)
     data = buildContextBlock(tab.attachments, text);
     tab.attachments.splice(0);
   }
+  // What the last command showed is settled before this one is recorded.
+  if (terminal && !marked) startUnmarkedCommand(manager, tab, terminal);
   tab.messages.push(
     secret
       ? systemMessage(HIDDEN_ANSWER_NOTE, manager.scheduler.now())
@@ -290,7 +120,6 @@ export async function sendCommand(manager: TabHost, tabId: string, text: string)
       // Sent as the last command ended, the line waits for the prompt the shell draws next.
       terminal.sentAtPrompt = terminal.phase === "input";
     }
-    if (!marked) manager.pendingEcho.set(tabId, text);
   }
   manager.notifyContent(tabId);
   manager.notifyMeta(tabId);
@@ -314,7 +143,6 @@ export async function sendCommand(manager: TabHost, tabId: string, text: string)
       manager.notifyContent(tabId);
     }
   } catch (error) {
-    manager.pendingEcho.delete(tabId);
     if (terminal) terminal.commandSent = false;
     const terminalGone = undoFailedSend(tab, stateBefore, error, (note) =>
       tab.messages.push(systemMessage(note, manager.scheduler.now())),

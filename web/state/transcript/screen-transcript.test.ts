@@ -1,6 +1,8 @@
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { REFUSED_CONTEXT_NOTICE } from "./output-pipeline";
 import { MARK, openScreenSession, prompt, type ScreenSession } from "./screen-session.fixture";
+import { messageText } from "../tabs/tab-records";
+import { styledStretches } from "./transcript-row";
 
 let session: ScreenSession;
 
@@ -14,7 +16,7 @@ function lines(count: number, make: (index: number) => string): string {
 function holdFrames(held: ScreenSession): { frames: Array<() => void>; texts: () => string[] } {
   const frames: Array<() => void> = [];
   held.manager.scheduler.requestFrame = (callback) => void frames.push(callback);
-  return { frames, texts: () => held.outputs().map((message) => message.text) };
+  return { frames, texts: () => held.outputs().map(messageText) };
 }
 
 describe("output read from the emulator's screen", () => {
@@ -39,7 +41,7 @@ describe("output read from the emulator's screen", () => {
   ])("shows %s in its final state, each line once", async (_name, output, expected) => {
     session = await openScreenSession();
     await session.run("work", output);
-    expect(session.outputs().map((message) => message.text)).toEqual([expected]);
+    expect(session.outputs().map(messageText)).toEqual([expected]);
   });
 
   it("keeps every line of output longer than the screen and its scrollback, in order", async () => {
@@ -47,7 +49,7 @@ describe("output read from the emulator's screen", () => {
     const count = 3000;
     await session.run("seq 1 3000", lines(count, (n) => `${n}\r\n`));
     const [output] = session.outputs();
-    expect(output!.text.split("\n")).toEqual(Array.from({ length: count }, (_, index) => String(index + 1)));
+    expect(messageText(output!).split("\n")).toEqual(Array.from({ length: count }, (_, index) => String(index + 1)));
     expect(output!.isComplete).toBe(true);
   }, 30_000);
 
@@ -58,7 +60,7 @@ describe("output read from the emulator's screen", () => {
     await session.feed(
       "agent\r\n" + MARK.outputStart + "Do you trust this folder?\r\n> \r\n❯ 1. Yes\r\n  2. No\r\nEnter to confirm" + "\x1b[3A\r\x1b[2C",
     );
-    expect(session.outputs().map((message) => message.text)).toEqual([
+    expect(session.outputs().map(messageText)).toEqual([
       "Do you trust this folder?\n>\n❯ 1. Yes\n  2. No\nEnter to confirm",
     ]);
   });
@@ -66,7 +68,7 @@ describe("output read from the emulator's screen", () => {
   it("keeps output lines that end as prompts do", async () => {
     session = await openScreenSession();
     await session.run("cat notes.md", "## Heading #\r\nC# \r\n100%\r\nroot$\r\n");
-    expect(session.outputs()[0]!.text).toBe("## Heading #\nC#\n100%\nroot$");
+    expect(messageText(session.outputs()[0]!)).toBe("## Heading #\nC#\n100%\nroot$");
   });
 
   it("renders colours and attributes with the output renderer's styles and escapes every character", async () => {
@@ -76,12 +78,18 @@ describe("output read from the emulator's screen", () => {
       "\x1b[31mred\x1b[0m \x1b[1;38;5;208mbold\x1b[0m \x1b[38;2;1;2;3mrgb\x1b[0m \x1b[7minv\x1b[0m <b>&amp;\r\n",
     );
     const [output] = session.outputs();
-    expect(output!.text).toBe("red bold rgb inv <b>&amp;");
-    expect(output!.html).toContain('<span style="color:#cc0000">red</span>');
-    expect(output!.html).toContain('<span style="color:#ff8700;font-weight:bold">bold</span>');
-    expect(output!.html).toContain('<span style="color:#010203">rgb</span>');
-    expect(output!.html).toContain('<span style="color:var(--bg);background:var(--text-primary)">inv</span>');
-    expect(output!.html).toContain("&lt;b&gt;&amp;amp;");
+    expect(messageText(output!)).toBe("red bold rgb inv <b>&amp;");
+    const stretches = styledStretches(output!.rows![0]!).map(([start, end, style]) => [messageText(output!).slice(start, end), style]);
+    expect(stretches).toEqual([
+      ["red", "color:#cc0000"],
+      [" ", ""],
+      ["bold", "color:#ff8700;font-weight:bold"],
+      [" ", ""],
+      ["rgb", "color:#010203"],
+      [" ", ""],
+      ["inv", "color:var(--bg);background:var(--text-primary)"],
+      [" <b>&amp;", ""],
+    ]);
   });
 
   it("leaves a full-screen program's paints out and notes the program when it leaves", async () => {
@@ -92,7 +100,7 @@ describe("output read from the emulator's screen", () => {
     await session.feed("\x1b[?1049l" + prompt(0));
     expect(session.tab.fullScreen).toBe(false);
     expect(session.outputs()).toEqual([]);
-    expect(session.tab.messages.at(-1)!.text).toBe("Back from vim");
+    expect(messageText(session.tab.messages.at(-1)!)).toBe("Back from vim");
   });
 });
 
@@ -100,7 +108,7 @@ describe("command boundaries from the shell's marks", () => {
   it("records the typed command alone and cuts the prompt and echo by the marks", async () => {
     session = await openScreenSession();
     await session.run("echo hi", "hi\r\n");
-    const kinds = session.tab.messages.map((message) => [message.kind, message.text]);
+    const kinds = session.tab.messages.map((message) => [message.kind, messageText(message)]);
     expect(kinds.slice(1)).toEqual([
       ["command", "echo hi"],
       ["output", "hi"],
@@ -138,7 +146,7 @@ describe("command boundaries from the shell's marks", () => {
     manager.handleOutput(tab.ptyId, "echo last-words; exit 3\r\n" + MARK.outputStart + "last-words\r\nlogout\r\n");
     manager.handleExit(tab.ptyId, 3);
     await session.feed("");
-    const kinds = tab.messages.slice(1).map((message) => [message.kind, message.text]);
+    const kinds = tab.messages.slice(1).map((message) => [message.kind, messageText(message)]);
     expect(kinds).toEqual([
       ["command", "echo last-words; exit 3"],
       ["output", "last-words\nlogout"],
@@ -242,7 +250,7 @@ describe("command boundaries from the shell's marks", () => {
     session = await openScreenSession();
     session.manager.awaitingFirstCommand.delete(session.tab.id);
     await session.feed("ls -la\r\n" + MARK.outputStart + "total 0\r\n" + prompt(0));
-    const texts = session.tab.messages.slice(1).map((message) => message.text);
+    const texts = session.tab.messages.slice(1).map(messageText);
     expect(texts).toEqual(["ls -la", "total 0"]);
   });
 
@@ -365,8 +373,8 @@ describe("malformed or misplaced marks", () => {
     expect(session.tab.cwd).toBe("~");
     await session.feed(prompt(0));
     const [output] = session.outputs();
-    expect(output!.html).not.toMatch(/<(?!\/?span)/);
-    expect(output!.text).toContain("after <i>");
+    expect(output!.rows!.flatMap((row) => row.runs ?? []).every((run) => !/[<>"]/.test(run.style))).toBe(true);
+    expect(messageText(output!)).toContain("after <i>");
     expect(session.tab.state).toBe("idle");
   });
 

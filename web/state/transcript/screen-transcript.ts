@@ -1,14 +1,17 @@
-// The transcript of a tab whose shell marks its commands: each command's output is read from
-// the emulator's screen between the output mark and the end mark, so redrawn lines show their
-// final state once, and the tab's state follows the marks instead of guesses.
+// A tab's transcript, read from its emulator's screen. In a shell that marks its commands, a
+// command's output runs from its output mark to its end mark, and the tab's state follows the
+// marks. A shell that does not (a nested shell, a remote login, a shell this app did not start)
+// has its output read from the line after the command's echo to the next prompt. Either way
+// redrawn lines show their final state once, and the echo is the emulator's business.
 import type { CommandMark } from "../terminal/command-marks";
-import { commitRenderedLines, FOLD_THRESHOLD_LINES, newOutputMessage, trimTranscript } from "./output-message";
+import { holdRows, newHeldRows, newOutputMessage, showRows, trimTranscript } from "./output-message";
 import type { FloodWatch } from "../terminal/flood-watch";
 import { requestFrame, type Scheduler } from "../shared/scheduler";
-import type { RenderedLine } from "../terminal/screen-line-markup";
+import type { RowPiece, TranscriptRow } from "./transcript-row";
 import { forgetInput, type TabTerminal } from "../terminal/tab-terminal";
-import { escapeHtml } from "./ansi-renderer";
-import { isBusy, systemMessage, type Tab, type TabMessage } from "../tabs/tab-records";
+import { hasExited, isBusy, systemMessage, type Tab, type TabMessage } from "../tabs/tab-records";
+import { GENERIC_PACK } from "../agent/agent-packs";
+import { readScreen } from "../agent/screen-rules";
 
 /** Commands that ran longer than this show how long they took. */
 export const SHOWN_DURATION_MS = 1000;
@@ -76,17 +79,17 @@ function startCommand(host: TranscriptHost, tab: Tab, terminal: TabTerminal): vo
 
 function endCommand(host: TranscriptHost, tab: Tab, terminal: TabTerminal, status: number): void {
   const rest = terminal.screen.finishCapture();
-  if (rest.length > 0) commitLines(host, terminal, rest);
+  if (rest.length > 0) commitLines(terminal, rest);
   const duration = host.scheduler.now() - terminal.commandStartedAt;
   const failed = status !== 0;
   const slow = duration > SHOWN_DURATION_MS;
   if (!terminal.message && (failed || slow) && !host.awaitingFirstCommand.has(tab.id)) {
-    terminal.message = newOutputMessage("", "", host.scheduler.now());
+    terminal.message = newOutputMessage(host.scheduler.now());
     tab.messages.push(terminal.message);
   }
   showOutput(host, tab, terminal, []);
   const message = terminal.message;
-  if (message && message.text === "" && !failed && !slow) {
+  if (message && message.rows!.length === 0 && !failed && !slow) {
     // It showed only what the shell drew and took back before its prompt (zsh's end-of-line mark).
     const index = tab.messages.indexOf(message);
     if (index >= 0) tab.messages.splice(index, 1);
@@ -142,12 +145,12 @@ function flooding(terminal: TabTerminal): boolean {
  * frame it would rather parse in, and the shell the processor time it would rather print in.
  */
 export function handleParsed(host: TranscriptHost, tab: Tab, terminal: TabTerminal, taken: number): void {
-  if (terminal.phase !== "running" || !terminal.screen.capturing) return;
+  if (!readsOutput(terminal)) return;
   const now = host.scheduler.now();
   terminal.lastOutputAt = now;
   terminal.takenSinceShown += taken;
   const final = terminal.screen.takeFinalLines();
-  if (final.length > 0) commitLines(host, terminal, final);
+  if (final.length > 0) commitLines(terminal, final);
   if (flooding(terminal)) host.flood.noteFlood();
   if (terminal.frameRequested) return;
   if (now - terminal.shownAt >= QUIET_MOMENT_MS && !flooding(terminal)) {
@@ -158,7 +161,7 @@ export function handleParsed(host: TranscriptHost, tab: Tab, terminal: TabTermin
   const redraw = (): void =>
     requestFrame(host.scheduler, () => {
       terminal.frameRequested = false;
-      if (terminal.phase !== "running" || !terminal.screen.capturing) return;
+      if (!readsOutput(terminal)) return;
       const current = host.getTab(tab.id);
       if (!current) return;
       const frameAt = host.scheduler.now();
@@ -175,21 +178,28 @@ export function handleParsed(host: TranscriptHost, tab: Tab, terminal: TabTermin
   redraw();
 }
 
+/** A command's output is being read: between its marks, or from its send in a shell without them. */
+function readsOutput(terminal: TabTerminal): boolean {
+  return terminal.screen.capturing && (terminal.phase === "running" || terminal.phase === "unknown");
+}
+
 function showLive(host: TranscriptHost, tab: Tab, terminal: TabTerminal, now: number): void {
   terminal.shownAt = now;
   terminal.takenSinceShown = 0;
-  showOutput(host, tab, terminal, terminal.screen.liveLines());
+  if (terminal.phase === "unknown") showUnmarked(host, tab, terminal);
+  else showOutput(host, tab, terminal, terminal.screen.liveLines());
 }
 
-function commitLines(host: TranscriptHost, terminal: TabTerminal, lines: readonly RenderedLine[]): void {
-  terminal.committed = commitRenderedLines(terminal.committed, lines, host.scheduler.now());
+function commitLines(terminal: TabTerminal, pieces: readonly RowPiece[]): void {
+  terminal.committed ??= newHeldRows();
+  holdRows(terminal.committed, pieces);
 }
 
 /** The shell has gone: what its last command printed is final, and shows before any exit note. */
 export function endAtExit(host: TranscriptHost, tab: Tab, terminal: TabTerminal): void {
-  if (terminal.phase !== "running") return;
-  const rest = terminal.screen.finishCapture();
-  if (rest.length > 0) commitLines(host, terminal, rest);
+  if (!readsOutput(terminal)) return;
+  const rest = withoutPrompt(terminal, terminal.screen.finishCapture());
+  if (rest.length > 0) commitLines(terminal, rest);
   showOutput(host, tab, terminal, []);
   const message = terminal.message;
   if (message) {
@@ -202,7 +212,7 @@ export function endAtExit(host: TranscriptHost, tab: Tab, terminal: TabTerminal)
 
 /** Back at the prompt: nothing of the finished command is captured or shown any more. */
 function leaveCommand(terminal: TabTerminal): void {
-  terminal.phase = "prompt";
+  if (terminal.phase === "running") terminal.phase = "prompt";
   // A flood's redraw may still be due; the next command's first output must not wait for it.
   terminal.frameRequested = false;
   terminal.takenSinceShown = 0;
@@ -212,34 +222,134 @@ function leaveCommand(terminal: TabTerminal): void {
 }
 
 /** The message shows the committed lines and then the live ones; nothing before any output. */
-function showOutput(host: TranscriptHost, tab: Tab, terminal: TabTerminal, live: readonly RenderedLine[]): void {
+function showOutput(host: TranscriptHost, tab: Tab, terminal: TabTerminal, live: readonly RowPiece[]): void {
   if (host.awaitingFirstCommand.has(tab.id)) return;
   const committed = terminal.committed;
   if (!committed && live.length === 0 && !terminal.message) return;
-  const liveText = live.map((line) => line.text).join("\n");
-  const liveHtml = live.map((line) => line.html).join("\n");
-  const joiner = committed && live.length > 0 ? "\n" : "";
-  const text = (committed?.text ?? "") + joiner + liveText;
-  const html = (committed?.html ?? "") + joiner + liveHtml;
   let message = terminal.message;
   if (!message) {
-    message = newOutputMessage("", "", host.scheduler.now());
+    message = newOutputMessage(host.scheduler.now());
     terminal.message = message;
     tab.messages.push(message);
     trimTranscript(tab.messages);
   }
-  if (message.text === text && message.html === html) return;
-  message.text = text;
-  message.html = html;
-  message.lineCount = (committed?.lineCount ?? 0) + live.length;
-  if (message.lineCount > FOLD_THRESHOLD_LINES) message.collapsed ??= true;
-  else message.collapsed = false;
-  message._cacheVersion = (message._cacheVersion ?? 0) + 1;
-  host.notifyContent(tab.id);
+  if (showRows(message, committed, live)) host.notifyContent(tab.id);
+}
+
+/** Output of a command in a shell without marks completes this long after it first shows. */
+export const MESSAGE_COMPLETION_MS = 2000;
+
+/**
+ * A command was sent to a shell that does not mark its commands: what the last one showed is
+ * final, and the output of this one starts on the line after its echo.
+ */
+export function startUnmarkedCommand(host: TranscriptHost, tab: Tab, terminal: TabTerminal): void {
+  settleUnmarked(host, tab, terminal);
+  terminal.commandStartedAt = host.scheduler.now();
+  terminal.lastOutputAt = terminal.commandStartedAt;
+  terminal.screen.startCapture(true);
+}
+
+/** The last command's output, up to the prompt the shell drew after it, is final. */
+function settleUnmarked(host: TranscriptHost, tab: Tab, terminal: TabTerminal): void {
+  if (!terminal.screen.capturing) return;
+  const rest = withoutPrompt(terminal, terminal.screen.finishCapture());
+  if (rest.length > 0) commitLines(terminal, rest);
+  if (terminal.message || !(terminal.committed?.rows ?? []).every(isBlank)) showOutput(host, tab, terminal, []);
+  const message = terminal.message;
+  if (message && !message.isComplete) {
+    message.isComplete = true;
+    message._cacheVersion = (message._cacheVersion ?? 0) + 1;
+    host.notifyContent(tab.id);
+  }
+  leaveCommand(terminal);
+}
+
+/** Rows without the shell's prompt, when it is the last of them and the cursor waits after it. */
+function withoutPrompt(terminal: TabTerminal, rows: RowPiece[]): RowPiece[] {
+  const prompt = terminal.screen.promptAtCursor();
+  if (prompt !== null && rows.length > 0 && rows[rows.length - 1]!.text === prompt) rows.pop();
+  return rows;
+}
+
+/**
+ * Shows an unmarked command's output. A prompt drawn at the cursor is the shell's, not output;
+ * when it came back with nothing else, the command is over. Otherwise the output completes a
+ * while after it first shows, and the tab is taken to be idle then.
+ */
+function showUnmarked(host: TranscriptHost, tab: Tab, terminal: TabTerminal): void {
+  const prompt = terminal.screen.promptAtCursor();
+  const live = withoutPrompt(terminal, terminal.screen.liveLines());
+  const hadMessage = terminal.message !== null;
+  // Blank lines alone (the line break after an echo) are no output yet.
+  const blank = !hadMessage && live.every(isBlank) && (terminal.committed?.rows ?? []).every(isBlank);
+  if (!blank) showOutput(host, tab, terminal, live);
+  const message = terminal.message;
+  if (!message || message.rows!.length === 0) {
+    // Only the prompt came back. It is taken for the command's end at the next frame, so that
+    // a shell that prints its prompt and exits at once is not sent the next queued prompt.
+    if (prompt !== null && tab.state === "working") {
+      requestFrame(host.scheduler, () => {
+        const current = host.getTab(tab.id);
+        if (current?.state === "working" && terminal.message === null && terminal.screen.promptAtCursor() !== null) {
+          returnToIdle(host, current);
+        }
+      });
+    }
+    return;
+  }
+  if (!hadMessage) {
+    host.scheduler.setTimeout(() => completeUnmarked(host, tab.id, terminal, message), MESSAGE_COMPLETION_MS);
+  }
+}
+
+/**
+ * The output message is complete: what follows it starts another, which completes in its turn,
+ * so a program that asks, is answered and goes on is seen to go on.
+ */
+function isBlank(row: TranscriptRow): boolean {
+  return row.text.trim() === "";
+}
+
+function completeUnmarked(host: TranscriptHost, tabId: string, terminal: TabTerminal, message: TabMessage): void {
+  const tab = host.getTab(tabId);
+  if (!tab || message.isComplete || terminal.message !== message) return;
+  settleUnmarked(host, tab, terminal);
+  terminal.screen.startCapture();
+  // A command came and went without a prompt mark: this shell does not mark its prompts, and
+  // marks seen later come from a program's output.
+  terminal.ranWithoutMarks = true;
+  // An exited shell keeps "done" or "error"; a question still on the cursor line is still asked.
+  if (hasExited(tab.state) || stillAsks(tab, terminal)) return;
+  returnToIdle(host, tab);
+}
+
+function stillAsks(tab: Tab, terminal: TabTerminal): boolean {
+  if (tab.state !== "waitingForPermission" && tab.state !== "waiting") return false;
+  const reading = readScreen(terminal.screen.screenText(), GENERIC_PACK, { readingTerminal: false });
+  return reading !== null && (reading.state === "waitingForPermission" || reading.state === "waiting");
+}
+
+export function returnToIdle(host: TranscriptHost, tab: Tab): void {
+  tab.state = "idle";
+  host.notifyMeta(tab.id);
+  if (tab.queue.length > 0) host.drainQueue(tab.id);
+}
+
+/**
+ * The transcript was emptied: what the running command shows from now on starts a new entry,
+ * and an unmarked command's open output, which went with it, is taken to be over.
+ */
+export function forgetShownOutput(host: TranscriptHost, tab: Tab, terminal: TabTerminal): void {
+  const open = terminal.message !== null && !terminal.message.isComplete;
+  terminal.message = null;
+  terminal.committed = null;
+  if (terminal.screen.capturing) terminal.screen.restartCapture();
+  if (open && terminal.phase === "unknown" && !hasExited(tab.state)) returnToIdle(host, tab);
 }
 
 export function commandMessage(text: string, now: number): TabMessage {
-  return { id: crypto.randomUUID(), kind: "command", text, html: escapeHtml(text), timestamp: now, isComplete: true };
+  return { id: crypto.randomUUID(), kind: "command", text, timestamp: now, isComplete: true };
 }
 
 /** A program took the whole screen or gave it back; giving it back brings a note naming the program. */

@@ -2,6 +2,7 @@ import { afterEach, describe, expect, it, vi } from "vitest";
 import { closeMainWindow, openMainWindow, type TabManagerFixture } from "../../state/tabs/tab-manager.fixture";
 import type { TabManager } from "../../state/tabs/tab-manager";
 import { runMenuAction, type MenuHandlers } from "./menu-actions";
+import { messageText } from "../../state/tabs/tab-records";
 
 let fixture: TabManagerFixture | null = null;
 
@@ -73,7 +74,7 @@ describe("menu actions", () => {
     await vi.waitFor(() =>
       expect(fixture!.bridge.callsOf("write_terminal").map((call) => call.data)).toEqual(["make\n", "make test\n"]),
     );
-    expect(tab.messages.map((message) => message.text)).toEqual(["make test"]);
+    expect(tab.messages.map(messageText)).toEqual(["make test"]);
   });
 
   it("new_tab opens a tab and close_tab closes the active one", async () => {

@@ -1,9 +1,12 @@
 import { describe, expect, it } from "vitest";
 import type { TabMessage } from "../../state/tabs/tab-records";
+import { plainRow } from "../../state/transcript/transcript-row";
 import { candidateFolder, candidatePreview } from "./candidate-summary";
 
+/** Output holds its lines as rows and no text; commands and notices hold text. */
 function message(kind: TabMessage["kind"], text: string): TabMessage {
-  return { id: text, kind, text, html: "", timestamp: 0, isComplete: true };
+  if (kind !== "output") return { id: text, kind, text, timestamp: 0, isComplete: true };
+  return { id: text, kind, text: "", rows: text.split("\n").map(plainRow), textLength: text.length, timestamp: 0, isComplete: true };
 }
 
 describe("candidatePreview", () => {

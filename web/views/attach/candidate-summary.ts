@@ -5,7 +5,7 @@ export function candidatePreview(tab: Pick<Tab, "messages">): string {
   for (let index = tab.messages.length - 1; index >= 0; index -= 1) {
     const message = tab.messages[index]!;
     if (message.kind === "command") return `$ ${message.text}`;
-    if (message.kind === "output") return message.text.split("\n", 1)[0] ?? "";
+    if (message.kind === "output") return message.rows?.[0]?.text ?? "";
   }
   return "";
 }

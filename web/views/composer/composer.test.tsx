@@ -9,6 +9,7 @@ import type { Tab, TabState } from "../../state/tabs/tab-records";
 import { StoresProvider } from "../bindings/stores-context";
 import { TAB_DRAG_TYPE } from "../shared/drag-types";
 import { Composer } from "./composer";
+import { messageText } from "../../state/tabs/tab-records";
 
 vi.mock("../../platform/windows", async (importOriginal) => {
   const original = await importOriginal<typeof import("../../platform/windows")>();
@@ -196,7 +197,7 @@ describe("Composer of a tab whose terminal is gone", () => {
     fireEvent.keyDown(input(), { key: "Enter" });
     await settle();
     expect(tab.state).toBe("idle");
-    expect(tab.messages.at(-1)!.text).toBe("Terminal has exited");
+    expect(messageText(tab.messages.at(-1)!)).toBe("Terminal has exited");
     expect(screen.getByRole("status").textContent).toContain("The shell has exited.");
     tab.cwd = "~/work";
     fireEvent.click(button("Restart shell"));

@@ -1,10 +1,10 @@
 // @vitest-environment jsdom
 // Terminal output is untrusted: whatever it carries, the transcript holds only text and the
-// renderer's own spans. Guards a rendering path that would let output build an element or
-// run a script in the page.
+// spans the view draws for its styles. Guards a drawing path that would let output build an
+// element or run a script in the page.
 import { act, cleanup, render } from "@testing-library/react";
 import { afterAll, afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { MESSAGE_COMPLETION_MS } from "../../state/transcript/output-pipeline";
+import { MESSAGE_COMPLETION_MS } from "../../state/transcript/screen-transcript";
 import { closeMainWindow, openMainWindow, type TabManagerFixture } from "../../state/tabs/tab-manager.fixture";
 import type { TabManager } from "../../state/tabs/tab-manager";
 import type { Tab } from "../../state/tabs/tab-records";
@@ -125,6 +125,8 @@ describe("hostile terminal output", () => {
     await act(async () => {
       await manager.sendCommand(tab.id, "cat hostile.txt");
     });
+    // The shell echoes the command; its output starts on the line after.
+    await shellPrints("cat hostile.txt", false);
     const viewPictures = document.querySelectorAll(PICTURES_AND_LINKS).length;
     for (const [index, payload] of HOSTILE_OUTPUT.entries()) {
       // Some payloads share a message with the ones before them and some start their own.

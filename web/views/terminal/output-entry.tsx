@@ -2,8 +2,8 @@ import type { MarkupContrast } from "../../state/transcript/markup-contrast";
 import type { TabMessage } from "../../state/tabs/tab-records";
 import { decoratedOutputOf } from "./decorate-output";
 
-// The markup is the renderer's output (or escaped text) with only our own line blocks added,
-// so it is safe to insert as it is.
+// The markup is drawn from the message's rows, every character escaped and every style one we
+// formatted, with only our own line blocks added, so it is safe to insert as it is.
 function MarkupBlock({ markup }: { markup: string }) {
   return <pre className="msg-pre" dangerouslySetInnerHTML={{ __html: markup }} />;
 }

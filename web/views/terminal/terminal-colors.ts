@@ -3,10 +3,10 @@
 // behind it when drawn. The theme's colours are read from the style sheet.
 import { useMemo } from "react";
 import type { ITheme } from "@xterm/xterm";
-import { ANSI_PALETTE } from "../../state/transcript/ansi-renderer";
+import { ANSI_PALETTE } from "../../state/transcript/text-style";
 import { NO_MINIMUM_CONTRAST, parseHexColor, type Rgb } from "../../state/theme/contrast";
 import { MarkupContrast } from "../../state/transcript/markup-contrast";
-import { DEFAULT_BACKGROUND, DEFAULT_FOREGROUND } from "../../state/terminal/screen-line-markup";
+import { DEFAULT_BACKGROUND, DEFAULT_FOREGROUND } from "../../state/terminal/screen-row-reader";
 import { useMinimumContrast } from "../bindings/use-contrast";
 import { useResolvedTheme } from "../bindings/use-theme";
 

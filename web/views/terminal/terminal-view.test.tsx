@@ -1,10 +1,11 @@
 // @vitest-environment jsdom
 import { act, cleanup, fireEvent, render, screen } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { MESSAGE_COMPLETION_MS } from "../../state/transcript/output-pipeline";
+import { MESSAGE_COMPLETION_MS } from "../../state/transcript/screen-transcript";
 import { closeMainWindow, openMainWindow, type TabManagerFixture } from "../../state/tabs/tab-manager.fixture";
 import type { TabManager } from "../../state/tabs/tab-manager";
 import type { Tab } from "../../state/tabs/tab-records";
+import { plainRow } from "../../state/transcript/transcript-row";
 import { StoresProvider } from "../bindings/stores-context";
 import { decoratedOutputOf } from "./decorate-output";
 import { TerminalView } from "./terminal-view";
@@ -44,10 +45,12 @@ function showView(position = 1): HTMLElement {
   return container;
 }
 
+/** Sends a command, and the shell echoes it: its output starts on the line after. */
 async function sendCommand(text: string): Promise<void> {
   await act(async () => {
     await manager.sendCommand(tab.id, text);
   });
+  shellPrints(text + "\r\n");
 }
 
 /** Output from the shell, flushed into the transcript as one batch, and the frame after it that follows it. */
@@ -67,8 +70,13 @@ function outputCompletes(): void {
   });
 }
 
-function numberedLines(count: number): string {
-  return Array.from({ length: count }, (_, index) => `line ${index + 1}`).join("\n");
+function numberedLines(count: number): string[] {
+  return Array.from({ length: count }, (_, index) => `line ${index + 1}`);
+}
+
+/** Lines as a program prints them to a terminal. */
+function printed(lines: readonly string[]): string {
+  return lines.map((line) => line + "\r\n").join("");
 }
 
 function preLines(container: HTMLElement): string[][] {
@@ -123,15 +131,16 @@ describe("TerminalView transcript", () => {
     expect(pre.querySelector(".claude-prompt")).toBeNull();
   });
 
-  it("escapes output text that came without markup", async () => {
+  it("draws the text of output rows, plain or styled, as text and never as markup", async () => {
     const container = showView();
     await sendCommand("cat");
+    const rows = [plainRow("<img src=x>"), { text: "<b>&amp;</b>", runs: [{ start: 3, style: "color:#cc0000" }] }];
     act(() => {
-      tab.messages.push({ id: "raw", kind: "output", text: "<img src=x>", html: "", timestamp: 0, isComplete: true });
+      tab.messages.push({ id: "raw", kind: "output", text: "", rows, textLength: 23, timestamp: 0, isComplete: true });
       manager.notifyContent(tab.id);
     });
-    expect(container.querySelector(".msg-output img")).toBeNull();
-    expect(container.querySelector(".msg-output pre")?.textContent).toBe("<img src=x>");
+    expect(container.querySelector(".msg-output img, .msg-output b")).toBeNull();
+    expect(preLines(container)).toEqual([["<img src=x>", "<b>&amp;</b>"]]);
   });
 });
 
@@ -139,11 +148,11 @@ describe("TerminalView long outputs", () => {
   it("folds 51 lines to the first 20, a button for the 21 hidden and the last 10, and unfolds on click", async () => {
     const container = showView();
     await sendCommand("seq");
-    shellPrints(numberedLines(51) + "\r\n");
+    shellPrints(printed(numberedLines(51)));
 
     const [head, tail] = preLines(container);
-    expect(head).toEqual(numberedLines(20).split("\n"));
-    expect(tail).toEqual(numberedLines(51).split("\n").slice(41));
+    expect(head).toEqual(numberedLines(20));
+    expect(tail).toEqual(numberedLines(51).slice(41));
     const button = screen.getByRole("button", { name: "Show 21 more lines" });
     expect(button.className).toBe("msg-expand-btn");
     expect(button.previousElementSibling?.tagName).toBe("PRE");
@@ -151,24 +160,24 @@ describe("TerminalView long outputs", () => {
     fireEvent.click(button);
 
     expect(tab.messages.at(-1)!.collapsed).toBe(false);
-    expect(preLines(container)).toEqual([numberedLines(51).split("\n")]);
+    expect(preLines(container)).toEqual([numberedLines(51)]);
     expect(container.querySelector(".msg-expand-btn")).toBeNull();
   });
 
   it("never folds an output of exactly 50 lines", async () => {
     const container = showView();
     await sendCommand("seq");
-    shellPrints(numberedLines(50) + "\r\n");
-    expect(preLines(container)).toEqual([numberedLines(50).split("\n")]);
+    shellPrints(printed(numberedLines(50)));
+    expect(preLines(container)).toEqual([numberedLines(50)]);
     expect(container.querySelector(".msg-expand-btn")).toBeNull();
   });
 
   it("folds an output once it streams past 50 lines", async () => {
     const container = showView();
     await sendCommand("seq");
-    shellPrints(numberedLines(30) + "\r\n");
+    shellPrints(printed(numberedLines(30)));
     expect(container.querySelector(".msg-expand-btn")).toBeNull();
-    shellPrints(numberedLines(60).split("\n").slice(30).join("\n") + "\r\n");
+    shellPrints(printed(numberedLines(60).slice(30)));
     expect(screen.getByRole("button", { name: "Show 30 more lines" })).toBeTruthy();
   });
 });
@@ -241,7 +250,7 @@ describe("TerminalView scrolling", () => {
     scrollIntoView.mockClear();
 
     measure(container, { scrollHeight: 1400, clientHeight: 500, scrollTop: 500 });
-    shellPrints(numberedLines(20) + "\r\n");
+    shellPrints(printed(numberedLines(20)));
 
     expect(scrollIntoView).toHaveBeenCalled();
   });

@@ -33,7 +33,7 @@ export function TerminalView({ tabId, position }: { tabId: string; position: num
 
   const messages = tab?.messages ?? [];
   const last = messages.at(-1);
-  const contentKey = `${messages.length}:${last?.id ?? ""}:${last?._cacheVersion ?? 0}:${last?.text.length ?? 0}`;
+  const contentKey = `${messages.length}:${last?.id ?? ""}:${last?._cacheVersion ?? 0}:${last?.textLength ?? last?.text.length ?? 0}`;
   const { showScrollButton, onScroll, scrollToEnd } = useFollowOutput(scrollRef, endRef, contentKey);
 
   const expand = useCallback(
@@ -73,7 +73,7 @@ export function TerminalView({ tabId, position }: { tabId: string; position: num
                 cacheVersion={message._cacheVersion ?? 0}
                 collapsed={message.collapsed ?? false}
                 isComplete={message.isComplete}
-                textLength={message.text.length}
+                textLength={message.textLength ?? message.text.length}
               />
             ))}
             {streaming && <StreamingDots />}

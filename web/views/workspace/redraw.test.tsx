@@ -99,6 +99,9 @@ describe("redraws while a tab streams output", () => {
     const { manager, tabs } = await renderWorkspace(2);
     await act(async () => {
       await manager.sendCommand(tabs[0]!.id, "make");
+      // The shell echoes the command; its output starts on the line after.
+      manager.handleOutput(tabs[0]!.ptyId, "make\r\n");
+      vi.advanceTimersByTime(FRAME_MS);
     });
     takeRenders();
 
@@ -117,7 +120,7 @@ describe("redraws while a tab streams output", () => {
     const { manager, tabs } = await renderWorkspace(3);
     takeRenders();
     act(() => {
-      tabs[1]!.messages.push({ id: "m1", kind: "system", text: "hello", html: "", timestamp: 0, isComplete: true });
+      tabs[1]!.messages.push({ id: "m1", kind: "system", text: "hello", timestamp: 0, isComplete: true });
       manager.notifyContent(tabs[1]!.id);
     });
     expect(takeRenders()).toEqual(["Composer 2", "PromptQueueView 2", "TerminalView 2"]);
