@@ -4,8 +4,8 @@
 
 #include <benchmark/benchmark.h>
 
-#include "main/services/desktop_notifier.h"
-#include "main/services/dock_badge.h"
+#include "services/desktop_notifier.h"
+#include "services/dock_badge.h"
 
 namespace pimlet {
 

@@ -11,8 +11,8 @@
 #include <string_view>
 #include <vector>
 
-#include "main/commands/event_sink.h"
-#include "main/services/desktop_notifier.h"
+#include "commands/event_sink.h"
+#include "services/desktop_notifier.h"
 #include "shell/bridge_message.h"
 #include "shell/menu_table.h"
 

@@ -5,8 +5,8 @@
 #include <atomic>
 #include <string>
 
-#include "main/commands/event_sink.h"
-#include "main/services/desktop_notifier.h"
+#include "commands/event_sink.h"
+#include "services/desktop_notifier.h"
 #include "shell/main_thread_queue.h"
 
 namespace pimlet::shell {

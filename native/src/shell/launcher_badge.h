@@ -6,7 +6,7 @@
 #include <mutex>
 #include <string>
 
-#include "main/services/dock_badge.h"
+#include "services/dock_badge.h"
 
 namespace pimlet::shell {
 

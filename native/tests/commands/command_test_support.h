@@ -10,9 +10,9 @@
 #include <thread>
 #include <vector>
 
-#include "main/commands/event_sink.h"
-#include "main/services/desktop_notifier.h"
-#include "main/services/dock_badge.h"
+#include "commands/event_sink.h"
+#include "services/desktop_notifier.h"
+#include "services/dock_badge.h"
 
 namespace pimlet::testing {
 
