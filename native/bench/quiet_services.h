@@ -4,8 +4,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include "services/desktop_notifier.h"
-#include "services/dock_badge.h"
+#include "support/platform_interfaces.h"
 
 namespace pimlet {
 

@@ -7,7 +7,7 @@
 
 #include "app/signal_gate.h"
 #include "commands/app_state.h"
-#include "commands/event_sink.h"
+#include "support/platform_interfaces.h"
 
 namespace pimlet {
 

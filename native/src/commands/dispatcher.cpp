@@ -8,6 +8,7 @@
 #include "commands/terminal_reclaim.h"
 #include "pty/foreground_process.h"
 #include "services/current_directory.h"
+#include "services/desktop_notice.h"
 #include "services/file_metadata.h"
 #include "services/folder_opener.h"
 #include "services/git_branch.h"

@@ -9,8 +9,7 @@
 #include "commands/app_state.h"
 #include "commands/command_table.h"
 #include "commands/terminal_ownership.h"
-#include "services/desktop_notifier.h"
-#include "services/dock_badge.h"
+#include "support/platform_interfaces.h"
 
 namespace pimlet {
 

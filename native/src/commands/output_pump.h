@@ -11,7 +11,7 @@
 
 #include "commands/app_state.h"
 #include "commands/cycle_pacer.h"
-#include "commands/event_sink.h"
+#include "support/platform_interfaces.h"
 
 namespace pimlet {
 

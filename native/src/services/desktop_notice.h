@@ -5,16 +5,9 @@
 #include <string>
 #include <string_view>
 
-namespace pimlet {
+#include "support/platform_interfaces.h"
 
-// What a desktop notification about one tab says, and where a click on it leads.
-struct DesktopNotice {
-    // The label of the window that holds the tab ("main", "overflow").
-    std::string window;
-    std::string tab;
-    std::string title;
-    std::string body;
-};
+namespace pimlet {
 
 // Notification servers show long texts in full or cut them wherever they like; ours are cut
 // first, at a character boundary, so what shows is the start of the line.

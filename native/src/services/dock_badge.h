@@ -3,17 +3,7 @@
 #include <cstdint>
 #include <string>
 
-namespace pimlet {
-
-// Puts the count of tabs that need the user on the application's launcher icon.
-// Implementations swallow every failure: a badge is never worth an error.
-class DockBadge {
-  public:
-    virtual ~DockBadge() = default;
-    virtual void set_count(uint32_t count) = 0;
-};
-
-}  // namespace pimlet
+#include "support/platform_interfaces.h"
 
 namespace pimlet {
 

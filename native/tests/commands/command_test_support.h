@@ -10,9 +10,7 @@
 #include <thread>
 #include <vector>
 
-#include "commands/event_sink.h"
-#include "services/desktop_notifier.h"
-#include "services/dock_badge.h"
+#include "support/platform_interfaces.h"
 
 namespace pimlet::testing {
 
