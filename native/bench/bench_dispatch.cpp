@@ -5,8 +5,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "main/commands/argument_decoding.h"
-#include "main/commands/dispatcher.h"
+#include "commands/argument_decoding.h"
+#include "commands/dispatcher.h"
 #include "quiet_services.h"
 
 namespace pimlet {

@@ -21,8 +21,8 @@
 #include <stdexcept>
 #include <string>
 
-#include "main/commands/output_pump.h"
-#include "main/support/unique_fd.h"
+#include "commands/output_pump.h"
+#include "support/unique_fd.h"
 
 namespace pimlet {
 namespace {

@@ -10,7 +10,7 @@
 #include <string>
 #include <thread>
 
-#include "main/commands/dispatcher.h"
+#include "commands/dispatcher.h"
 #include "quiet_services.h"
 
 namespace pimlet {

@@ -9,7 +9,7 @@
 #include <optional>
 #include <string>
 
-#include "main/services/shell_history.h"
+#include "services/shell_history.h"
 
 namespace {
 
@@ -27,7 +27,7 @@ std::string history_text() {
         "cargo build --release",
         "npm run dev",
         "make test",
-        "vim native/src/main/services/shell_history.cpp",
+        "vim native/src/services/shell_history.cpp",
         "docker compose up -d",
         "echo \"caf\xC3\xA9 \xE2\x9C\x93\"",
     };

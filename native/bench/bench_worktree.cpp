@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "main/services/worktree_create.h"
-#include "main/services/worktree_status.h"
-#include "main/support/subprocess.h"
+#include "services/worktree_create.h"
+#include "services/worktree_status.h"
+#include "support/subprocess.h"
 
 namespace {
 

@@ -4,8 +4,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include "main/services/desktop_notifier.h"
-#include "main/services/dock_badge.h"
+#include "support/platform_interfaces.h"
 
 namespace pimlet {
 

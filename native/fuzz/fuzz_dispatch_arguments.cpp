@@ -7,7 +7,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
-#include "main/commands/argument_decoding.h"
+#include "commands/argument_decoding.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "main/services/lsof_listeners.h"
+#include "services/lsof_listeners.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string_view output(reinterpret_cast<const char*>(data), size);

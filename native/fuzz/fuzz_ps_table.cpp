@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "main/services/ps_table.h"
-#include "main/support/utf8.h"
+#include "services/ps_table.h"
+#include "support/utf8.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string_view output(reinterpret_cast<const char*>(data), size);

@@ -15,9 +15,9 @@
 #include <string_view>
 #include <vector>
 
-#include "main/services/history_line.h"
-#include "main/services/history_search.h"
-#include "main/support/utf8.h"
+#include "services/history_line.h"
+#include "services/history_search.h"
+#include "support/utf8.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 
 #include "app/codex_notify.h"
 #include "app/hook_settings.h"
-#include "main/support/subprocess.h"
 #include "shell/atomic_file.h"
+#include "support/subprocess.h"
 
 namespace pimlet {
 namespace {

@@ -3,7 +3,7 @@
 #include <array>
 #include <nlohmann/json.hpp>
 
-#include "main/support/utf8.h"
+#include "support/utf8.h"
 
 namespace pimlet {
 namespace {

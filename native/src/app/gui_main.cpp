@@ -21,14 +21,14 @@
 #include "app/setup_hook.h"
 #include "app/signal_receiver.h"
 #include "app/single_instance.h"
-#include "main/commands/command_runner.h"
-#include "main/commands/dispatcher.h"
-#include "main/commands/terminal_reclaim.h"
-#include "main/support/data_directory.h"
-#include "main/support/web_engine_environment.h"
+#include "commands/command_runner.h"
+#include "commands/dispatcher.h"
+#include "commands/terminal_reclaim.h"
 #include "shell/application.h"
 #include "shell/launcher_badge.h"
 #include "shell/log_writer.h"
+#include "support/data_directory.h"
+#include "support/web_engine_environment.h"
 
 namespace {
 

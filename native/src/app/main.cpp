@@ -17,7 +17,7 @@
 
 #include "app/signal_command.h"
 #include "app/single_instance.h"
-#include "main/support/debug_request.h"
+#include "support/debug_request.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "main/services/shell_history.h"
+#include "services/shell_history.h"
 #include "shell/menu_table.h"
 
 namespace pimlet {

@@ -3,9 +3,9 @@
 #include <expected>
 #include <string>
 
-#include "main/commands/app_state.h"
-#include "main/commands/output_pump.h"
-#include "main/services/file_change_watch.h"
+#include "commands/app_state.h"
+#include "commands/output_pump.h"
+#include "services/file_change_watch.h"
 #include "shell/application.h"
 
 namespace pimlet {

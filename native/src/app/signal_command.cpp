@@ -11,8 +11,8 @@
 
 #include "app/agent_signal.h"
 #include "app/hook_event.h"
-#include "main/support/os_error.h"
-#include "main/support/unique_fd.h"
+#include "support/os_error.h"
+#include "support/unique_fd.h"
 
 namespace pimlet {
 namespace {

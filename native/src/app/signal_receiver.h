@@ -6,8 +6,8 @@
 #include <string_view>
 
 #include "app/signal_gate.h"
-#include "main/commands/app_state.h"
-#include "main/commands/event_sink.h"
+#include "commands/app_state.h"
+#include "support/platform_interfaces.h"
 
 namespace pimlet {
 

@@ -12,8 +12,8 @@
 #include <cstring>
 #include <thread>
 
-#include "main/support/data_directory.h"
-#include "main/support/os_error.h"
+#include "support/data_directory.h"
+#include "support/os_error.h"
 
 namespace pimlet {
 namespace {

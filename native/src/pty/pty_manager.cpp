@@ -6,10 +6,10 @@
 #include <cerrno>
 #include <limits>
 
-#include "main/support/data_directory.h"
-#include "main/support/environment_entry.h"
 #include "pty/shell_integration.h"
 #include "pty/terminal_id.h"
+#include "support/data_directory.h"
+#include "support/environment_entry.h"
 
 namespace pimlet {
 namespace {

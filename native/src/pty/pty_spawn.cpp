@@ -15,7 +15,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "main/support/os_error.h"
+#include "support/os_error.h"
 
 namespace pimlet {
 namespace {

@@ -6,8 +6,8 @@
 #include <expected>
 #include <string>
 
-#include "main/support/unique_fd.h"
 #include "pty/shell_launch.h"
+#include "support/unique_fd.h"
 
 namespace pimlet {
 

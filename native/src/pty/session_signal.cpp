@@ -6,7 +6,7 @@
 #include <charconv>
 #include <cstring>
 
-#include "main/support/proc_stat.h"
+#include "support/proc_stat.h"
 
 namespace pimlet {
 

@@ -7,7 +7,7 @@
 #include <sstream>
 #include <vector>
 
-#include "main/support/environment_entry.h"
+#include "support/environment_entry.h"
 
 namespace pimlet {
 namespace {

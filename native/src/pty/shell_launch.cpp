@@ -11,9 +11,9 @@
 #include <string_view>
 #include <utility>
 
-#include "main/support/environment_entry.h"
-#include "main/support/utf8.h"
-#include "main/support/web_engine_environment.h"
+#include "support/environment_entry.h"
+#include "support/utf8.h"
+#include "support/web_engine_environment.h"
 
 extern char** environ;
 

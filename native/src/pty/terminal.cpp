@@ -13,9 +13,9 @@
 #include <chrono>
 #include <utility>
 
-#include "main/support/os_error.h"
 #include "pty/pty_spawn.h"
 #include "pty/session_signal.h"
+#include "support/os_error.h"
 
 namespace pimlet {
 namespace {

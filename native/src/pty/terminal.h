@@ -14,10 +14,10 @@
 #include <thread>
 #include <vector>
 
-#include "main/support/unique_fd.h"
 #include "pty/output_queue.h"
 #include "pty/output_signal.h"
 #include "pty/shell_launch.h"
+#include "support/unique_fd.h"
 
 namespace pimlet {
 

@@ -11,10 +11,9 @@
 #include <string_view>
 #include <vector>
 
-#include "main/commands/event_sink.h"
-#include "main/services/desktop_notifier.h"
 #include "shell/bridge_message.h"
 #include "shell/menu_table.h"
+#include "support/platform_interfaces.h"
 
 namespace pimlet::shell {
 

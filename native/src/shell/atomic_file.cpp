@@ -8,8 +8,8 @@
 #include <cstdlib>
 #include <vector>
 
-#include "main/support/os_error.h"
-#include "main/support/unique_fd.h"
+#include "support/os_error.h"
+#include "support/unique_fd.h"
 
 namespace pimlet::shell {
 namespace {

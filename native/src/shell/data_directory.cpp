@@ -4,7 +4,7 @@
 
 #include <cerrno>
 
-#include "main/support/os_error.h"
+#include "support/os_error.h"
 
 namespace pimlet::shell {
 

@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <string>
 
-#include "main/support/data_directory.h"
+#include "support/data_directory.h"
 
 namespace pimlet::shell {
 

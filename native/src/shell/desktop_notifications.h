@@ -5,9 +5,8 @@
 #include <atomic>
 #include <string>
 
-#include "main/commands/event_sink.h"
-#include "main/services/desktop_notifier.h"
 #include "shell/main_thread_queue.h"
+#include "support/platform_interfaces.h"
 
 namespace pimlet::shell {
 

@@ -5,8 +5,8 @@
 #include <cerrno>
 #include <cstdio>
 
-#include "main/support/os_error.h"
 #include "shell/atomic_file.h"
+#include "support/os_error.h"
 
 namespace pimlet::shell {
 

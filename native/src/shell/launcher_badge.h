@@ -6,7 +6,7 @@
 #include <mutex>
 #include <string>
 
-#include "main/services/dock_badge.h"
+#include "support/platform_interfaces.h"
 
 namespace pimlet::shell {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "main/support/unique_fd.h"
+#include "support/unique_fd.h"
 
 namespace pimlet::shell {
 

@@ -2,7 +2,7 @@
 
 #include <glib.h>
 
-#include "main/support/debug_request.h"
+#include "support/debug_request.h"
 
 namespace pimlet::shell {
 

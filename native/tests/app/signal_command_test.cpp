@@ -11,8 +11,8 @@
 #include <thread>
 
 #include "app/agent_signal.h"
-#include "main/support/unique_fd.h"
 #include "scoped_fixtures.h"
+#include "support/unique_fd.h"
 
 namespace pimlet {
 namespace {

@@ -10,9 +10,7 @@
 #include <thread>
 #include <vector>
 
-#include "main/commands/event_sink.h"
-#include "main/services/desktop_notifier.h"
-#include "main/services/dock_badge.h"
+#include "support/platform_interfaces.h"
 
 namespace pimlet::testing {
 

@@ -3,7 +3,7 @@
 #include <ostream>
 #include <string>
 
-#include "main/commands/argument_decoding.h"
+#include "commands/argument_decoding.h"
 
 namespace pimlet {
 namespace {

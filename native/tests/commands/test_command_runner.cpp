@@ -5,8 +5,8 @@
 #include <optional>
 #include <regex>
 
+#include "commands/command_runner.h"
 #include "commands/command_test_support.h"
-#include "main/commands/command_runner.h"
 #include "pty_test_support.h"
 
 namespace pimlet {

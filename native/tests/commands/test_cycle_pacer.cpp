@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "main/commands/cycle_pacer.h"
+#include "commands/cycle_pacer.h"
 
 namespace pimlet {
 namespace {

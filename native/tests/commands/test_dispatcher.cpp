@@ -9,7 +9,7 @@
 #include <stdexcept>
 
 #include "commands/command_test_support.h"
-#include "main/commands/dispatcher.h"
+#include "commands/dispatcher.h"
 #include "pty_test_support.h"
 #include "services/git_repository.h"
 

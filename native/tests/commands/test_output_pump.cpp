@@ -6,7 +6,7 @@
 #include <stdexcept>
 
 #include "commands/command_test_support.h"
-#include "main/commands/output_pump.h"
+#include "commands/output_pump.h"
 #include "pty_test_support.h"
 
 namespace pimlet {

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "commands/command_test_support.h"
-#include "main/commands/dispatcher.h"
-#include "main/commands/terminal_reclaim.h"
+#include "commands/dispatcher.h"
+#include "commands/terminal_reclaim.h"
 #include "pty_test_support.h"
 
 namespace pimlet {

@@ -8,8 +8,8 @@
 #include <memory>
 #include <set>
 
-#include "main/support/proc_stat.h"
 #include "pty_test_support.h"
+#include "support/proc_stat.h"
 
 namespace pimlet {
 namespace {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "main/support/subprocess.h"
+#include "support/subprocess.h"
 
 namespace pimlet::testing {
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "main/services/desktop_notice.h"
+#include "services/desktop_notice.h"
 
 namespace pimlet {
 namespace {

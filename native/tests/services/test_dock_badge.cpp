@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "main/services/dock_badge.h"
+#include "services/dock_badge.h"
 #include "services/process_test_support.h"
 
 namespace pimlet {

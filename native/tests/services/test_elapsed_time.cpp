@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "main/services/elapsed_time.h"
+#include "services/elapsed_time.h"
 
 namespace pimlet {
 namespace {

@@ -7,7 +7,7 @@
 #include <functional>
 #include <mutex>
 
-#include "main/services/file_change_watch.h"
+#include "services/file_change_watch.h"
 #include "services/process_test_support.h"
 
 namespace pimlet {

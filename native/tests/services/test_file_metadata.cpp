@@ -9,8 +9,8 @@
 #include <optional>
 #include <string>
 
-#include "main/services/file_metadata.h"
-#include "main/services/path_name.h"
+#include "services/file_metadata.h"
+#include "services/path_name.h"
 #include "services/process_test_support.h"
 
 namespace pimlet {

@@ -4,11 +4,11 @@
 #include <string>
 #include <vector>
 
-#include "main/services/git_branch.h"
-#include "main/services/home_path.h"
-#include "main/support/subprocess.h"
+#include "services/git_branch.h"
 #include "services/git_repository.h"
+#include "services/home_path.h"
 #include "services/process_test_support.h"
+#include "support/subprocess.h"
 
 namespace pimlet {
 namespace {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "main/services/lsof_listeners.h"
 #include "process_test_support.h"
+#include "services/lsof_listeners.h"
 
 namespace pimlet {
 namespace {

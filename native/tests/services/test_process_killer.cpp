@@ -3,8 +3,8 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
-#include "main/services/process_scanner.h"
 #include "process_test_support.h"
+#include "services/process_scanner.h"
 
 extern char** environ;
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "main/services/process_scanner.h"
 #include "process_test_support.h"
+#include "services/process_scanner.h"
 
 namespace pimlet {
 namespace {

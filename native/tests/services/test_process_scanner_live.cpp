@@ -8,10 +8,10 @@
 #include <chrono>
 #include <thread>
 
-#include "main/services/process_scanner.h"
-#include "main/support/unique_fd.h"
 #include "process_test_support.h"
 #include "pty/pty_manager.h"
+#include "services/process_scanner.h"
+#include "support/unique_fd.h"
 
 namespace pimlet {
 namespace {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "main/services/ps_table.h"
 #include "process_test_support.h"
+#include "services/ps_table.h"
 
 namespace pimlet {
 namespace {

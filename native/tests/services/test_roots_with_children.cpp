@@ -3,7 +3,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "main/services/roots_with_children.h"
+#include "services/roots_with_children.h"
 
 namespace pimlet {
 namespace {

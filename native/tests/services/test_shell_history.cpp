@@ -6,10 +6,10 @@
 #include <utility>
 #include <vector>
 
-#include "main/services/history_line.h"
-#include "main/services/history_search.h"
-#include "main/services/shell_history.h"
+#include "services/history_line.h"
+#include "services/history_search.h"
 #include "services/process_test_support.h"
+#include "services/shell_history.h"
 
 namespace pimlet {
 namespace {

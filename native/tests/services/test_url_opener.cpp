@@ -4,10 +4,10 @@
 #include <chrono>
 #include <thread>
 
-#include "main/services/folder_opener.h"
-#include "main/services/url_opener.h"
-#include "main/support/proc_stat.h"
 #include "process_test_support.h"
+#include "services/folder_opener.h"
+#include "services/url_opener.h"
+#include "support/proc_stat.h"
 
 namespace pimlet {
 namespace {

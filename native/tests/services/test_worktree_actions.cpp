@@ -4,11 +4,11 @@
 #include <functional>
 #include <string>
 
-#include "main/services/worktree_commit.h"
-#include "main/services/worktree_diff.h"
-#include "main/services/worktree_merge.h"
-#include "main/services/worktree_remove.h"
-#include "main/services/worktree_status.h"
+#include "services/worktree_commit.h"
+#include "services/worktree_diff.h"
+#include "services/worktree_merge.h"
+#include "services/worktree_remove.h"
+#include "services/worktree_status.h"
 #include "services/worktree_test_support.h"
 
 namespace pimlet {

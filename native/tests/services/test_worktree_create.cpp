@@ -3,8 +3,8 @@
 #include <filesystem>
 #include <string>
 
-#include "main/services/pimlet_worktree.h"
-#include "main/services/worktree_create.h"
+#include "services/pimlet_worktree.h"
+#include "services/worktree_create.h"
 #include "services/worktree_test_support.h"
 
 namespace pimlet {

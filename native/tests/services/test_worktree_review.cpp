@@ -4,8 +4,8 @@
 #include <map>
 #include <string>
 
-#include "main/services/worktree_diff.h"
-#include "main/services/worktree_status.h"
+#include "services/worktree_diff.h"
+#include "services/worktree_status.h"
 #include "services/worktree_test_support.h"
 
 namespace pimlet {

@@ -5,9 +5,9 @@
 #include <filesystem>
 #include <string>
 
-#include "main/services/worktree_create.h"
 #include "services/git_repository.h"
 #include "services/process_test_support.h"
+#include "services/worktree_create.h"
 
 namespace pimlet::testing {
 

@@ -7,7 +7,7 @@
 #include <sstream>
 #include <string>
 
-#include "main/support/subprocess.h"
+#include "support/subprocess.h"
 
 namespace pimlet {
 namespace {

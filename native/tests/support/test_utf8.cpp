@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "main/support/utf8.h"
+#include "support/utf8.h"
 
 namespace pimlet {
 namespace {

@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "main/support/web_engine_environment.h"
+#include "support/web_engine_environment.h"
 
 namespace pimlet {
 namespace {
