@@ -94,9 +94,9 @@ bench-web: $(WEB_DEPS)
 bench-host: native $(E2E_DEPS)
 	@cd tests/e2e && PIMLET_FLOOR_BINARY=$(CURDIR)/$(NATIVE_BUILD)/webkit_floor node bench/host.js
 
-# Enter-to-output latency, tab switches while a pane streams, and the app's memory, in the real app.
+# Enter-to-output latency, the app's memory while `yes` runs and Ctrl+C's reach, in the real app.
 bench-workspace: native $(E2E_DEPS)
-	@cd tests/e2e && PIMLET_PTY_FLOOR_BINARY=$(CURDIR)/$(NATIVE_BUILD)/pty_floor node bench/workspace.js
+	@cd tests/e2e && node bench/workspace.js
 
 # Output at full speed (a 64 MiB coloured log, a million lines) beside a bare PTY read (pty_floor)
 # and Alacritty on the same display, and tab switches and Enter-to-output while a tab floods.
