@@ -5,13 +5,12 @@
 // request into its grid, so that stamp is the end of the output in the terminal, short of the
 // one frame that draws it.
 import { spawn } from "node:child_process";
-import { mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
+import { mkdtempSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
+import { readStampMs, stampCommand } from "./shell-stamps.js";
 
 const LIMIT_MS = 600000;
-
-const stampMs = (file) => Number(BigInt(readFileSync(file, "utf8").trim()) / 1000n) / 1000;
 
 /**
  * Runs `command` in an Alacritty window of `columns` × `lines` on the world's display. Answers
@@ -25,13 +24,13 @@ export async function inAlacritty(world, command, { columns, lines }) {
     writeFileSync(
       script,
       [
-        `date +%s%N > '${work}/start'`,
+        stampCommand(join(work, "start")),
         command,
-        `date +%s%N > '${work}/exited'`,
+        stampCommand(join(work, "exited")),
         "stty raw -echo",
         `printf '\\033[5n'`,
         "head -c 4 > /dev/null",
-        `date +%s%N > '${work}/parsed'`,
+        stampCommand(join(work, "parsed")),
         "",
       ].join("\n"),
     );
@@ -45,8 +44,8 @@ export async function inAlacritty(world, command, { columns, lines }) {
       peer.on("exit", done);
     }).finally(() => clearTimeout(timer));
     if (code !== 0) throw new Error(`alacritty exited with ${code}: ${log}`);
-    const start = stampMs(join(work, "start"));
-    return { exitedMs: stampMs(join(work, "exited")) - start, parsedMs: stampMs(join(work, "parsed")) - start };
+    const start = readStampMs(join(work, "start"));
+    return { exitedMs: readStampMs(join(work, "exited")) - start, parsedMs: readStampMs(join(work, "parsed")) - start };
   } finally {
     rmSync(work, { recursive: true, force: true });
   }

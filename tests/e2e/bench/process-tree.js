@@ -80,20 +80,25 @@ export function cpuSecondsByName(processes) {
   return byName;
 }
 
-/** Processor seconds each thread of one process has used so far, by thread name. */
-export function threadCpuSeconds(pid) {
-  const byName = {};
+/**
+ * Each thread of one process, keyed by its name ("main" added for the process's own thread),
+ * with the seconds it has so far run on a processor and waited ready to run for one
+ * (/proc/.../schedstat): a thread that waits long shares too few processors, one that does
+ * neither was waiting for work.
+ */
+export function threadSchedule(pid) {
+  const threads = {};
   for (const task of readdirSync(`/proc/${pid}/task`)) {
     try {
       const stat = readFileSync(`/proc/${pid}/task/${task}/stat`, "utf8");
       const name = stat.slice(stat.indexOf("(") + 1, stat.lastIndexOf(")"));
-      const fields = stat.slice(stat.lastIndexOf(")") + 2).split(" ");
-      byName[name] = (byName[name] ?? 0) + (Number(fields[11]) + Number(fields[12])) / TICKS_PER_SECOND;
+      const [running, waiting] = readFileSync(`/proc/${pid}/task/${task}/schedstat`, "utf8").split(" ").map(Number);
+      threads[Number(task) === pid ? `${name} (main)` : `${name} ${task}`] = { running: running / 1e9, waiting: waiting / 1e9 };
     } catch {
       // gone
     }
   }
-  return byName;
+  return threads;
 }
 
 const cpuSeconds = (processes) => Object.values(cpuSecondsByName(processes)).reduce((sum, seconds) => sum + seconds, 0);

@@ -10,22 +10,22 @@
 //    median of 20;
 //  - Enter on `echo x` in a quiet tab to its output in the page while another tab floods with
 //    `yes`, median of 25, beside the same with nothing else running.
-// For the cat it also prints where the time went: the stages the page saw and the processor time
-// of the app's processes. Prints a table; asserts nothing.
+// For the cat it also prints where the time went: the stages the page saw, and the processor time
+// of the app's processes and threads. Prints tables; asserts nothing.
 import { mkdtempSync, readFileSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join, resolve } from "node:path";
 import { appBinary, startWorld } from "../harness.js";
-import { By, Key, addTabs, clickTab, outputOf, pane, typeCommand, waitForIdle, waitForText, waitForWorkspace } from "../ui.js";
+import { By, Key, addTabs, clickTab, pane, typeCommand, waitForIdle, waitForText, waitForWorkspace } from "../ui.js";
 import { LOG_LAST_LINE, writeColouredLog } from "./coloured-log.js";
 import { printTable, verdict } from "./goal-table.js";
 import { clearTranscript, enterToLastLine, enterToOutput, tabSwitches } from "./page-probes.js";
 import { inAlacritty } from "./peer-terminal.js";
-import { cpuSecondsByName, programProcesses, threadCpuSeconds } from "./process-tree.js";
+import { cpuSecondsByName, programProcesses, threadSchedule } from "./process-tree.js";
 import { barePtyMs } from "./pty-floor.js";
+import { readStampMs, stampCommand } from "./shell-stamps.js";
 import { median, quantile } from "./round-trip.js";
 
-// PIMLET_BENCH_LOG_MIB shortens the cat for a trial; the table prints the size actually run.
 // PIMLET_BENCH_LOG_MIB shortens the cat for a trial; the table prints the size actually run.
 const LOG_BYTES = Number(process.env.PIMLET_BENCH_LOG_MIB ?? 64) * 1024 * 1024;
 const SEQ = "seq 1 1000000; echo done";
@@ -37,7 +37,6 @@ const LIMIT_MS = 600000;
 
 const progress = (text) => process.stderr.write(`bench-throughput: ${text}\n`);
 const load = () => readFileSync("/proc/loadavg", "utf8").split(" ").slice(0, 3).join(" ");
-const stampMs = (file) => Number(BigInt(readFileSync(file, "utf8").trim()) / 1000n) / 1000;
 
 /** The tab's terminal size as its shell sees it. */
 async function tabSize(app, position) {
@@ -50,44 +49,46 @@ async function tabSize(app, position) {
   return { lines: Number(lines), columns: Number(columns) };
 }
 
-const difference = (after, before) =>
-  Object.fromEntries(Object.entries(after).map(([name, seconds]) => [name, Math.max(0, seconds - (before[name] ?? 0))]));
-
-/** Processor seconds the app's processes and each of their threads have used so far. */
+/** The app's processes and their threads: processor seconds used so far, and each thread's schedule. */
 function processorTime() {
   const processes = programProcesses(resolve(appBinary));
   return {
     processes: cpuSecondsByName(processes),
-    threads: Object.fromEntries(processes.map(({ pid, name }) => [name, threadCpuSeconds(pid)])),
+    threads: Object.fromEntries(processes.map(({ pid, name }) => [name, threadSchedule(pid)])),
     at: performance.now(),
   };
 }
 
-const spentBetween = (before, after) => ({
-  wallMs: after.at - before.at,
-  processes: difference(after.processes, before.processes),
-  threads: Object.fromEntries(Object.keys(after.threads).map((name) => [name, difference(after.threads[name], before.threads[name] ?? {})])),
-});
+/** What the processes and their threads spent between two readings of processorTime. */
+function spentBetween(before, after) {
+  const threads = {};
+  for (const [process, named] of Object.entries(after.threads)) {
+    threads[process] = Object.entries(named).map(([name, { running, waiting }]) => {
+      const earlier = before.threads[process]?.[name] ?? { running: 0, waiting: 0 };
+      return { name, running: running - earlier.running, waiting: waiting - earlier.waiting };
+    });
+  }
+  const processes = Object.fromEntries(Object.entries(after.processes).map(([name, seconds]) => [name, seconds - (before.processes[name] ?? 0)]));
+  return { wallMs: after.at - before.at, processes, threads };
+}
 
 /**
  * The cat in the tab at `position`: the page's stages, the shell's stamps, and the processor time
- * the app used from its Enter to the end painted and from then to the tab idle.
+ * the app used from its Enter to the end painted.
  */
 async function catInTab(app, position, log, work) {
-  const command = `date +%s%N > '${work}/cat-start'; cat '${log}'; date +%s%N > '${work}/cat-exit'`;
+  const command = `${stampCommand(`${work}/cat-start`)}; cat '${log}'; ${stampCommand(`${work}/cat-exit`)}`;
   let entered = null;
   let painted = null;
   const probe = await enterToLastLine(app, position, command, LOG_LAST_LINE, LIMIT_MS, {
     onEnter: () => (entered = processorTime()),
     onPainted: () => (painted = processorTime()),
   });
-  const idle = processorTime();
   return {
     ...probe,
-    catStartAt: stampMs(`${work}/cat-start`),
-    catExitAt: stampMs(`${work}/cat-exit`),
-    cpuToPainted: spentBetween(entered, painted),
-    cpuPaintedToIdle: spentBetween(painted, idle),
+    catStartAt: readStampMs(`${work}/cat-start`),
+    catExitAt: readStampMs(`${work}/cat-exit`),
+    cpu: spentBetween(entered, painted),
   };
 }
 
@@ -180,19 +181,15 @@ try {
     stage("in the transcript to painted", (run) => run.shownAt, (run) => run.paintedAt),
     ["Alacritty: cat exited to its output parsed", ...cats.map((run) => s(run.peer.parsedMs - run.peer.exitedMs))],
   ]);
-  const last = cats.at(-1);
-  const spending = (title, spent) => {
-    console.log(`\n  ${title} (${s(spent.wallMs)}), by process and busiest threads:`);
-    for (const [name, seconds] of Object.entries(spent.processes)) {
-      const threads = Object.entries(spent.threads[name] ?? {})
-        .filter(([, thread]) => thread >= 0.05)
-        .sort((a, b) => b[1] - a[1])
-        .map(([thread, seconds]) => `${thread} ${seconds.toFixed(2)} s`);
-      console.log(`    ${name.padEnd(16)} ${seconds.toFixed(2).padStart(6)} s   ${threads.join(", ")}`);
-    }
-  };
-  spending("processor time of the app in the last turn, from Enter to the end painted", last.cpuToPainted);
-  spending("and from then to the tab idle", last.cpuPaintedToIdle);
+  const spent = cats.at(-1).cpu;
+  console.log(`\n  the app's processor time in the last turn, Enter to the end painted (${s(spent.wallMs)}), by process, and its busiest threads' time run / waited for a processor:`);
+  for (const [name, seconds] of Object.entries(spent.processes)) {
+    const threads = (spent.threads[name] ?? [])
+      .filter((thread) => thread.running >= 0.05)
+      .sort((a, b) => b.running - a.running)
+      .map((thread) => `${thread.name} ${thread.running.toFixed(2)} / ${thread.waiting.toFixed(2)} s`);
+    console.log(`    ${name.padEnd(16)} ${seconds.toFixed(2).padStart(6)} s   ${threads.join(", ")}`);
+  }
   const seqStage = (name, figure) => [name, ...seq.map((run) => s(figure(run)))];
   printTable(`${SEQ}, each turn`, ["", ...seq.map((_, i) => `turn ${i + 1}`)], [
     seqStage("app: Enter to the last bytes in the page", (run) => run.probe.arrivedAt - run.probe.enterAt),
