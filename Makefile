@@ -17,7 +17,7 @@ DEB_PACKAGE = $(BUILD_DIR)/pimlet_$(VERSION)_$(DEB_ARCH).deb
 DESKTOP_ENTRY := native/desktop/com.tollen.pimlet.desktop
 METAINFO := native/desktop/com.tollen.pimlet.metainfo.xml
 
-.PHONY: all bootstrap native web run test test-native test-web test-metadata test-lint format test-e2e bench bench-native bench-web bench-host bench-workspace bench-idle bench-signal bench-worktrees fuzz clean install uninstall package
+.PHONY: all bootstrap native web run test test-native test-web test-metadata test-lint format test-e2e bench bench-native bench-web bench-host bench-workspace bench-throughput bench-idle bench-signal bench-worktrees fuzz clean install uninstall package
 
 all: native
 
@@ -94,9 +94,14 @@ bench-web: $(WEB_DEPS)
 bench-host: native $(E2E_DEPS)
 	@cd tests/e2e && PIMLET_FLOOR_BINARY=$(CURDIR)/$(NATIVE_BUILD)/webkit_floor node bench/host.js
 
-# Enter-to-output latency, tab switches while a pane streams, and the app's memory, in the real app.
+# Enter-to-output latency, the app's memory while `yes` runs and Ctrl+C's reach, in the real app.
 bench-workspace: native $(E2E_DEPS)
-	@cd tests/e2e && PIMLET_PTY_FLOOR_BINARY=$(CURDIR)/$(NATIVE_BUILD)/pty_floor node bench/workspace.js
+	@cd tests/e2e && node bench/workspace.js
+
+# Output at full speed (a 64 MiB coloured log, a million lines) beside a bare PTY read (pty_floor)
+# and Alacritty on the same display, and tab switches and Enter-to-output while a tab floods.
+bench-throughput: native $(E2E_DEPS)
+	@cd tests/e2e && PIMLET_PTY_FLOOR_BINARY=$(CURDIR)/$(NATIVE_BUILD)/pty_floor node bench/throughput.js
 
 # Round trip, processor time and memory of the app doing nothing, beside the bare page.
 bench-idle: native $(E2E_DEPS)
@@ -110,7 +115,7 @@ bench-signal: native $(E2E_DEPS)
 bench-worktrees: native $(E2E_DEPS)
 	@cd tests/e2e && node bench/worktrees.js
 
-bench: bench-native bench-web bench-host bench-workspace bench-idle bench-signal bench-worktrees
+bench: bench-native bench-web bench-host bench-workspace bench-throughput bench-idle bench-signal bench-worktrees
 
 # Coverage-guided fuzzing of the parsers and argument decoding (clang's libFuzzer).
 FUZZ_SECONDS ?= 60

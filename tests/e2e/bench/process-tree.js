@@ -61,21 +61,47 @@ export function memoryKb(processes) {
 
 const TICKS_PER_SECOND = Number(execFileSync("getconf", ["CLK_TCK"]).toString().trim());
 
-function cpuSeconds(processes) {
-  let ticks = 0;
-  for (const { pid } of processes) {
+/**
+ * Processor seconds each process name has used so far: utime and stime, and cutime and cstime,
+ * since the tools a process runs and waits for (ps, lsof, git) are part of what it costs.
+ */
+export function cpuSecondsByName(processes) {
+  const byName = {};
+  for (const { pid, name } of processes) {
     try {
       const stat = readFileSync(`/proc/${pid}/stat`, "utf8");
       const fields = stat.slice(stat.lastIndexOf(")") + 2).split(" ");
-      // utime and stime, and cutime and cstime: the tools a process runs and waits for (ps,
-      // lsof, git) are part of what it costs.
-      ticks += Number(fields[11]) + Number(fields[12]) + Number(fields[13]) + Number(fields[14]);
+      const ticks = Number(fields[11]) + Number(fields[12]) + Number(fields[13]) + Number(fields[14]);
+      byName[name] = (byName[name] ?? 0) + ticks / TICKS_PER_SECOND;
     } catch {
       // gone
     }
   }
-  return ticks / TICKS_PER_SECOND;
+  return byName;
 }
+
+/**
+ * Each thread of one process, keyed by its name ("main" added for the process's own thread),
+ * with the seconds it has so far run on a processor and waited ready to run for one
+ * (/proc/.../schedstat): a thread that waits long shares too few processors, one that does
+ * neither was waiting for work.
+ */
+export function threadSchedule(pid) {
+  const threads = {};
+  for (const task of readdirSync(`/proc/${pid}/task`)) {
+    try {
+      const stat = readFileSync(`/proc/${pid}/task/${task}/stat`, "utf8");
+      const name = stat.slice(stat.indexOf("(") + 1, stat.lastIndexOf(")"));
+      const [running, waiting] = readFileSync(`/proc/${pid}/task/${task}/schedstat`, "utf8").split(" ").map(Number);
+      threads[Number(task) === pid ? `${name} (main)` : `${name} ${task}`] = { running: running / 1e9, waiting: waiting / 1e9 };
+    } catch {
+      // gone
+    }
+  }
+  return threads;
+}
+
+const cpuSeconds = (processes) => Object.values(cpuSecondsByName(processes)).reduce((sum, seconds) => sum + seconds, 0);
 
 /** Per cent of one core the processes, and the children they waited for, used over `ms` of wall time. */
 export async function cpuPercent(processes, ms) {
