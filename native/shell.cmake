@@ -128,9 +128,12 @@ target_compile_definitions(pimlet PRIVATE PIMLET_LIBDIR="${CMAKE_INSTALL_LIBDIR}
 target_link_libraries(pimlet PRIVATE pimlet_support ${CMAKE_DL_LIBS})
 add_dependencies(pimlet pimlet_gui)
 # The repository's documented place for the built app: build/pimlet, its library beside it.
-add_custom_command(TARGET pimlet POST_BUILD
+# Each is copied when it is linked: a change to the front end links the library alone.
+add_custom_command(TARGET pimlet_gui POST_BUILD
   COMMAND ${CMAKE_COMMAND} -E make_directory ${PIMLET_REPO_DIR}/build
   COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:pimlet_gui> ${PIMLET_REPO_DIR}/build/libpimlet-gui.so
+  VERBATIM)
+add_custom_command(TARGET pimlet POST_BUILD
   COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:pimlet> ${PIMLET_REPO_DIR}/build/pimlet
   VERBATIM)
 
