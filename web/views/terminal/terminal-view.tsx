@@ -26,22 +26,21 @@ export function TerminalView({ tabId, position }: { tabId: string; position: num
   const themeColor = useThemeColor();
   const contrast = useTranscriptContrast();
   const paneRef = useRef<HTMLDivElement>(null);
-  const scrollRef = useRef<HTMLDivElement>(null);
-  const endRef = useRef<HTMLDivElement>(null);
   const screen = tab?.fullScreen || tab?.showTerminal ? manager.getScreen(tabId) : undefined;
   useTerminalSize(paneRef, manager, tabId, screen !== undefined);
 
   const messages = tab?.messages ?? [];
   const last = messages.at(-1);
-  const contentKey = `${messages.length}:${last?.id ?? ""}:${last?._cacheVersion ?? 0}:${last?.text.length ?? 0}`;
-  const { showScrollButton, onScroll, scrollToEnd } = useFollowOutput(scrollRef, endRef, contentKey);
+  const { scrollRef, showScrollButton, onScroll, stopFollowing, scrollToEnd } = useFollowOutput();
 
+  // The lines unfold below the button the user pressed, and the view stays on them.
   const expand = useCallback(
     (message: TabMessage) => {
+      stopFollowing();
       message.collapsed = false;
       manager.notifyContent(tabId);
     },
-    [manager, tabId],
+    [manager, tabId, stopFollowing],
   );
 
   if (!tab) return null;
@@ -77,7 +76,6 @@ export function TerminalView({ tabId, position }: { tabId: string; position: num
               />
             ))}
             {streaming && <StreamingDots />}
-            <div ref={endRef} />
           </div>
         )}
       </div>
