@@ -8,10 +8,8 @@ import type { Tab } from "../../state/tabs/tab-records";
 import { StoresProvider } from "../bindings/stores-context";
 import { decoratedOutputOf } from "./decorate-output";
 import { TerminalView } from "./terminal-view";
+import { numberedLines, sendCommand as sendCommandTo, shellPrints as shellPrintsTo } from "./transcript.fixture";
 import { jumpTo } from "./user-scrolls";
-
-/** Output waits for the next animation frame at most this long. */
-const FRAME_MS = 16;
 
 // Every output entry that draws asks for its decorated markup, so the calls count its redraws.
 vi.mock("./decorate-output", async (importOriginal) => {
@@ -42,31 +40,13 @@ function showView(position = 1): HTMLElement {
   return container;
 }
 
-async function sendCommand(text: string): Promise<void> {
-  await act(async () => {
-    await manager.sendCommand(tab.id, text);
-  });
-}
-
-/** Output from the shell, flushed into the transcript as one batch, and the frame after it that follows it. */
-function shellPrints(text: string): void {
-  act(() => {
-    manager.handleOutput(tab.ptyId, text);
-    vi.advanceTimersByTime(FRAME_MS);
-  });
-  act(() => {
-    vi.advanceTimersByTime(FRAME_MS);
-  });
-}
+const sendCommand = (text: string) => sendCommandTo(manager, tab, text);
+const shellPrints = (text: string) => shellPrintsTo(manager, tab, text);
 
 function outputCompletes(): void {
   act(() => {
     vi.advanceTimersByTime(MESSAGE_COMPLETION_MS);
   });
-}
-
-function numberedLines(count: number): string {
-  return Array.from({ length: count }, (_, index) => `line ${index + 1}`).join("\n");
 }
 
 function preLines(container: HTMLElement): string[][] {
