@@ -3,6 +3,7 @@ import type { TabMessage } from "../../state/tabs/tab-records";
 import { useTabContent, useTabManager } from "../bindings/use-tabs";
 import { EmptyState } from "../empty-state/empty-state";
 import { useThemeColor } from "../shared/theme-color";
+import { drawnMessages } from "./drawn-messages";
 import { LiveTerminal } from "./live-terminal";
 import { MessageEntry } from "./message-entry";
 import { useTranscriptContrast } from "./terminal-colors";
@@ -30,6 +31,7 @@ export function TerminalView({ tabId, position }: { tabId: string; position: num
   useTerminalSize(paneRef, manager, tabId, screen !== undefined);
 
   const messages = tab?.messages ?? [];
+  const drawn = drawnMessages(messages);
   const last = messages.at(-1);
   const { scrollRef, showScrollButton, onScroll, stopFollowing, scrollToEnd } = useFollowOutput();
 
@@ -58,11 +60,11 @@ export function TerminalView({ tabId, position }: { tabId: string; position: num
   return (
     <div className="terminal-pane" ref={paneRef}>
       <div className="terminal-scroll" ref={scrollRef} onScroll={onScroll}>
-        {messages.length <= 1 ? (
+        {drawn.length === 0 ? (
           <EmptyState name={tab.name} position={position} />
         ) : (
           <div className="message-list">
-            {messages.map((message) => (
+            {drawn.map((message) => (
               <MessageEntry
                 key={message.id}
                 message={message}
