@@ -325,6 +325,41 @@ test("the transcript follows long outputs to their end until the user scrolls up
   }
 });
 
+test("the search bar finds a line inside a folded output and unfolds the output to show it", async (t) => {
+  const { app } = await openWorkspace(t);
+  // Through a pipe seq writes in blocks, so the output is folded from its first batch on.
+  await runToEnd(app, "seq -f 'row-%g' 1 5000 | cat", "row-5000");
+  assert.equal(await textOf(app, `${pane(1)} .msg-expand-btn`), "Show 4970 more lines");
+
+  await pressInPage(app, Key.CONTROL, "f");
+  const input = await waitForSelector(app, ".search-bar-input");
+  await input.sendKeys("row-2500");
+  await waitForText(app, ".search-bar-count", "1 of 1", 5000);
+  await input.sendKeys(Key.ENTER);
+  await waitUntil(async () => (await count(app, `${pane(1)} .msg-expand-btn`)) === 0, "the output to unfold", 5000);
+  const currentMatch = () =>
+    app.driver.executeScript(
+      `const [range] = CSS.highlights.get("pimlet-search-current") ?? [];
+       if (!range) return null;
+       const drawn = range.getBoundingClientRect();
+       const view = document.querySelector(arguments[0]).getBoundingClientRect();
+       return { text: range.toString(), inView: drawn.height > 0 && drawn.top >= view.top && drawn.bottom <= view.bottom };`,
+      `${pane(1)} .terminal-scroll`,
+    );
+  let last;
+  await waitUntil(
+    async () => {
+      last = await currentMatch();
+      return last?.text === "row-2500" && last.inView;
+    },
+    "the match to be drawn in view as the current one",
+    5000,
+  ).catch((error) => {
+    throw new Error(`${error.message}: ${JSON.stringify(last)}`);
+  });
+  assert.equal(await textOf(app, ".search-bar-count"), "1 of 1");
+});
+
 test("light and dark themes from the stored preference both render three panes", async (t) => {
   const backgrounds = [];
   for (const theme of ["light", "dark"]) {
