@@ -3,10 +3,10 @@
 import { mkdirSync, writeFileSync } from "node:fs";
 import { dirname, join } from "node:path";
 import { fileURLToPath } from "node:url";
-import { By, Key } from "selenium-webdriver";
+import { By, Key, Origin } from "selenium-webdriver";
 import { startWorld, waitUntil } from "./harness.js";
 
-export { By, Key };
+export { By, Key, Origin };
 
 export const artifactsDir = join(dirname(fileURLToPath(import.meta.url)), "artifacts");
 

@@ -6,6 +6,7 @@ import { waitUntil } from "./harness.js";
 import {
   By,
   Key,
+  Origin,
   addTabs,
   clickOn,
   clickTab,
@@ -229,6 +230,134 @@ test("the search bar finds matches in the active transcript and steps through th
 
   await pressInPage(app, Key.CONTROL, "f");
   await waitUntil(async () => (await count(app, ".search-bar")) === 0, "Ctrl+F to close the bar");
+});
+
+// Each output's last lines are drawn in a moment, and after each one the view must be at its end.
+const LONG_OUTPUTS = [
+  "seq 1 3000; echo long-done-1",
+  "seq 1 3000; echo long-done-2",
+  "seq 1 3000; echo long-done-3",
+  // Bursts over two seconds, each one taller than the view.
+  "for i in $(seq 1 8); do seq 1 400; sleep 0.25; done; echo long-done-4",
+];
+
+/** How far the pane's transcript is from its end, and where its messages and "↓" button are drawn. */
+function transcriptView(app, position) {
+  return app.driver.executeScript(
+    `const pane = document.querySelector(arguments[0]);
+     const scroll = pane.querySelector(".terminal-scroll");
+     const box = (element) => { const r = element.getBoundingClientRect(); return { left: r.left, top: r.top, right: r.right, bottom: r.bottom }; };
+     const messages = [...pane.querySelectorAll(".message-list > :is(.msg-command, .msg-output, .msg-system)")];
+     const button = pane.querySelector(".scroll-bottom-btn");
+     return {
+       top: scroll.scrollTop,
+       fromEnd: scroll.scrollHeight - scroll.scrollTop - scroll.clientHeight,
+       view: box(scroll),
+       messages: messages.map(box),
+       button: button ? box(button) : null,
+     };`,
+    pane(position),
+  );
+}
+
+const overlaps = (a, b) => a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+
+async function waitForTranscriptEnd(app, what) {
+  let last;
+  const atEnd = async () => {
+    last = await transcriptView(app, 1);
+    return last.fromEnd <= 1 && last.messages.at(-1).bottom <= last.view.bottom;
+  };
+  await waitUntil(atEnd, `the transcript's end in view after ${what}`, 3000).catch((error) => {
+    throw new Error(`${error.message}: ${last.fromEnd} px from it`);
+  });
+}
+
+async function runToEnd(app, command, marker) {
+  await typeCommand(app, 1, command);
+  await waitForText(app, `${pane(1)} .msg-output`, marker, 20000);
+  await waitForIdle(app, 1);
+}
+
+/** Ways the user scrolls the pane's transcript up a little from its end. */
+const SCROLLS_UP = [
+  ["the wheel", (app, transcript) => app.driver.actions().scroll(0, 0, 0, -120, transcript).perform()],
+  [
+    "the scroll bar",
+    async (app, transcript) => {
+      const { x, y, width, height } = await transcript.getRect();
+      const grip = { x: Math.round(x + width - 2), y: Math.round(y + height - 10), origin: Origin.VIEWPORT };
+      await app.driver.actions().move(grip).press().move({ ...grip, y: grip.y - 60, duration: 200 }).release().perform();
+    },
+  ],
+];
+
+test("the transcript follows long outputs to their end until the user scrolls up, and ↓ follows again", async (t) => {
+  const { app } = await openWorkspace(t);
+  for (const [index, command] of LONG_OUTPUTS.entries()) {
+    await runToEnd(app, command, `long-done-${index + 1}`);
+    await waitForTranscriptEnd(app, JSON.stringify(command));
+  }
+
+  const transcript = await app.driver.findElement(By.css(`${pane(1)} .terminal-scroll`));
+  for (const [index, [way, scrollUp]] of SCROLLS_UP.entries()) {
+    await scrollUp(app, transcript);
+    await waitForSelector(app, `${pane(1)} .scroll-bottom-btn`, 3000);
+    // A little way up from the end the last output is still in view, and the button beside it.
+    const scrolledUp = await transcriptView(app, 1);
+    assert.ok(scrolledUp.fromEnd > 0, `${way}: scrolled up`);
+    const shown = scrolledUp.messages.filter((message) => overlaps(message, scrolledUp.view));
+    assert.ok(shown.length > 0, `${way}: messages in view`);
+    for (const message of shown) {
+      assert.ok(!overlaps(message, scrolledUp.button), `${way}: the button ${JSON.stringify(scrolledUp.button)} covers ${JSON.stringify(message)}`);
+    }
+
+    const marker = `scrolled-up-${index + 1}`;
+    await runToEnd(app, `seq 1 3000; echo ${marker}`, marker);
+    await new Promise((resolve) => setTimeout(resolve, 500));
+    assert.equal((await transcriptView(app, 1)).top, scrolledUp.top, `${way}: new output leaves the view where the user put it`);
+
+    await clickOn(app, `${pane(1)} .scroll-bottom-btn`);
+    await waitForTranscriptEnd(app, "the ↓ button");
+    await waitUntil(async () => (await count(app, `${pane(1)} .scroll-bottom-btn`)) === 0, "the button to go at the end", 3000);
+    await runToEnd(app, `seq 1 3000; echo followed-${index + 1}`, `followed-${index + 1}`);
+    await waitForTranscriptEnd(app, `following again after ${way}`);
+  }
+});
+
+test("the search bar finds a line inside a folded output and unfolds the output to show it", async (t) => {
+  const { app } = await openWorkspace(t);
+  // Through a pipe seq writes in blocks, so the output is folded from its first batch on.
+  await runToEnd(app, "seq -f 'row-%g' 1 5000 | cat", "row-5000");
+  assert.equal(await textOf(app, `${pane(1)} .msg-expand-btn`), "Show 4970 more lines");
+
+  await pressInPage(app, Key.CONTROL, "f");
+  const input = await waitForSelector(app, ".search-bar-input");
+  await input.sendKeys("row-2500");
+  await waitForText(app, ".search-bar-count", "1 of 1", 5000);
+  await input.sendKeys(Key.ENTER);
+  await waitUntil(async () => (await count(app, `${pane(1)} .msg-expand-btn`)) === 0, "the output to unfold", 5000);
+  const currentMatch = () =>
+    app.driver.executeScript(
+      `const [range] = CSS.highlights.get("pimlet-search-current") ?? [];
+       if (!range) return null;
+       const drawn = range.getBoundingClientRect();
+       const view = document.querySelector(arguments[0]).getBoundingClientRect();
+       return { text: range.toString(), inView: drawn.height > 0 && drawn.top >= view.top && drawn.bottom <= view.bottom };`,
+      `${pane(1)} .terminal-scroll`,
+    );
+  let last;
+  await waitUntil(
+    async () => {
+      last = await currentMatch();
+      return last?.text === "row-2500" && last.inView;
+    },
+    "the match to be drawn in view as the current one",
+    5000,
+  ).catch((error) => {
+    throw new Error(`${error.message}: ${JSON.stringify(last)}`);
+  });
+  assert.equal(await textOf(app, ".search-bar-count"), "1 of 1");
 });
 
 test("light and dark themes from the stored preference both render three panes", async (t) => {

@@ -30,6 +30,14 @@ describe("findMatches", () => {
     expect(findMatches(sample, query, caseSensitive).map((range) => range.toString())).toEqual(texts);
   });
 
+  it.each([
+    [".msg-system", "session", ["Session"]],
+    [".msg-command", "grep", ["grep"]],
+    [".msg-output", "disk", ["disk"]],
+  ])("searches one message's entry %s, the entry's own text included", (entry, query, texts) => {
+    expect(findMatches(sample.querySelector(entry)!, query, false).map((range) => range.toString())).toEqual(texts);
+  });
+
   it("spans a match over the styled runs it crosses", () => {
     const [first] = findMatches(sample, "error:", false).filter((range) => range.toString() === "Error:");
     expect(first!.startContainer).not.toBe(first!.endContainer);

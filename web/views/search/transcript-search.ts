@@ -1,9 +1,14 @@
 // Finds a query in a rendered transcript. Output is drawn as runs of styled spans, so a match
 // may start in one text node and end in another: each block's text is searched as one string and
 // the match offsets are mapped back to the nodes they fall in.
+import { jumpTo } from "../terminal/user-scrolls";
+import type { MessageMatch } from "./message-matches";
+import { occurrences } from "./occurrences";
 
 /** The elements whose text is searched as one piece: command bubbles, output blocks, notices. */
 const SEARCHED_BLOCKS = ".msg-command .msg-text, .msg-output pre, .msg-system";
+/** The button that stands for a folded output's hidden lines, between its first and last ones. */
+const FOLD = ".msg-expand-btn";
 
 interface TextRun {
   node: Text;
@@ -36,24 +41,45 @@ function runAt(runs: readonly TextRun[], offset: number, isEnd: boolean): TextRu
   return runs[low]!;
 }
 
+function searchedBlocks(root: Element): Element[] {
+  const inside = [...root.querySelectorAll(SEARCHED_BLOCKS)];
+  return root.matches(SEARCHED_BLOCKS) ? [root, ...inside] : inside;
+}
+
+/** The drawn matches of `query` under `root` (or in it), in order. */
 export function findMatches(root: Element, query: string, caseSensitive: boolean): Range[] {
-  if (query === "") return [];
-  const needle = caseSensitive ? query : query.toLowerCase();
   const ranges: Range[] = [];
-  for (const block of root.querySelectorAll(SEARCHED_BLOCKS)) {
+  for (const block of searchedBlocks(root)) {
     const { text, runs } = textRuns(block);
     if (runs.length === 0) continue;
-    const haystack = caseSensitive ? text : text.toLowerCase();
-    for (let at = haystack.indexOf(needle); at !== -1; at = haystack.indexOf(needle, at + needle.length)) {
-      const first = runAt(runs, at, false);
-      const last = runAt(runs, at + needle.length, true);
+    for (const { start, end } of occurrences(text, query, caseSensitive)) {
+      const first = runAt(runs, start, false);
+      const last = runAt(runs, end, true);
       const range = block.ownerDocument.createRange();
-      range.setStart(first.node, at - first.start);
-      range.setEnd(last.node, at + needle.length - last.start);
+      range.setStart(first.node, start - first.start);
+      range.setEnd(last.node, end - last.start);
       ranges.push(range);
     }
   }
   return ranges;
+}
+
+/**
+ * Where a match found in the messages is drawn in the transcript's list of them: its range, or
+ * "folded" when its output's fold hides it. A folded output draws its first and last lines, so
+ * the matches drawn before the fold are its message's first ones and those after it the last.
+ */
+export function drawnMatch(list: Element, match: MessageMatch, query: string, caseSensitive: boolean): Range | "folded" | null {
+  const entry = list.children[match.messageIndex];
+  if (!entry) return null;
+  const drawn = findMatches(entry, query, caseSensitive);
+  const fold = entry.querySelector(FOLD);
+  if (!fold || drawn.length >= match.ofMessage) return drawn[match.occurrence] ?? null;
+  const beforeFold = drawn.filter((range) => fold.compareDocumentPosition(range.startContainer) & Node.DOCUMENT_POSITION_PRECEDING).length;
+  const afterFoldFrom = match.ofMessage - (drawn.length - beforeFold);
+  if (match.occurrence < beforeFold) return drawn[match.occurrence]!;
+  if (match.occurrence >= afterFoldFrom) return drawn[beforeFold + match.occurrence - afterFoldFrom]!;
+  return "folded";
 }
 
 const ALL_MATCHES = "pimlet-search";
@@ -73,15 +99,14 @@ function highlightApi(): { registry: HighlightRegistry; Highlight: HighlightCons
 }
 
 /**
- * Paints the matches through the style sheet's highlight rules, which leaves the transcript's
- * markup untouched (React owns it).
+ * Paints the drawn matches, `current` apart, through the style sheet's highlight rules, which
+ * leaves the transcript's markup untouched (React owns it).
  */
-export function paintMatches(matches: readonly Range[], current: number): void {
+export function paintMatches(drawn: readonly Range[], current: Range | null): void {
   const api = highlightApi();
   if (!api) return;
-  api.registry.set(ALL_MATCHES, new api.Highlight(...matches));
-  const currentRange = matches[current];
-  if (currentRange) api.registry.set(CURRENT_MATCH, new api.Highlight(currentRange));
+  api.registry.set(ALL_MATCHES, new api.Highlight(...drawn));
+  if (current) api.registry.set(CURRENT_MATCH, new api.Highlight(current));
   else api.registry.delete(CURRENT_MATCH);
 }
 
@@ -93,5 +118,5 @@ export function clearPaintedMatches(): void {
 
 export function revealMatch(range: Range): void {
   const element = range.startContainer.parentElement;
-  element?.scrollIntoView?.({ block: "center" });
+  if (element) jumpTo(element);
 }

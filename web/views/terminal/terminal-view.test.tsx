@@ -9,9 +9,14 @@ import { plainRow } from "../../state/transcript/transcript-row";
 import { StoresProvider } from "../bindings/stores-context";
 import { decoratedOutputOf } from "./decorate-output";
 import { TerminalView } from "./terminal-view";
+import { numberedLines, sendCommand as sendCommandTo, shellPrints as shellPrintsTo } from "./transcript.fixture";
 
-/** Output waits for the next animation frame at most this long. */
-const FRAME_MS = 16;
+/** "line 1" to "line <count>" as the transcript shows them. */
+const lineTexts = (count: number) => numberedLines(count).split("\r\n");
+
+/** Lines as a program prints them to a terminal. */
+const printed = (lines: readonly string[]) => lines.map((line) => line + "\r\n").join("");
+import { jumpTo } from "./user-scrolls";
 
 // Every output entry that draws asks for its decorated markup, so the calls count its redraws.
 vi.mock("./decorate-output", async (importOriginal) => {
@@ -22,12 +27,9 @@ vi.mock("./decorate-output", async (importOriginal) => {
 let fixture: TabManagerFixture;
 let manager: TabManager;
 let tab: Tab;
-let scrollIntoView: ReturnType<typeof vi.fn>;
 
 beforeEach(async () => {
   ({ fixture, manager, tab } = await openMainWindow());
-  scrollIntoView = vi.fn();
-  Element.prototype.scrollIntoView = scrollIntoView as unknown as Element["scrollIntoView"];
 });
 
 afterEach(() => {
@@ -45,38 +47,13 @@ function showView(position = 1): HTMLElement {
   return container;
 }
 
-/** Sends a command, and the shell echoes it: its output starts on the line after. */
-async function sendCommand(text: string): Promise<void> {
-  await act(async () => {
-    await manager.sendCommand(tab.id, text);
-  });
-  shellPrints(text + "\r\n");
-}
-
-/** Output from the shell, flushed into the transcript as one batch, and the frame after it that follows it. */
-function shellPrints(text: string): void {
-  act(() => {
-    manager.handleOutput(tab.ptyId, text);
-    vi.advanceTimersByTime(FRAME_MS);
-  });
-  act(() => {
-    vi.advanceTimersByTime(FRAME_MS);
-  });
-}
+const sendCommand = (text: string) => sendCommandTo(manager, tab, text);
+const shellPrints = (text: string) => shellPrintsTo(manager, tab, text);
 
 function outputCompletes(): void {
   act(() => {
     vi.advanceTimersByTime(MESSAGE_COMPLETION_MS);
   });
-}
-
-function numberedLines(count: number): string[] {
-  return Array.from({ length: count }, (_, index) => `line ${index + 1}`);
-}
-
-/** Lines as a program prints them to a terminal. */
-function printed(lines: readonly string[]): string {
-  return lines.map((line) => line + "\r\n").join("");
 }
 
 function preLines(container: HTMLElement): string[][] {
@@ -107,15 +84,14 @@ describe("TerminalView transcript", () => {
     expect(container.querySelector(".msg-text")?.textContent).toBe("echo '<b>bold</b>'");
   });
 
-  it("shows streaming dots while the last output is open, and an end marker after the list", async () => {
+  it("shows streaming dots after the messages while the last output is open", async () => {
     const container = showView();
     await sendCommand("make");
     shellPrints("compiling\r\n");
     const list = container.querySelector(".message-list")!;
     const dots = list.querySelector(".streaming-dots");
     expect(dots?.querySelectorAll("span")).toHaveLength(3);
-    expect(list.lastElementChild?.previousElementSibling).toBe(dots);
-    expect(list.lastElementChild?.childNodes).toHaveLength(0);
+    expect(list.lastElementChild).toBe(dots);
 
     outputCompletes();
     expect(list.querySelector(".streaming-dots")).toBeNull();
@@ -148,11 +124,11 @@ describe("TerminalView long outputs", () => {
   it("folds 51 lines to the first 20, a button for the 21 hidden and the last 10, and unfolds on click", async () => {
     const container = showView();
     await sendCommand("seq");
-    shellPrints(printed(numberedLines(51)));
+    shellPrints(printed(lineTexts(51)));
 
     const [head, tail] = preLines(container);
-    expect(head).toEqual(numberedLines(20));
-    expect(tail).toEqual(numberedLines(51).slice(41));
+    expect(head).toEqual(lineTexts(20));
+    expect(tail).toEqual(lineTexts(51).slice(41));
     const button = screen.getByRole("button", { name: "Show 21 more lines" });
     expect(button.className).toBe("msg-expand-btn");
     expect(button.previousElementSibling?.tagName).toBe("PRE");
@@ -160,24 +136,24 @@ describe("TerminalView long outputs", () => {
     fireEvent.click(button);
 
     expect(tab.messages.at(-1)!.collapsed).toBe(false);
-    expect(preLines(container)).toEqual([numberedLines(51)]);
+    expect(preLines(container)).toEqual([lineTexts(51)]);
     expect(container.querySelector(".msg-expand-btn")).toBeNull();
   });
 
   it("never folds an output of exactly 50 lines", async () => {
     const container = showView();
     await sendCommand("seq");
-    shellPrints(printed(numberedLines(50)));
-    expect(preLines(container)).toEqual([numberedLines(50)]);
+    shellPrints(printed(lineTexts(50)));
+    expect(preLines(container)).toEqual([lineTexts(50)]);
     expect(container.querySelector(".msg-expand-btn")).toBeNull();
   });
 
   it("folds an output once it streams past 50 lines", async () => {
     const container = showView();
     await sendCommand("seq");
-    shellPrints(printed(numberedLines(30)));
+    shellPrints(printed(lineTexts(30)));
     expect(container.querySelector(".msg-expand-btn")).toBeNull();
-    shellPrints(printed(numberedLines(60).slice(30)));
+    shellPrints(printed(lineTexts(60).slice(30)));
     expect(screen.getByRole("button", { name: "Show 30 more lines" })).toBeTruthy();
   });
 });
@@ -203,83 +179,203 @@ describe("TerminalView redraws", () => {
   });
 });
 
-describe("TerminalView scrolling", () => {
-  interface Metrics {
-    scrollHeight: number;
-    clientHeight: number;
-    scrollTop: number;
+describe("TerminalView following its output", () => {
+  /**
+   * The layout jsdom does not do, as an engine keeps it: heights as the test sets them, and a
+   * scroll position held between the top and the end, whose event comes when the test says.
+   */
+  function layOut(container: HTMLElement, clientHeight = 500) {
+    const scroll = container.querySelector<HTMLElement>(".terminal-scroll")!;
+    const box = { scrollHeight: clientHeight, clientHeight, scrollTop: 0 };
+    const end = () => Math.max(box.scrollHeight - box.clientHeight, 0);
+    const place = (top: number) => {
+      box.scrollTop = Math.min(Math.max(top, 0), end());
+    };
+    Object.defineProperty(scroll, "scrollHeight", { configurable: true, get: () => box.scrollHeight });
+    Object.defineProperty(scroll, "clientHeight", { configurable: true, get: () => box.clientHeight });
+    Object.defineProperty(scroll, "scrollTop", { configurable: true, get: () => box.scrollTop, set: place });
+    return {
+      scroll,
+      get top() {
+        return box.scrollTop;
+      },
+      get fromEnd() {
+        return end() - box.scrollTop;
+      },
+      /** The content is laid out this tall; shorter than the view's place, it pulls the view up to its end. */
+      contentIs(height: number) {
+        box.scrollHeight = height;
+        place(box.scrollTop);
+      },
+      /** The view is moved, by whatever moves it, and its scroll event comes. */
+      movesTo(top: number) {
+        place(top);
+        fireEvent.scroll(scroll);
+      },
+    };
   }
+  type Layout = ReturnType<typeof layOut>;
 
-  function measure(container: HTMLElement, metrics: Metrics): void {
-    const scroll = container.querySelector(".terminal-scroll")!;
-    for (const key of Object.keys(metrics) as (keyof Metrics)[]) {
-      Object.defineProperty(scroll, key, { configurable: true, get: () => metrics[key] });
-    }
-  }
-
-  function scrollTo(container: HTMLElement, metrics: Metrics): void {
-    measure(container, metrics);
-    fireEvent.scroll(container.querySelector(".terminal-scroll")!);
-  }
-
-  async function transcriptWithOutput(): Promise<HTMLElement> {
+  async function followedTranscript() {
     const container = showView();
     await sendCommand("tail -f log");
     shellPrints("first\r\n");
-    return container;
+    return { container, layout: layOut(container) };
   }
 
-  function endMarker(container: HTMLElement): Element {
-    return container.querySelector(".message-list")!.lastElementChild!;
+  /** A batch of output whose lines make the content this tall. */
+  function batchMakesContent(layout: Layout, height: number): void {
+    layout.contentIs(height);
+    shellPrints("more\r\n");
   }
 
-  it("follows new output to the end marker while within 100 px of the bottom", async () => {
-    const container = await transcriptWithOutput();
-    scrollTo(container, { scrollHeight: 1000, clientHeight: 500, scrollTop: 401 });
-    scrollIntoView.mockClear();
+  const scrollButton = (container: HTMLElement) => container.querySelector(".scroll-bottom-btn");
 
-    shellPrints("more\r\n");
-
-    expect(scrollIntoView).toHaveBeenCalledWith({ behavior: "smooth", block: "end" });
-    expect(scrollIntoView.mock.contexts.at(-1)).toBe(endMarker(container));
+  it("puts every batch at the end at once, however tall, and offers no button there", async () => {
+    const { container, layout } = await followedTranscript();
+    for (const height of [700, 5000, 5020, 60000]) {
+      batchMakesContent(layout, height);
+      expect(layout.fromEnd).toBe(0);
+    }
+    expect(scrollButton(container)).toBeNull();
   });
 
-  it("keeps following when one batch adds more than 100 px", async () => {
-    const container = await transcriptWithOutput();
-    scrollTo(container, { scrollHeight: 1000, clientHeight: 500, scrollTop: 500 });
-    scrollIntoView.mockClear();
-
-    measure(container, { scrollHeight: 1400, clientHeight: 500, scrollTop: 500 });
-    shellPrints(printed(numberedLines(20)));
-
-    expect(scrollIntoView).toHaveBeenCalled();
+  it.each([
+    [
+      "the view reports its place before the frame, short of the grown content's end",
+      (layout: Layout) => {
+        layout.contentIs(9000);
+        layout.movesTo(layout.top);
+      },
+    ],
+    [
+      "a redraw lays out shorter content for a moment, pulling the view up, and then the lines come back",
+      (layout: Layout) => {
+        layout.contentIs(2820);
+        layout.contentIs(3000);
+        layout.movesTo(layout.top);
+      },
+    ],
+    [
+      "a fold shortens the content and pulls the view up to its new end",
+      (layout: Layout) => {
+        layout.contentIs(1200);
+        layout.movesTo(layout.top);
+      },
+    ],
+  ])("keeps following when %s", async (_case, layoutMoves) => {
+    const { layout } = await followedTranscript();
+    batchMakesContent(layout, 3000);
+    layoutMoves(layout);
+    batchMakesContent(layout, Math.max(layout.top + 600, 1500));
+    expect(layout.fromEnd).toBe(0);
   });
 
-  it("stays put when scrolled up, and offers the ↓ button that jumps back", async () => {
-    const container = await transcriptWithOutput();
-    expect(container.querySelector(".scroll-bottom-btn")).toBeNull();
-    scrollTo(container, { scrollHeight: 1000, clientHeight: 500, scrollTop: 400 });
-    scrollIntoView.mockClear();
+  /** Ways the user moves the view up from the end, each ending with the view 300 px higher. */
+  const userScrollsUp: [string, (layout: Layout) => void][] = [
+    [
+      "the wheel",
+      (layout) => {
+        fireEvent.wheel(layout.scroll, { deltaY: -300 });
+        layout.movesTo(layout.top - 300);
+      },
+    ],
+    [
+      "the wheel, its scroll coming only after the next batch",
+      (layout) => {
+        fireEvent.wheel(layout.scroll, { deltaY: -300 });
+        layout.scroll.scrollTop = layout.top - 300;
+      },
+    ],
+    [
+      "the scroll bar",
+      (layout) => {
+        fireEvent.pointerDown(layout.scroll);
+        layout.movesTo(layout.top - 100);
+        layout.movesTo(layout.top - 200);
+        fireEvent.pointerUp(window);
+      },
+    ],
+    [
+      "Page Up",
+      (layout) => {
+        fireEvent.keyDown(layout.scroll, { key: "PageUp" });
+        layout.movesTo(layout.top - 300);
+      },
+    ],
+    [
+      "a jump to a search match",
+      (layout) => {
+        const match = layout.scroll.querySelector("pre")!;
+        Element.prototype.scrollIntoView = function (this: Element) {
+          if (this === match) layout.scroll.scrollTop = layout.top - 300;
+        };
+        jumpTo(match);
+      },
+    ],
+  ];
 
-    shellPrints("more\r\n");
-    expect(scrollIntoView).not.toHaveBeenCalled();
+  it.each(userScrollsUp)("stops following once the user scrolls up with %s: new output leaves the view there", async (_case, scrollUp) => {
+    const { container, layout } = await followedTranscript();
+    batchMakesContent(layout, 3000);
+    scrollUp(layout);
+    for (const height of [3400, 8000]) {
+      batchMakesContent(layout, height);
+      expect(layout.top).toBe(2200);
+    }
+    expect(scrollButton(container)).not.toBeNull();
+  });
 
+  it("follows again once the user scrolls back to the end, and not while short of it", async () => {
+    const { container, layout } = await followedTranscript();
+    batchMakesContent(layout, 3000);
+    fireEvent.wheel(layout.scroll, { deltaY: -1500 });
+    layout.movesTo(1000);
+    layout.movesTo(2400);
+    batchMakesContent(layout, 3500);
+    expect(layout.top).toBe(2400);
+
+    layout.movesTo(3000);
+    expect(scrollButton(container)).toBeNull();
+    batchMakesContent(layout, 4000);
+    expect(layout.fromEnd).toBe(0);
+  });
+
+  it("jumps to the end with the ↓ button and follows from there", async () => {
+    const { container, layout } = await followedTranscript();
+    batchMakesContent(layout, 3000);
+    fireEvent.wheel(layout.scroll, { deltaY: -2300 });
+    layout.movesTo(200);
     const button = screen.getByRole("button", { name: "Scroll to the end" });
     expect(button.textContent).toBe("↓");
     expect(button.className).toBe("scroll-bottom-btn");
-    fireEvent.click(button);
-    expect(scrollIntoView.mock.contexts.at(-1)).toBe(endMarker(container));
 
-    scrollTo(container, { scrollHeight: 1000, clientHeight: 500, scrollTop: 420 });
-    expect(container.querySelector(".scroll-bottom-btn")).toBeNull();
+    fireEvent.click(button);
+
+    expect(layout.fromEnd).toBe(0);
+    expect(scrollButton(container)).toBeNull();
+    batchMakesContent(layout, 6000);
+    expect(layout.fromEnd).toBe(0);
+  });
+
+  it("leaves the view on the lines of an output the user unfolds", async () => {
+    const { layout } = await followedTranscript();
+    layout.contentIs(1500);
+    shellPrints(numberedLines(60) + "\r\n");
+    const top = layout.top;
+    fireEvent.click(screen.getByRole("button", { name: /^Show \d+ more lines$/ }));
+    batchMakesContent(layout, 2500);
+    expect(layout.top).toBe(top);
   });
 
   it.each([
     ["200 px", 700],
     ["150 px", 650],
-  ])("offers no ↓ button when the content is only %s taller than the view", async (_case, scrollHeight) => {
-    const container = await transcriptWithOutput();
-    scrollTo(container, { scrollHeight, clientHeight: 500, scrollTop: 0 });
-    expect(container.querySelector(".scroll-bottom-btn")).toBeNull();
+  ])("offers no ↓ button when the content is only %s taller than the view", async (_case, height) => {
+    const { container, layout } = await followedTranscript();
+    batchMakesContent(layout, height);
+    fireEvent.wheel(layout.scroll, { deltaY: -height });
+    layout.movesTo(0);
+    expect(scrollButton(container)).toBeNull();
   });
 });

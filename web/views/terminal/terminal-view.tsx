@@ -3,6 +3,7 @@ import type { TabMessage } from "../../state/tabs/tab-records";
 import { useTabContent, useTabManager } from "../bindings/use-tabs";
 import { EmptyState } from "../empty-state/empty-state";
 import { useThemeColor } from "../shared/theme-color";
+import { drawnMessages } from "./drawn-messages";
 import { LiveTerminal } from "./live-terminal";
 import { MessageEntry } from "./message-entry";
 import { useTranscriptContrast } from "./terminal-colors";
@@ -26,22 +27,22 @@ export function TerminalView({ tabId, position }: { tabId: string; position: num
   const themeColor = useThemeColor();
   const contrast = useTranscriptContrast();
   const paneRef = useRef<HTMLDivElement>(null);
-  const scrollRef = useRef<HTMLDivElement>(null);
-  const endRef = useRef<HTMLDivElement>(null);
   const screen = tab?.fullScreen || tab?.showTerminal ? manager.getScreen(tabId) : undefined;
   useTerminalSize(paneRef, manager, tabId, screen !== undefined);
 
   const messages = tab?.messages ?? [];
+  const drawn = drawnMessages(messages);
   const last = messages.at(-1);
-  const contentKey = `${messages.length}:${last?.id ?? ""}:${last?._cacheVersion ?? 0}:${last?.textLength ?? last?.text.length ?? 0}`;
-  const { showScrollButton, onScroll, scrollToEnd } = useFollowOutput(scrollRef, endRef, contentKey);
+  const { scrollRef, showScrollButton, onScroll, stopFollowing, scrollToEnd } = useFollowOutput();
 
+  // The lines unfold below the button the user pressed, and the view stays on them.
   const expand = useCallback(
     (message: TabMessage) => {
+      stopFollowing();
       message.collapsed = false;
       manager.notifyContent(tabId);
     },
-    [manager, tabId],
+    [manager, tabId, stopFollowing],
   );
 
   if (!tab) return null;
@@ -59,11 +60,11 @@ export function TerminalView({ tabId, position }: { tabId: string; position: num
   return (
     <div className="terminal-pane" ref={paneRef}>
       <div className="terminal-scroll" ref={scrollRef} onScroll={onScroll}>
-        {messages.length <= 1 ? (
+        {drawn.length === 0 ? (
           <EmptyState name={tab.name} position={position} />
         ) : (
           <div className="message-list">
-            {messages.map((message) => (
+            {drawn.map((message) => (
               <MessageEntry
                 key={message.id}
                 message={message}
@@ -77,7 +78,6 @@ export function TerminalView({ tabId, position }: { tabId: string; position: num
               />
             ))}
             {streaming && <StreamingDots />}
-            <div ref={endRef} />
           </div>
         )}
       </div>

@@ -1,54 +1,85 @@
-import { useCallback, useEffect, useRef, useState, type RefObject } from "react";
+import { useCallback, useEffect, useRef, useState } from "react";
+import { watchUserScrolls } from "./user-scrolls";
 
-/** Closer to the bottom than this, the view follows new output. */
-const FOLLOW_DISTANCE_PX = 100;
 /** The "↓" button is offered only when the content is this much taller than the view. */
 const SCROLL_BUTTON_OVERFLOW_PX = 200;
+/** Positions closer than this are the same: a zoomed page scrolls by fractions of a pixel. */
+const POSITION_SLACK_PX = 1;
 
-function distanceFromBottom(element: HTMLElement, scrollHeight = element.scrollHeight): number {
-  return scrollHeight - element.scrollTop - element.clientHeight;
+function distanceFromBottom(element: HTMLElement): number {
+  return element.scrollHeight - element.scrollTop - element.clientHeight;
 }
 
-function scrollIntoViewSmoothly(marker: HTMLElement | null): void {
-  // Not every engine the tests run on implements it.
-  marker?.scrollIntoView?.({ behavior: "smooth", block: "end" });
+interface FollowedView {
+  element: HTMLElement | null;
+  following: boolean;
+  /** Where the view was when last seen. */
+  top: number;
+  /** A pointer is down in the view: what moves it now is the user. */
+  held: boolean;
 }
 
 /**
- * Keeps a transcript scrolled to its end marker while the user stays near the bottom, and
- * tells when to offer the button that jumps back there. `contentKey` changes exactly when the
- * number of messages or the text of the last one changes.
+ * Keeps a transcript at its end while it follows its output, and tells when to offer the button
+ * that follows it again. Following is the user's to end: only the user moving the view up (the
+ * wheel, a key, the scroll bar, a jump to a search match) ends it; the view reaching the end
+ * again, or the button, resumes it. A batch however tall is followed, since nothing is judged
+ * by its distance from the end, and the view is put there at once, never by an animation that
+ * a later batch would leave short of the end.
  */
-export function useFollowOutput(
-  scrollRef: RefObject<HTMLElement | null>,
-  endRef: RefObject<HTMLElement | null>,
-  contentKey: string,
-) {
+export function useFollowOutput() {
   const [showScrollButton, setShowScrollButton] = useState(false);
-  const followedKey = useRef<string | null>(null);
-  // The height the content had before this redraw: a batch taller than the follow distance
-  // must not stop the following, so the distance is also judged as it was before it arrived.
-  const previousScrollHeight = useRef<number | null>(null);
+  const view = useRef<FollowedView>({ element: null, following: true, top: 0, held: false });
 
-  // Measured at the next frame, where the page lays itself out anyway, and not in the effect:
-  // a measure there lays the page out at once, before the shell's answer to the command just
-  // sent can be taken in.
-  const latestKey = useRef(contentKey);
+  const settle = useCallback((byUser: boolean) => {
+    const state = view.current;
+    const element = state.element;
+    if (!element) return;
+    if (distanceFromBottom(element) <= POSITION_SLACK_PX) state.following = true;
+    else if (byUser && element.scrollTop < state.top - POSITION_SLACK_PX) state.following = false;
+    if (state.following && distanceFromBottom(element) > POSITION_SLACK_PX) element.scrollTop = element.scrollHeight;
+    state.top = element.scrollTop;
+    setShowScrollButton(!state.following && element.scrollHeight - element.clientHeight > SCROLL_BUTTON_OVERFLOW_PX);
+  }, []);
+
+  const keepAtEnd = useCallback(() => settle(view.current.held), [settle]);
+
+  // A transcript drawn anew (back from the live terminal) starts at its end, and a view that
+  // changes size (the search bar opens, the composer grows) keeps to it.
+  const scrollRef = useCallback(
+    (element: HTMLDivElement | null) => {
+      if (!element) return;
+      const state: FollowedView = { element, following: true, top: 0, held: false };
+      view.current = state;
+      const stopWatching = watchUserScrolls(element, {
+        wentUp: () => {
+          state.following = false;
+        },
+        holding: (held) => {
+          state.held = held;
+        },
+        jumped: () => settle(true),
+      });
+      const observer = typeof ResizeObserver === "undefined" ? null : new ResizeObserver(keepAtEnd);
+      observer?.observe(element);
+      return () => {
+        stopWatching();
+        observer?.disconnect();
+        state.element = null;
+      };
+    },
+    [keepAtEnd, settle],
+  );
+
+  // After every redraw, at the next frame, where the page lays itself out anyway: measured in
+  // the effect, the page would be laid out at once, before the shell's answer to the command
+  // just sent could be taken in.
   const frame = useRef<number | null>(null);
   useEffect(() => {
-    latestKey.current = contentKey;
     if (frame.current !== null) return;
     frame.current = requestAnimationFrame(() => {
       frame.current = null;
-      const element = scrollRef.current;
-      if (!element) return;
-      if (followedKey.current !== latestKey.current) {
-        followedKey.current = latestKey.current;
-        const before = previousScrollHeight.current ?? element.scrollHeight;
-        const distance = Math.min(distanceFromBottom(element), distanceFromBottom(element, before));
-        if (distance < FOLLOW_DISTANCE_PX) scrollIntoViewSmoothly(endRef.current);
-      }
-      previousScrollHeight.current = element.scrollHeight;
+      keepAtEnd();
     });
   });
   useEffect(
@@ -59,15 +90,15 @@ export function useFollowOutput(
     [],
   );
 
-  const onScroll = useCallback(() => {
-    const element = scrollRef.current;
-    if (!element) return;
-    previousScrollHeight.current = element.scrollHeight;
-    const overflow = element.scrollHeight - element.clientHeight;
-    setShowScrollButton(distanceFromBottom(element) >= FOLLOW_DISTANCE_PX && overflow > SCROLL_BUTTON_OVERFLOW_PX);
-  }, [scrollRef]);
+  /** The user looks at a part of the transcript (unfolds an output): the view stays there. */
+  const stopFollowing = useCallback(() => {
+    view.current.following = false;
+  }, []);
 
-  const scrollToEnd = useCallback(() => scrollIntoViewSmoothly(endRef.current), [endRef]);
+  const scrollToEnd = useCallback(() => {
+    view.current.following = true;
+    keepAtEnd();
+  }, [keepAtEnd]);
 
-  return { showScrollButton, onScroll, scrollToEnd };
+  return { scrollRef, showScrollButton, onScroll: keepAtEnd, stopFollowing, scrollToEnd };
 }
