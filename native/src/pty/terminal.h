@@ -41,8 +41,8 @@ class Terminal {
     // Output read but not yet acknowledged by the page: past the high mark the terminal is not
     // read, so the program blocks on the full terminal instead of our memory growing; reading
     // resumes once acknowledgements bring it under the low mark.
-    static constexpr size_t kCreditHighMark = 1024 * 1024;
-    static constexpr size_t kCreditLowMark = 768 * 1024;
+    static constexpr size_t kCreditHighMark = 4 * 1024 * 1024;
+    static constexpr size_t kCreditLowMark = 3 * 1024 * 1024;
 
     // `arrived`, when given, is raised whenever output arrives into an empty queue.
     [[nodiscard]] static std::expected<std::unique_ptr<Terminal>, std::string> start(
