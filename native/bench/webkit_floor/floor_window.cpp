@@ -1,8 +1,10 @@
 #include "floor_window.h"
 
 #include <algorithm>
+#include <string>
 #include <string_view>
 
+#include "shell/bridge_relay.h"
 #include "shell/event_script.h"
 
 namespace pimlet::bench {
@@ -34,8 +36,14 @@ size_t number_property(JSCValue* object, const char* name, size_t fallback) {
 
 FloorWindow::FloorWindow(WebKitWebContext* context, bool automation) {
     content_manager_ = webkit_user_content_manager_new();
-    webkit_user_content_manager_register_script_message_handler_with_reply(content_manager_,
-                                                                           "pimlet", nullptr);
+    // The same delivery as the app's page: the handler in its own world, reached by the relay.
+    webkit_user_content_manager_register_script_message_handler_with_reply(
+        content_manager_, "pimlet", shell::kBridgeWorld);
+    WebKitUserScript* relay = webkit_user_script_new_for_world(
+        std::string(shell::bridge_relay_script()).c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+        WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, shell::kBridgeWorld, nullptr, nullptr);
+    webkit_user_content_manager_add_script(content_manager_, relay);
+    webkit_user_script_unref(relay);
     g_signal_connect(content_manager_, "script-message-with-reply-received::pimlet",
                      G_CALLBACK(on_script_message), this);
     view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context,
