@@ -4,6 +4,7 @@ import { vi } from "vitest";
 import { installFakeBridge, type FakeBridge } from "../../platform/fake-bridge";
 import type { SessionRecord } from "./session-records";
 import type { Tab } from "./tab-records";
+import type { TabSession } from "./tab-session";
 import { TabManager, type WindowId } from "./tab-manager";
 
 export interface TabManagerFixture {
@@ -102,6 +103,8 @@ export interface MainWindowUnderTest {
   fixture: TabManagerFixture;
   manager: TabManager;
   tab: Tab;
+  /** The tab's session, which the queue, the attachments and the sends act on. */
+  session: TabSession;
 }
 
 /**
@@ -115,7 +118,8 @@ export async function openMainWindow(
   const fixture = createFixture();
   prepare(fixture);
   const manager = await startWindow(fixture, "main");
-  return { fixture, manager, tab: manager.tabs[0]! };
+  const session = manager.sessions[0]!;
+  return { fixture, manager, tab: session.tab, session };
 }
 
 export function closeMainWindow(fixture: TabManagerFixture): void {

@@ -559,7 +559,7 @@ describe("subscriptions", () => {
     const order: string[] = [];
     const stopFirst = manager.subscribe(() => order.push("first"));
     manager.subscribe(() => order.push("second"));
-    manager.notifyContent(manager.tabs[0]!.id);
+    manager.session(manager.tabs[0]!.id)!.notifyContent();
     stopFirst();
     manager.notifyActiveId();
     expect(order).toEqual(["first", "second", "second"]);
@@ -568,9 +568,9 @@ describe("subscriptions", () => {
   it("adds meta and content versions into a tab's total version", async () => {
     const manager = await startWindow(fixture, "main");
     const id = manager.tabs[0]!.id;
-    manager.notifyMeta(id);
-    manager.notifyContent(id);
-    manager.notifyContent(id);
+    manager.session(id)!.notifyMeta();
+    manager.session(id)!.notifyContent();
+    manager.session(id)!.notifyContent();
     expect(manager.getTabMetaVersion(id)).toBe(1);
     expect(manager.getTabVersion(id)).toBe(3);
     expect(manager.getTabVersion("unknown")).toBe(0);

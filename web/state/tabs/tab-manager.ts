@@ -1,55 +1,17 @@
-// The owner of a terminal window's tabs: their order and the active one, the
-// terminal behind each, restoring them at start, the per-window and total caps,
-// saving them to "sessions.json", and the version counters through which views
-// learn what changed. Output, queue and attachment behaviour live in their own
-// modules and are reached through the methods below.
-import {
-  ackOutput,
-  closeTerminal,
-  createTerminal,
-  createTerminalIn,
-  getForegroundProcess,
-  resizeTerminal,
-  writeTerminal,
-} from "../../platform/commands";
-import { emitToAllWindows, listenEvent, type HookSignalPayload } from "../../platform/events";
+// The owner of a terminal window's tabs: their order and the active one, the session behind
+// each, restoring them at start, the per-window and total caps, saving them to "sessions.json",
+// and the version counters through which views learn what changed. What happens inside one
+// tab (its output, queue, attachments and sends) is its session's, reached through its modules.
+import { closeTerminal, createTerminal, createTerminalIn } from "../../platform/commands";
+import { emitToAllWindows, listenEvent } from "../../platform/events";
 import { closeCurrentWindow, focusWindow, windowExists } from "../../platform/windows";
-import type { TerminalAttachment } from "../attachments/attachment-records";
-import {
-  attachFiles,
-  attachTerminalsTo,
-  attachWorktreeChangesTo,
-  clearAttachments,
-  removeAttachment,
-  toggleAttachmentExpand,
-} from "../attachments/attachments";
-import { parseHookSignal } from "../agent/agent-hooks";
 import { BRAND_COLORS, brandColorAt } from "../theme/brand-colors";
 import { emojiForName } from "./emoji-for-name";
-import {
-  forgetCommand,
-  noteBell,
-  noteProgram,
-  noteHookSignal,
-  noteSignal,
-  noteTitle,
-  scheduleEvaluation,
-  watchCommand,
-  type AgentStateHost,
-} from "../agent/agent-state-engine";
-import { clearTranscript, detectState, handleExit, refreshBranch, sendCommand, writeToTab } from "../transcript/output-pipeline";
+import { handleExit, handleHookSignal, handleOutput } from "../transcript/output-pipeline";
 import { OVERFLOW_WINDOW_LABEL, openOverflowWindow } from "./child-windows";
 import { SHELL_RESTARTED_NOTE } from "../terminal/exited-terminal";
 import { findLiveTerminals, reattach, shellNameOf, type LiveTerminals } from "../terminal/live-terminals";
-import {
-  clearQueue,
-  drainQueue,
-  enqueuePrompt,
-  sendQueuedPrompt,
-  removeFromQueue,
-  reorderQueue,
-  updateQueuedPrompt,
-} from "./prompt-queue";
+import { drainQueue } from "./prompt-queue";
 import { FloodWatch } from "../terminal/flood-watch";
 import { InputFirst } from "../terminal/input-first";
 import { systemScheduler, type Scheduler, type TimerHandle } from "../shared/scheduler";
@@ -65,16 +27,11 @@ import { MAX_TABS_PER_WINDOW, MAX_TABS_TOTAL, TAB_LIMIT_MESSAGE } from "./tab-ca
 import { WindowNotice } from "../attention/window-notice";
 import { PendingQuestion } from "../agent/pending-question";
 import { ensureVersion, saveNow, sessionsStore } from "../stores/stores";
-import { endAtExit, handleFullScreen, handleMark, handleParsed } from "../transcript/screen-transcript";
-import { isBusy, lastCommandName, lastCommandText, systemMessage, type Tab, type TabWorktree } from "./tab-records";
+import { systemMessage, type Tab, type TabWorktree } from "./tab-records";
+import { TabSession, type SessionWindow } from "./tab-session";
+import { startEmulator } from "./session-emulator";
 import { WorktreeRequest } from "../worktrees/worktree-request";
 import { worktreeStillThere } from "../worktrees/worktree-presence";
-import { hasMarks, newTabTerminal, type TabTerminal } from "../terminal/tab-terminal";
-import { checkInput, noteOutputForInput, watchInput, type InputTarget } from "../terminal/input-watch";
-import { lineReaderOf, typingQuestion, type LineReader } from "../agent/line-readers";
-import { TerminalScreen } from "../terminal/terminal-screen";
-import { abbreviateHome } from "../terminal/working-directory";
-import { captureAttachment } from "../attachments/terminal-capture";
 
 export type { SessionRecord } from "./session-records";
 export type { Tab, TabMessage, TabState } from "./tab-records";
@@ -85,7 +42,6 @@ export { MAX_TABS_PER_WINDOW, MAX_TABS_TOTAL } from "./tab-caps";
 /** Saved tabs past what the two windows may hold, waiting in "sessions.json" for a later start. */
 const DEFERRED_TABS_KEY = "deferredTabs";
 export const SESSION_SAVE_DELAY_MS = 500;
-const COMMAND_MARK_START = "\x1b]133;";
 /** How long a starting window waits for the other one's tab count before naming a new tab. */
 export const OTHER_WINDOW_ANSWER_MS = 1000;
 
@@ -96,24 +52,19 @@ export interface TabManagerOptions {
   openOverflowWindow?: () => Promise<void>;
 }
 
-export class TabManager implements AgentStateHost {
+export class TabManager {
   static readonly BRAND_COLORS = BRAND_COLORS;
 
-  /** The window's tabs in display order; live records, mutated in place. */
-  tabs: Tab[] = [];
+  /** The window's tabs' sessions in display order. */
+  private readonly openSessions: TabSession[] = [];
   activeTabId: string | null = null;
   windowId: WindowId = "main";
   /** The tab count the other terminal window last broadcast. */
   _otherWindowTabCount = 0;
   listeners = new Set<() => void>();
-  /** Tabs whose output is ignored until their first command, so the shell's banner stays out. */
-  awaitingFirstCommand = new Set<string>();
-  terminals = new Map<string, TabTerminal>();
   initialized = false;
   _listVersion = 0;
   _activeIdVersion = 0;
-  _metaVersions = new Map<string, number>();
-  _contentVersions = new Map<string, number>();
   _cachedTabList: Tab[] | null = null;
   _persistTimer: TimerHandle | null = null;
   /** The session write under way, so a close can wait for it. */
@@ -135,6 +86,8 @@ export class TabManager implements AgentStateHost {
   /** The "New Tab in Worktree" dialog's request, from the menu, the palette or the + button. */
   readonly worktreeRequest = new WorktreeRequest();
   private readonly openOverflow: () => Promise<void>;
+  /** What every tab's session shares with the others of this window. */
+  private readonly sessionWindow: SessionWindow;
   private readonly unlisteners: Array<() => void> = [];
   /** Tabs being created here whose terminals are still starting: they count against the caps. */
   private creating = 0;
@@ -149,21 +102,53 @@ export class TabManager implements AgentStateHost {
     this.notice = new WindowNotice(this.scheduler);
     this.openOverflow = options.openOverflowWindow ?? openOverflowWindow;
     this.otherWindowHeard = new Promise((resolve) => (this.markOtherWindowHeard = resolve));
+    this.sessionWindow = {
+      scheduler: this.scheduler,
+      flood: this.flood,
+      questions: this.questions,
+      isInFront: (tabId) => this.isInFront(tabId),
+      changed: () => this.callListeners(),
+      drainQueue,
+      startTerminal: (session) => startEmulator(session, this.inputFirst, () => this.persistSessions()),
+    };
   }
 
   // --- reading and subscription ---
 
+  /** The window's tabs in display order; live records, mutated in place. */
+  get tabs(): Tab[] {
+    return this.openSessions.map((session) => session.tab);
+  }
+
+  get sessions(): readonly TabSession[] {
+    return this.openSessions;
+  }
+
+  /** The session of one of this window's tabs. */
+  session(tabId: string): TabSession | undefined {
+    return this.openSessions.find((session) => session.id === tabId);
+  }
+
+  /** The session of the tab whose terminal this is; output of other windows' tabs is not this window's. */
+  private sessionOfTerminal(ptyId: string): TabSession | undefined {
+    return this.openSessions.find((session) => session.tab.ptyId === ptyId);
+  }
+
+  get activeSession(): TabSession | undefined {
+    return this.activeTabId === null ? undefined : this.session(this.activeTabId);
+  }
+
   get activeTab(): Tab | null {
-    return this.tabs.find((tab) => tab.id === this.activeTabId) ?? null;
+    return this.activeSession?.tab ?? null;
   }
 
   get totalTabCount(): number {
-    return this.tabs.length + this._otherWindowTabCount;
+    return this.openSessions.length + this._otherWindowTabCount;
   }
 
   /** A new tab fits in this window, counting those whose shells are still starting. */
   private get hasRoom(): boolean {
-    return this.tabs.length + this.creating < MAX_TABS_PER_WINDOW;
+    return this.openSessions.length + this.creating < MAX_TABS_PER_WINDOW;
   }
 
   /** A new tab fits somewhere: here, or in the other window when this one is full. */
@@ -180,20 +165,20 @@ export class TabManager implements AgentStateHost {
 
   /** The same array until the list changes, so views can compare it by identity. */
   getTabListSnapshot(): readonly Tab[] {
-    this._cachedTabList ??= [...this.tabs];
+    this._cachedTabList ??= this.tabs;
     return this._cachedTabList;
   }
 
   getTab(id: string): Tab | undefined {
-    return this.tabs.find((tab) => tab.id === id);
+    return this.session(id)?.tab;
   }
 
   getTabMetaVersion(id: string): number {
-    return this._metaVersions.get(id) ?? 0;
+    return this.session(id)?.metaVersion ?? 0;
   }
 
   getTabVersion(id: string): number {
-    return this.getTabMetaVersion(id) + (this._contentVersions.get(id) ?? 0);
+    return this.session(id)?.version ?? 0;
   }
 
   notifyList(): void {
@@ -204,18 +189,6 @@ export class TabManager implements AgentStateHost {
 
   notifyActiveId(): void {
     this._activeIdVersion += 1;
-    this.callListeners();
-  }
-
-  /** Name, colour, emoji, state, working directory or branch of the tab changed. */
-  notifyMeta(tabId: string): void {
-    this._metaVersions.set(tabId, this.getTabMetaVersion(tabId) + 1);
-    this.callListeners();
-  }
-
-  /** Messages, attachments or queue of the tab changed. */
-  notifyContent(tabId: string): void {
-    this._contentVersions.set(tabId, (this._contentVersions.get(tabId) ?? 0) + 1);
     this.callListeners();
   }
 
@@ -240,9 +213,18 @@ export class TabManager implements AgentStateHost {
     this.windowId = windowId;
     // Listening comes before any terminal exists, so no output of a restored shell is missed.
     this.unlisteners.push(
-      listenEvent("pty-output", (payload) => this.handleOutput(payload.id, payload.data, payload.bytes)),
-      listenEvent("pty-exit", (payload) => this.handleExit(payload.id, payload.exitCode)),
-      listenEvent("agent-signal", (payload) => this.handleHookSignal(payload)),
+      listenEvent("pty-output", (payload) => {
+        const session = this.sessionOfTerminal(payload.id);
+        if (session) handleOutput(session, payload.data, payload.bytes);
+      }),
+      listenEvent("pty-exit", (payload) => {
+        const session = this.sessionOfTerminal(payload.id);
+        if (session) handleExit(session, payload.exitCode);
+      }),
+      listenEvent("agent-signal", (payload) => {
+        const session = this.sessionOfTerminal(payload.id);
+        if (session) handleHookSignal(session, payload);
+      }),
       listenEvent("pimlet:tab-count", (payload) => {
         if (payload.source === this.windowId) return;
         this._otherWindowTabCount = payload.count;
@@ -278,8 +260,7 @@ export class TabManager implements AgentStateHost {
     this.notice.dispose();
     if (this._persistTimer !== null) this.scheduler.clearTimeout(this._persistTimer);
     this._persistTimer = null;
-    for (const terminal of this.terminals.values()) terminal.screen.dispose();
-    this.terminals.clear();
+    for (const session of this.openSessions.splice(0)) session.close();
   }
 
   private async startMainWindow(): Promise<void> {
@@ -366,7 +347,7 @@ export class TabManager implements AgentStateHost {
     const savedCwd = record.worktree && !worktree ? record.worktree.repo : record.cwd;
     const cwd = reattached?.cwd ?? savedCwd;
     const ptyId = reattached?.ptyId ?? (await createTerminalIn(savedCwd));
-    const tab = this.buildTab({
+    const session = this.openSession({
       id: record.id,
       ptyId,
       name: record.name,
@@ -377,28 +358,30 @@ export class TabManager implements AgentStateHost {
       notice: (reattached ? "Reattached at " : "Restored at ") + cwd,
       worktree,
     });
+    const tab = session.tab;
     if (record.worktree && !worktree) {
       tab.messages.push(
         systemMessage(`The worktree ${record.worktree.path} is gone; this tab now runs in ${savedCwd}`, this.scheduler.now()),
       );
     }
-    this.tabs.push(tab);
+    this.openSessions.push(session);
     // A shell taken back may be in the middle of a program, whose output belongs to the transcript.
-    if (!reattached) this.awaitingFirstCommand.add(tab.id);
+    if (!reattached) session.awaitingFirstCommand = true;
     tab.shellName = await shellNameOf(ptyId, live);
     return tab;
   }
 
   /** The tab's worktree was removed: the tab stays, with a note saying so, and is saved without it. */
   leaveWorktree(tabId: string, note: string): void {
-    const tab = this.getTab(tabId);
-    if (!tab) return;
+    const session = this.session(tabId);
+    if (!session) return;
+    const tab = session.tab;
     delete tab.worktree;
     delete tab.worktreeChanges;
     tab.messages.push(systemMessage(note, this.scheduler.now()));
     this.persistSessions();
-    this.notifyMeta(tabId);
-    this.notifyContent(tabId);
+    session.notifyMeta();
+    session.notifyContent();
   }
 
   /**
@@ -428,7 +411,7 @@ export class TabManager implements AgentStateHost {
     const color = brandColorAt(this.colorRotation);
     this.colorRotation += 1;
     const tabName = typeof name === "string" && name !== "" ? name : `Terminal ${this.totalTabCount + 1}`;
-    const tab = this.buildTab({
+    const session = this.openSession({
       id: crypto.randomUUID(),
       ptyId,
       name: tabName,
@@ -439,9 +422,10 @@ export class TabManager implements AgentStateHost {
       notice: worktree ? `Session started in worktree ${worktree.branch} (from ${worktree.base})` : "Session started",
       worktree,
     });
-    this.tabs.push(tab);
+    const tab = session.tab;
+    this.openSessions.push(session);
     this.activeTabId = tab.id;
-    this.awaitingFirstCommand.add(tab.id);
+    session.awaitingFirstCommand = true;
     // Asked once the tab is listed, so that none of the new shell's output is missed meanwhile.
     tab.shellName = await shellNameOf(ptyId);
     this.persistSessions();
@@ -479,18 +463,18 @@ export class TabManager implements AgentStateHost {
 
   /** Ends the tab's shell and removes the tab; a failed close leaves the tab as it was. */
   async closeTab(tabId: string): Promise<void> {
-    const tab = this.getTab(tabId);
-    if (!tab) return;
-    await closeTerminal(tab.ptyId);
-    const index = this.tabs.indexOf(tab);
+    const session = this.session(tabId);
+    if (!session) return;
+    await closeTerminal(session.tab.ptyId);
+    const index = this.openSessions.indexOf(session);
     if (index < 0) return;
-    this.tabs.splice(index, 1);
-    this.forgetTab(tabId);
+    this.openSessions.splice(index, 1);
+    session.close();
     if (this.activeTabId === tabId) {
-      this.activeTabId = this.tabs[this.tabs.length - 1]?.id ?? null;
+      this.activeTabId = this.openSessions.at(-1)?.id ?? null;
       this.notifyActiveId();
     }
-    if (this.tabs.length > 0) {
+    if (this.openSessions.length > 0) {
       this.persistSessions();
       this.notifyList();
       this.syncTabCount();
@@ -525,12 +509,12 @@ export class TabManager implements AgentStateHost {
    * Answers whether it moved; the new order is saved like any other change of the list.
    */
   moveTab(tabId: string, step: number): boolean {
-    const from = this.tabs.findIndex((tab) => tab.id === tabId);
+    const from = this.openSessions.findIndex((session) => session.id === tabId);
     if (from < 0) return false;
-    const to = Math.min(Math.max(from + step, 0), this.tabs.length - 1);
+    const to = Math.min(Math.max(from + step, 0), this.openSessions.length - 1);
     if (to === from) return false;
-    const [tab] = this.tabs.splice(from, 1);
-    this.tabs.splice(to, 0, tab!);
+    const [session] = this.openSessions.splice(from, 1);
+    this.openSessions.splice(to, 0, session!);
     this.persistSessions();
     this.notifyList();
     return true;
@@ -538,26 +522,28 @@ export class TabManager implements AgentStateHost {
 
   /** Takes the name as given; the emoji follows it unless the user chose one. */
   renameTab(tabId: string, name: string): void {
-    const tab = this.getTab(tabId);
-    if (!tab) return;
+    const session = this.session(tabId);
+    if (!session) return;
+    const tab = session.tab;
     tab.name = name;
     if (!tab.emojiLocked) tab.emoji = emojiForName(name);
     this.persistSessions();
-    this.notifyMeta(tabId);
+    session.notifyMeta();
   }
 
   recolorTab(tabId: string, color: string): void {
-    const tab = this.getTab(tabId);
-    if (!tab) return;
-    tab.color = color;
+    const session = this.session(tabId);
+    if (!session) return;
+    session.tab.color = color;
     this.persistSessions();
-    this.notifyMeta(tabId);
+    session.notifyMeta();
   }
 
   /** A chosen emoji sticks through renames; null goes back to the one the name gives. */
   setEmoji(tabId: string, emoji: string | null): void {
-    const tab = this.getTab(tabId);
-    if (!tab) return;
+    const session = this.session(tabId);
+    if (!session) return;
+    const tab = session.tab;
     if (emoji === null) {
       tab.emojiLocked = false;
       tab.emoji = emojiForName(tab.name);
@@ -566,7 +552,7 @@ export class TabManager implements AgentStateHost {
       tab.emojiLocked = true;
     }
     this.persistSessions();
-    this.notifyMeta(tabId);
+    session.notifyMeta();
   }
 
   /** Saves the window's tabs 500 ms after the last of a burst of changes. */
@@ -605,34 +591,33 @@ export class TabManager implements AgentStateHost {
     await this.flushSessions();
     if (this.windowId !== "overflow") return;
     await emitToAllWindows("pimlet:tab-count", { source: this.windowId, count: 0 }).catch(() => {});
-    for (const tab of this.tabs) {
+    for (const { tab } of this.openSessions) {
       closeTerminal(tab.ptyId).catch((error: unknown) => console.warn("Failed to close terminal:", error));
     }
   }
 
   /** Starts a new shell in the directory of a tab whose terminal is gone; the transcript stays. */
   async restartShell(tabId: string): Promise<void> {
-    const tab = this.getTab(tabId);
-    if (!tab || !tab.terminalExited) return;
+    const session = this.session(tabId);
+    const tab = session?.tab;
+    if (!session || !tab?.terminalExited) return;
     const ptyId = await createTerminalIn(tab.cwd);
     // Closed, or already restarted by an earlier click, while the shell started.
-    if (this.getTab(tabId) !== tab || !tab.terminalExited) {
+    if (session.closed || !tab.terminalExited) {
       closeTerminal(ptyId).catch(() => {});
       return;
     }
-    // The new shell starts on a fresh screen, not in whatever state the last one left.
-    this.terminals.get(tabId)?.screen.dispose();
-    this.attachTerminal(tab);
+    session.restartTerminal();
     tab.ptyId = ptyId;
     tab.terminalExited = false;
     tab.exitCode = null;
     tab.state = "idle";
     tab.messages.push(systemMessage(SHELL_RESTARTED_NOTE + tab.cwd, this.scheduler.now()));
-    this.awaitingFirstCommand.add(tabId);
+    session.awaitingFirstCommand = true;
     tab.shellName = await shellNameOf(ptyId);
     this.persistSessions();
-    this.notifyMeta(tabId);
-    this.notifyContent(tabId);
+    session.notifyMeta();
+    session.notifyContent();
   }
 
   private async writeSessions(): Promise<void> {
@@ -653,7 +638,7 @@ export class TabManager implements AgentStateHost {
 
   /** Tells the other terminal window how many tabs this one holds; `hello` asks for its count back. */
   syncTabCount(hello = false): void {
-    const payload = { source: this.windowId, count: this.tabs.length, ...(hello ? { hello } : {}) };
+    const payload = { source: this.windowId, count: this.openSessions.length, ...(hello ? { hello } : {}) };
     emitToAllWindows("pimlet:tab-count", payload).catch(() => {});
   }
 
@@ -668,7 +653,8 @@ export class TabManager implements AgentStateHost {
     });
   }
 
-  private buildTab(fields: {
+  /** A session for a new record; listing it is the caller's. */
+  private openSession(fields: {
     id: string;
     ptyId: string;
     name: string;
@@ -678,7 +664,7 @@ export class TabManager implements AgentStateHost {
     cwd: string;
     notice: string;
     worktree?: TabWorktree;
-  }): Tab {
+  }): TabSession {
     const tab: Tab = {
       id: fields.id,
       ptyId: fields.ptyId,
@@ -697,63 +683,7 @@ export class TabManager implements AgentStateHost {
       messages: [systemMessage(fields.notice, this.scheduler.now())],
       ...(fields.worktree ? { worktree: fields.worktree } : {}),
     };
-    this.attachTerminal(tab);
-    return tab;
-  }
-
-  private forgetTab(tabId: string): void {
-    this._metaVersions.delete(tabId);
-    this._contentVersions.delete(tabId);
-    this.awaitingFirstCommand.delete(tabId);
-    this.terminals.get(tabId)?.screen.dispose();
-    this.terminals.delete(tabId);
-  }
-
-  // --- the terminal behind each tab ---
-
-  private attachTerminal(tab: Tab): void {
-    const tabId = tab.id;
-    const screen = new TerminalScreen({
-      reply: (data) => {
-        const current = this.getTab(tabId);
-        if (current) writeTerminal(current.ptyId, data).catch(() => {});
-      },
-      mark: (mark) => {
-        const current = this.getTab(tabId);
-        const terminal = this.terminals.get(tabId);
-        if (!current || !terminal) return;
-        const wasRunning = terminal.phase === "running";
-        handleMark(this, current, terminal, mark);
-        if (!wasRunning && terminal.phase === "running") {
-          watchCommand(this, tabId, terminal);
-          // Until the lookup answers, the command as typed names the program.
-          noteProgram(this, tabId, terminal, null, lastCommandText(current));
-          watchInput(this, tabId, terminal);
-          // The agent rules want the program's name from its first screen on.
-          void checkInput(this, tabId, terminal);
-        } else if (wasRunning && terminal.phase !== "running") {
-          forgetCommand(this, terminal, current);
-        }
-      },
-      signal: (signal) => this.withTerminal(tabId, (tab, terminal) => noteSignal(this, tab, terminal, signal)),
-      title: (title) => this.withTerminal(tabId, (tab, terminal) => noteTitle(this, tab, terminal, title)),
-      bell: () => this.withTerminal(tabId, (tab, terminal) => noteBell(this, tab, terminal)),
-      workingDirectory: (path) => this.setWorkingDirectory(tabId, abbreviateHome(path)),
-      fullScreen: (active) => {
-        const current = this.getTab(tabId);
-        const terminal = this.terminals.get(tabId);
-        if (!current || !terminal) return;
-        if (active) terminal.fullScreenProgram = current.program ?? lastCommandName(current);
-        handleFullScreen(this, current, terminal, active);
-      },
-    }, { inputFirst: this.inputFirst });
-    this.terminals.set(tabId, newTabTerminal(screen));
-  }
-
-  private withTerminal(tabId: string, use: (tab: Tab, terminal: TabTerminal) => void): void {
-    const tab = this.getTab(tabId);
-    const terminal = this.terminals.get(tabId);
-    if (tab && terminal) use(tab, terminal);
+    return new TabSession(tab, this.sessionWindow);
   }
 
   /** The tab the user looks at: the window's selected tab, while the window has the focus. */
@@ -762,223 +692,10 @@ export class TabManager implements AgentStateHost {
     return typeof document === "undefined" || document.hasFocus();
   }
 
-  private setWorkingDirectory(tabId: string, cwd: string): void {
-    const tab = this.getTab(tabId);
-    if (!tab || tab.cwd === cwd) return;
-    tab.cwd = cwd;
-    void this.refreshBranch(tabId);
-    this.persistSessions();
-    this.notifyMeta(tabId);
-  }
-
-  /**
-   * Whether the composer's text goes straight to the terminal now, although the tab is busy:
-   * whoever is in front (a program, or the shell at a `read` or its continuation prompt) is
-   * blocked reading it. A busy program that is not reading gets nothing until it asks.
-   */
-  takesInputNow(tabId: string): boolean {
-    const tab = this.getTab(tabId);
-    const terminal = this.terminals.get(tabId);
-    if (!tab || !terminal || !hasMarks(terminal) || !isBusy(tab.state)) return false;
-    return terminal.readingTerminal;
-  }
-
-  /**
-   * Where the composer's text would go now, for the composer to say so: whoever reads the
-   * terminal takes it at once, whatever state the screen suggests, and a secret is masked.
-   */
-  inputTarget(tabId: string): InputTarget {
-    const tab = this.getTab(tabId);
-    const terminal = this.terminals.get(tabId);
-    if (!tab) return { kind: "prompt" };
-    const busy = isBusy(tab.state);
-    const reading = terminal !== undefined && hasMarks(terminal) && (terminal.phase === "running" || terminal.commandSent) && terminal.readingTerminal;
-    if (reading) {
-      // With no program in front, the shell itself reads: a `read`, or the rest of a line.
-      const program = terminal.phase === "running" ? (tab.program ?? tab.shellName) : tab.shellName;
-      return { kind: "program", name: program ?? "the shell", secret: terminal.secretInput };
-    }
-    return busy ? { kind: "queue" } : { kind: "prompt" };
-  }
-
-  /** Asks the tab's terminal now how it reads, rather than waiting for the next look. */
-  checkTerminalInput(tabId: string): Promise<void> {
-    const terminal = this.terminals.get(tabId);
-    return terminal ? checkInput(this, tabId, terminal) : Promise.resolve();
-  }
-
-  /** The tab's emulator, for a view that shows it as a live terminal. */
-  getScreen(tabId: string): TerminalScreen | undefined {
-    return this.terminals.get(tabId)?.screen;
-  }
-
-  /** Sizes the tab's emulator and its terminal to the pane; unchanged sizes cost nothing. */
-  resizeTab(tabId: string, columns: number, rows: number): void {
-    const tab = this.getTab(tabId);
-    const terminal = this.terminals.get(tabId);
-    if (!tab || !terminal || columns < 2 || rows < 2) return;
-    if (!terminal.screen.resize(columns, rows)) return;
-    resizeTerminal(tab.ptyId, columns, rows).catch((error: unknown) => console.warn("resize_terminal failed", error));
-  }
-
   toggleShowTerminal(tabId: string): void {
-    const tab = this.getTab(tabId);
-    if (!tab) return;
-    tab.showTerminal = !tab.showTerminal;
-    this.notifyMeta(tabId);
-  }
-
-  // --- output, commands and agent state ---
-
-  /**
-   * One "pty-output" chunk: the emulator takes every chunk in order, and its bytes are
-   * acknowledged once parsed. Output of other windows' tabs is not this window's.
-   */
-  handleOutput(ptyId: string, chunk: string, bytes?: number): void {
-    const tab = this.tabs.find((entry) => entry.ptyId === ptyId);
-    const terminal = tab ? this.terminals.get(tab.id) : undefined;
-    if (!tab || !terminal) return;
-    const tabId = tab.id;
-    terminal.outputChunks += 1;
-    // A tab whose shell marks nothing has only its output to guess its program's state from. A
-    // chunk holding the shell's first marks is a marking shell's, unless the shell has already
-    // run a command unmarked: then marks are a program's.
-    if (
-      !hasMarks(terminal) &&
-      !this.awaitingFirstCommand.has(tabId) &&
-      (!chunk.includes(COMMAND_MARK_START) || terminal.ranWithoutMarks)
-    ) {
-      const { state, toolName } = tab;
-      detectState(tab, chunk);
-      if (tab.state !== state || tab.toolName !== toolName) this.notifyMeta(tabId);
-    }
-    terminal.screen.write(chunk, () => {
-      if (bytes !== undefined && bytes > 0) ackOutput(ptyId, bytes).catch(() => {});
-      const current = this.getTab(tabId);
-      if (!current || this.terminals.get(tabId) !== terminal) return;
-      handleParsed(this, current, terminal, chunk.length);
-      noteOutputForInput(this, tabId, terminal);
-      if (terminal.phase === "running" && !this.awaitingFirstCommand.has(tabId)) {
-        scheduleEvaluation(this, tabId, terminal);
-      }
-    });
-  }
-
-  /** A report of the hooks of the agent in one of this window's tabs ("agent-signal"). */
-  handleHookSignal(payload: HookSignalPayload): void {
-    const tab = this.tabs.find((entry) => entry.ptyId === payload.id);
-    const signal = tab ? parseHookSignal(payload) : null;
-    if (!tab || !signal) return;
-    this.withTerminal(tab.id, (current, terminal) => noteHookSignal(this, current, terminal, signal));
-  }
-
-  handleExit(ptyId: string, exitCode: number | null): void {
-    const tab = this.tabs.find((entry) => entry.ptyId === ptyId);
-    const terminal = tab ? this.terminals.get(tab.id) : undefined;
-    if (!tab) return;
-    if (!terminal) {
-      handleExit(this, tab, exitCode);
-      return;
-    }
-    // The emulator may not have parsed the shell's last output yet; it is shown before the note.
-    terminal.screen.write("", () => {
-      if (this.getTab(tab.id) !== tab) return;
-      if (this.terminals.get(tab.id) === terminal) endAtExit(this, tab, terminal);
-      handleExit(this, tab, exitCode);
-    });
-  }
-
-  clearTranscript(tabId: string): void {
-    clearTranscript(this, tabId);
-  }
-
-  refreshBranch(tabId: string): Promise<void> {
-    return refreshBranch(this, tabId);
-  }
-
-  async sendCommand(tabId: string, text: string): Promise<boolean> {
-    const written = await sendCommand(this, tabId, text);
-    // A line the shell does not start (an unclosed quote) leaves it reading the rest.
-    const terminal = this.terminals.get(tabId);
-    if (terminal) watchInput(this, tabId, terminal);
-    return written;
-  }
-
-  async readerInFront(tabId: string): Promise<LineReader> {
-    const tab = this.getTab(tabId);
-    if (!tab) return { kind: "unknown", name: "the program" };
-    try {
-      return lineReaderOf(await getForegroundProcess(tab.ptyId), tab.shellName);
-    } catch {
-      return { kind: "unknown", name: tab.program ?? "the program" };
-    }
-  }
-
-  confirmTyping(programName: string, data: string): Promise<boolean> {
-    return this.questions.ask(typingQuestion(programName, data));
-  }
-
-  writeToTab(tabId: string, data: string): Promise<void> {
-    return writeToTab(this, tabId, data);
-  }
-
-  // --- prompt queue ---
-
-  enqueuePrompt(tabId: string, text: string): void {
-    enqueuePrompt(this, tabId, text);
-  }
-
-  removeFromQueue(tabId: string, promptId: string): void {
-    removeFromQueue(this, tabId, promptId);
-  }
-
-  updateQueuedPrompt(tabId: string, promptId: string, text: string): void {
-    updateQueuedPrompt(this, tabId, promptId, text);
-  }
-
-  reorderQueue(tabId: string, promptIds: readonly string[]): void {
-    reorderQueue(this, tabId, promptIds);
-  }
-
-  clearQueue(tabId: string): void {
-    clearQueue(this, tabId);
-  }
-
-  drainQueue(tabId: string): void {
-    drainQueue(this, tabId);
-  }
-
-  sendQueuedPrompt(tabId: string, promptId: string): void {
-    sendQueuedPrompt(this, tabId, promptId);
-  }
-
-  // --- attachments ---
-
-  attachFiles(tabId: string, paths: readonly string[]): Promise<void> {
-    return attachFiles(this, tabId, paths);
-  }
-
-  captureAttachment(tab: Tab): TerminalAttachment {
-    return captureAttachment(tab);
-  }
-
-  attachWorktreeChangesTo(targetTabId: string, sourceTabId: string): Promise<void> {
-    return attachWorktreeChangesTo(this, targetTabId, sourceTabId);
-  }
-
-  attachTerminalsTo(targetTabId: string, sourceTabIds: readonly string[]): void {
-    attachTerminalsTo(this, targetTabId, sourceTabIds);
-  }
-
-  removeAttachment(tabId: string, attachmentId: string): void {
-    removeAttachment(this, tabId, attachmentId);
-  }
-
-  toggleAttachmentExpand(tabId: string, attachmentId: string): void {
-    toggleAttachmentExpand(this, tabId, attachmentId);
-  }
-
-  clearAttachments(tabId: string): void {
-    clearAttachments(this, tabId);
+    const session = this.session(tabId);
+    if (!session) return;
+    session.tab.showTerminal = !session.tab.showTerminal;
+    session.notifyMeta();
   }
 }

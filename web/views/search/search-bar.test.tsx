@@ -63,7 +63,7 @@ describe("search bar", () => {
     const { input, manager, tab } = await openBar();
     fireEvent.change(input, { target: { value: "done" } });
     pane.querySelector(".message-list")!.insertAdjacentHTML("beforeend", `<div class="msg-system">Done at last</div>`);
-    act(() => manager.notifyContent(tab.id));
+    act(() => manager.session(tab.id)!.notifyContent());
     await act(async () => {
       vi.advanceTimersByTime(200);
     });

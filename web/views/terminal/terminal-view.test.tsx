@@ -9,6 +9,7 @@ import { plainRow } from "../../state/transcript/transcript-row";
 import { StoresProvider } from "../bindings/stores-context";
 import { decoratedOutputOf } from "./decorate-output";
 import { TerminalView } from "./terminal-view";
+import { handleOutput, sendCommand as send } from "../../state/transcript/output-pipeline";
 
 /** Output waits for the next animation frame at most this long. */
 const FRAME_MS = 16;
@@ -48,7 +49,7 @@ function showView(position = 1): HTMLElement {
 /** Sends a command, and the shell echoes it: its output starts on the line after. */
 async function sendCommand(text: string): Promise<void> {
   await act(async () => {
-    await manager.sendCommand(tab.id, text);
+    await send(manager.session(tab.id)!, text);
   });
   shellPrints(text + "\r\n");
 }
@@ -56,7 +57,7 @@ async function sendCommand(text: string): Promise<void> {
 /** Output from the shell, flushed into the transcript as one batch, and the frame after it that follows it. */
 function shellPrints(text: string): void {
   act(() => {
-    manager.handleOutput(tab.ptyId, text);
+    handleOutput(manager.session(tab.id)!, text);
     vi.advanceTimersByTime(FRAME_MS);
   });
   act(() => {
@@ -137,7 +138,7 @@ describe("TerminalView transcript", () => {
     const rows = [plainRow("<img src=x>"), { text: "<b>&amp;</b>", runs: [{ start: 3, style: "color:#cc0000" }] }];
     act(() => {
       tab.messages.push({ id: "raw", kind: "output", text: "", rows, textLength: 23, timestamp: 0, isComplete: true });
-      manager.notifyContent(tab.id);
+      manager.session(tab.id)!.notifyContent();
     });
     expect(container.querySelector(".msg-output img, .msg-output b")).toBeNull();
     expect(preLines(container)).toEqual([["<img src=x>", "<b>&amp;</b>"]]);
