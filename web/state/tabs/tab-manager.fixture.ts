@@ -5,7 +5,8 @@ import { installFakeBridge, type FakeBridge } from "../../platform/fake-bridge";
 import type { SessionRecord } from "./session-records";
 import type { Tab } from "./tab-records";
 import type { TabSession } from "./tab-session";
-import { TabManager, type WindowId } from "./tab-manager";
+import { TabManager } from "./tab-manager";
+import type { WindowId } from "./window-handover";
 
 export interface TabManagerFixture {
   bridge: FakeBridge;

@@ -1,7 +1,8 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { createFixture, sessionRecord, startWindow, type TabManagerFixture } from "./tab-manager.fixture";
 import { BRAND_COLORS } from "../theme/brand-colors";
-import { OTHER_WINDOW_ANSWER_MS, TabManager } from "./tab-manager";
+import { TabManager } from "./tab-manager";
+import { OTHER_WINDOW_ANSWER_MS } from "./window-handover";
 import { WINDOW_NOTICE_MS } from "../attention/window-notice";
 import { messageText } from "./tab-records";
 
@@ -362,7 +363,7 @@ describe("the other window's tab count", () => {
     const manager = await startWindow(fixture, "main");
     await manager.createTab();
     expect(tabCountBroadcasts().at(-1)).toEqual({ source: "main", count: 2 });
-    expect(manager._otherWindowTabCount).toBe(0);
+    expect(manager.handover.otherWindowTabCount).toBe(0);
   });
 });
 

@@ -1,20 +1,25 @@
-// The owner of a terminal window's tabs: their order and the active one, the session behind
-// each, restoring them at start, the per-window and total caps, saving them to "sessions.json",
-// and the version counters through which views learn what changed. What happens inside one
-// tab (its output, queue, attachments and sends) is its session's, reached through its modules.
+// The owner of a terminal window's tabs: their sessions in order, the active one, the per-window
+// and total caps, and the version counters through which views learn that the list changed.
+// Saving goes through the session file and the other window through the handover; what happens
+// inside one tab (its output, queue, attachments and sends) is its session's.
 import { closeTerminal, createTerminal, createTerminalIn } from "../../platform/commands";
-import { emitToAllWindows, listenEvent } from "../../platform/events";
-import { closeCurrentWindow, focusWindow, windowExists } from "../../platform/windows";
-import { BRAND_COLORS, brandColorAt } from "../theme/brand-colors";
-import { emojiForName } from "./emoji-for-name";
-import { handleExit, handleHookSignal, handleOutput } from "../transcript/output-pipeline";
-import { OVERFLOW_WINDOW_LABEL, openOverflowWindow } from "./child-windows";
+import { listenEvent } from "../../platform/events";
+import { closeCurrentWindow, windowExists } from "../../platform/windows";
+import { WindowNotice } from "../attention/window-notice";
+import { PendingQuestion } from "../agent/pending-question";
+import { systemScheduler, type Scheduler, type TimerHandle } from "../shared/scheduler";
 import { SHELL_RESTARTED_NOTE } from "../terminal/exited-terminal";
-import { findLiveTerminals, reattach, shellNameOf, type LiveTerminals } from "../terminal/live-terminals";
-import { drainQueue } from "./prompt-queue";
 import { FloodWatch } from "../terminal/flood-watch";
 import { InputFirst } from "../terminal/input-first";
-import { systemScheduler, type Scheduler, type TimerHandle } from "../shared/scheduler";
+import { findLiveTerminals, reattach, shellNameOf, type LiveTerminals } from "../terminal/live-terminals";
+import { BRAND_COLORS, brandColorAt } from "../theme/brand-colors";
+import { handleExit, handleHookSignal, handleOutput } from "../transcript/output-pipeline";
+import { WorktreeRequest } from "../worktrees/worktree-request";
+import { worktreeStillThere } from "../worktrees/worktree-presence";
+import { OVERFLOW_WINDOW_LABEL, openOverflowWindow } from "./child-windows";
+import { emojiForName } from "./emoji-for-name";
+import { drainQueue } from "./prompt-queue";
+import { startEmulator } from "./session-emulator";
 import {
   byOrder,
   joinSessionLists,
@@ -23,29 +28,21 @@ import {
   toSessionRecord,
   type SessionRecord,
 } from "./session-records";
-import { MAX_TABS_PER_WINDOW, MAX_TABS_TOTAL, TAB_LIMIT_MESSAGE } from "./tab-caps";
-import { WindowNotice } from "../attention/window-notice";
-import { PendingQuestion } from "../agent/pending-question";
 import { ensureVersion, saveNow, sessionsStore } from "../stores/stores";
+import { MAX_TABS_PER_WINDOW, MAX_TABS_TOTAL, TAB_LIMIT_MESSAGE } from "./tab-caps";
 import { systemMessage, type Tab, type TabWorktree } from "./tab-records";
 import { TabSession, type SessionWindow } from "./tab-session";
-import { startEmulator } from "./session-emulator";
-import { WorktreeRequest } from "../worktrees/worktree-request";
-import { worktreeStillThere } from "../worktrees/worktree-presence";
+import { WindowHandover, type WindowId } from "./window-handover";
 
 export type { SessionRecord } from "./session-records";
 export type { Tab, TabMessage, TabState } from "./tab-records";
 export { BRAND_COLORS } from "../theme/brand-colors";
 export { emojiForName } from "./emoji-for-name";
-
 export { MAX_TABS_PER_WINDOW, MAX_TABS_TOTAL } from "./tab-caps";
+
 /** Saved tabs past what the two windows may hold, waiting in "sessions.json" for a later start. */
 const DEFERRED_TABS_KEY = "deferredTabs";
 export const SESSION_SAVE_DELAY_MS = 500;
-/** How long a starting window waits for the other one's tab count before naming a new tab. */
-export const OTHER_WINDOW_ANSWER_MS = 1000;
-
-export type WindowId = "main" | "overflow";
 
 export interface TabManagerOptions {
   scheduler?: Scheduler;
@@ -55,12 +52,7 @@ export interface TabManagerOptions {
 export class TabManager {
   static readonly BRAND_COLORS = BRAND_COLORS;
 
-  /** The window's tabs' sessions in display order. */
-  private readonly openSessions: TabSession[] = [];
   activeTabId: string | null = null;
-  windowId: WindowId = "main";
-  /** The tab count the other terminal window last broadcast. */
-  _otherWindowTabCount = 0;
   listeners = new Set<() => void>();
   initialized = false;
   _listVersion = 0;
@@ -85,23 +77,24 @@ export class TabManager {
   readonly questions = new PendingQuestion();
   /** The "New Tab in Worktree" dialog's request, from the menu, the palette or the + button. */
   readonly worktreeRequest = new WorktreeRequest();
-  private readonly openOverflow: () => Promise<void>;
+  /** Which window this is, the other one's tab count, and tabs handed to it. */
+  readonly handover: WindowHandover;
+  /** The window's tabs' sessions in display order. */
+  private readonly openSessions: TabSession[] = [];
   /** What every tab's session shares with the others of this window. */
   private readonly sessionWindow: SessionWindow;
   private readonly unlisteners: Array<() => void> = [];
   /** Tabs being created here whose terminals are still starting: they count against the caps. */
   private creating = 0;
-  /** Settles once the other terminal window has told its tab count. */
-  private readonly otherWindowHeard: Promise<void>;
-  private markOtherWindowHeard: () => void = () => {};
 
   constructor(options: TabManagerOptions = {}) {
     this.scheduler = options.scheduler ?? systemScheduler;
     this.flood = new FloodWatch(this.scheduler);
     this.inputFirst = new InputFirst(this.scheduler);
     this.notice = new WindowNotice(this.scheduler);
-    this.openOverflow = options.openOverflowWindow ?? openOverflowWindow;
-    this.otherWindowHeard = new Promise((resolve) => (this.markOtherWindowHeard = resolve));
+    this.handover = new WindowHandover(this.scheduler, options.openOverflowWindow ?? openOverflowWindow, () =>
+      this.callListeners(),
+    );
     this.sessionWindow = {
       scheduler: this.scheduler,
       flood: this.flood,
@@ -113,7 +106,9 @@ export class TabManager {
     };
   }
 
-  // --- reading and subscription ---
+  get windowId(): WindowId {
+    return this.handover.windowId;
+  }
 
   /** The window's tabs in display order; live records, mutated in place. */
   get tabs(): Tab[] {
@@ -129,11 +124,6 @@ export class TabManager {
     return this.openSessions.find((session) => session.id === tabId);
   }
 
-  /** The session of the tab whose terminal this is; output of other windows' tabs is not this window's. */
-  private sessionOfTerminal(ptyId: string): TabSession | undefined {
-    return this.openSessions.find((session) => session.tab.ptyId === ptyId);
-  }
-
   get activeSession(): TabSession | undefined {
     return this.activeTabId === null ? undefined : this.session(this.activeTabId);
   }
@@ -143,7 +133,7 @@ export class TabManager {
   }
 
   get totalTabCount(): number {
-    return this.openSessions.length + this._otherWindowTabCount;
+    return this.openSessions.length + this.handover.otherWindowTabCount;
   }
 
   /** A new tab fits in this window, counting those whose shells are still starting. */
@@ -204,13 +194,16 @@ export class TabManager {
     for (const listener of [...this.listeners]) listener();
   }
 
-  // --- start-up ---
+  /** The tab the user looks at: the window's selected tab, while the window has the focus. */
+  isInFront(tabId: string): boolean {
+    if (this.activeTabId !== tabId) return false;
+    return typeof document === "undefined" || document.hasFocus();
+  }
 
   /** Starts the window's tab management once; a second call, even during the first, does nothing. */
   async init(windowId: WindowId = "main"): Promise<void> {
     if (this.initialized) return;
     this.initialized = true;
-    this.windowId = windowId;
     // Listening comes before any terminal exists, so no output of a restored shell is missed.
     this.unlisteners.push(
       listenEvent("pty-output", (payload) => {
@@ -225,17 +218,7 @@ export class TabManager {
         const session = this.sessionOfTerminal(payload.id);
         if (session) handleHookSignal(session, payload);
       }),
-      listenEvent("pimlet:tab-count", (payload) => {
-        if (payload.source === this.windowId) return;
-        this._otherWindowTabCount = payload.count;
-        this.markOtherWindowHeard();
-        if (payload.hello) this.syncTabCount();
-        this.callListeners();
-      }),
-    );
-    // A window opened later missed the other one's earlier counts; it asks for them.
-    this.syncTabCount(true);
-    this.unlisteners.push(
+      this.handover.hear(windowId, () => this.openSessions.length),
       listenEvent("pimlet:create-tab", (payload) => {
         if ((payload.window ?? "overflow") !== this.windowId || !this.hasRoom) return;
         this.createTab(payload.name, payload.cwd).catch((error: unknown) => console.warn("Failed to create tab:", error));
@@ -263,6 +246,11 @@ export class TabManager {
     for (const session of this.openSessions.splice(0)) session.close();
   }
 
+  /** The session of the tab whose terminal this is; output of other windows' tabs is not this window's. */
+  private sessionOfTerminal(ptyId: string): TabSession | undefined {
+    return this.openSessions.find((session) => session.tab.ptyId === ptyId);
+  }
+
   private async startMainWindow(): Promise<void> {
     await ensureVersion(sessionsStore);
     const live = await findLiveTerminals();
@@ -274,14 +262,7 @@ export class TabManager {
     const handedBack = overflowOpen ? [] : byOrder(parseSessionRecords(await sessionsStore.get("overflowTabs")));
     const deferred = parseSessionRecords(await sessionsStore.get(DEFERRED_TABS_KEY));
     const placement = placeSessionRecords(joinSessionLists(own, handedBack, deferred), overflowOpen);
-    for (const record of placement.main) {
-      try {
-        await this.restoreTab(record, live);
-      } catch (error) {
-        console.warn("Failed to restore tab " + record.id + ":", error);
-      }
-    }
-    this.colorRotation = this.tabs.length;
+    await this.restoreAll(placement.main, live, "tab");
     this.activeTabId = this.tabs.some((tab) => tab.id === savedActiveId)
       ? (savedActiveId as string)
       : (this.tabs[0]?.id ?? null);
@@ -289,15 +270,15 @@ export class TabManager {
     const overflowRecords = placement.overflow;
     if (!overflowOpen) await sessionsStore.set("overflowTabs", overflowRecords);
     await sessionsStore.set(DEFERRED_TABS_KEY, placement.deferred);
-    if (this.tabs.length === 0) {
-      if (overflowOpen) await this.untilOtherWindowHeard();
+    if (this.openSessions.length === 0) {
+      if (overflowOpen) await this.handover.untilOtherWindowHeard();
       await this.createTab();
     }
     // The file says at once what each window holds, and it is written before the overflow
     // window opens, because that window starts by reading it.
     await this.saveSessionsNow();
-    if (overflowRecords.length > 0) await this.openOverflow();
-    this.syncTabCount();
+    if (overflowRecords.length > 0) await this.handover.openOverflow();
+    this.handover.tellTabCount();
   }
 
   private async startOverflowWindow(): Promise<void> {
@@ -312,29 +293,32 @@ export class TabManager {
       await sessionsStore.set(DEFERRED_TABS_KEY, joinSessionLists(surplus, deferred));
     }
     if (handedOver.length > 0) {
-      for (const record of handedOver.slice(0, MAX_TABS_PER_WINDOW)) {
-        try {
-          await this.restoreTab(record, live);
-        } catch (error) {
-          console.warn("Failed to restore overflow tab " + record.id + ":", error);
-        }
-      }
-      this.colorRotation = this.tabs.length;
+      await this.restoreAll(handedOver.slice(0, MAX_TABS_PER_WINDOW), live, "overflow tab");
       this.activeTabId = this.tabs[0]?.id ?? null;
       this.notify();
     }
-    if (this.tabs.length === 0) {
+    if (this.openSessions.length === 0) {
       // Its name counts the main window's tabs, so "Terminal 7" follows the main window's six.
-      await this.untilOtherWindowHeard();
+      await this.handover.untilOtherWindowHeard();
       await this.createTab();
     }
     // "overflowTabs" now records what this window holds, so the main window's next save
     // cannot leave these tabs out of the file.
     await this.saveSessionsNow();
-    this.syncTabCount();
+    this.handover.tellTabCount();
   }
 
-  // --- tab operations ---
+  /** Restores the saved tabs in order; one that cannot come back is skipped with a warning. */
+  private async restoreAll(records: readonly SessionRecord[], live: LiveTerminals, what: string): Promise<void> {
+    for (const record of records) {
+      try {
+        await this.restoreTab(record, live);
+      } catch (error) {
+        console.warn(`Failed to restore ${what} ${record.id}:`, error);
+      }
+    }
+    this.colorRotation = this.openSessions.length;
+  }
 
   /**
    * Brings a saved tab back: onto its terminal when that still lives (a reloaded page), else
@@ -371,19 +355,6 @@ export class TabManager {
     return tab;
   }
 
-  /** The tab's worktree was removed: the tab stays, with a note saying so, and is saved without it. */
-  leaveWorktree(tabId: string, note: string): void {
-    const session = this.session(tabId);
-    if (!session) return;
-    const tab = session.tab;
-    delete tab.worktree;
-    delete tab.worktreeChanges;
-    tab.messages.push(systemMessage(note, this.scheduler.now()));
-    this.persistSessions();
-    session.notifyMeta();
-    session.notifyContent();
-  }
-
   /**
    * Opens a tab with a new shell, in `cwd` when given, else in the home folder.
    * Answers null when it was not created here: a full window passes the request
@@ -395,8 +366,7 @@ export class TabManager {
       return null;
     }
     if (!this.hasRoom) {
-      if (this.windowId === "main") await this.createInOverflow(name, cwd);
-      else await this.createInMainWindow(name, cwd);
+      await this.handover.handOver(name, cwd);
       return null;
     }
     // Requests that overlap (quick presses, several windows asking) each see the others'
@@ -431,226 +401,8 @@ export class TabManager {
     this.persistSessions();
     this.notifyList();
     this.notifyActiveId();
-    this.syncTabCount();
+    this.handover.tellTabCount();
     return tab;
-  }
-
-  /**
-   * Asks the overflow window for a tab. A window that is not open yet restores its
-   * hand-over or starts with one unnamed tab, so neither name nor directory is passed to it.
-   */
-  async createInOverflow(name?: string, cwd?: string): Promise<void> {
-    if (await windowExists(OVERFLOW_WINDOW_LABEL)) {
-      await focusWindow(OVERFLOW_WINDOW_LABEL);
-      await emitToAllWindows("pimlet:create-tab", {
-        ...(name === undefined ? {} : { name }),
-        ...(cwd === undefined ? {} : { cwd }),
-      });
-    } else {
-      await this.openOverflow();
-    }
-  }
-
-  /** A full overflow window's request: the main window has room while the total is under the cap. */
-  private async createInMainWindow(name?: string, cwd?: string): Promise<void> {
-    await focusWindow("main");
-    await emitToAllWindows("pimlet:create-tab", {
-      window: "main",
-      ...(name === undefined ? {} : { name }),
-      ...(cwd === undefined ? {} : { cwd }),
-    });
-  }
-
-  /** Ends the tab's shell and removes the tab; a failed close leaves the tab as it was. */
-  async closeTab(tabId: string): Promise<void> {
-    const session = this.session(tabId);
-    if (!session) return;
-    await closeTerminal(session.tab.ptyId);
-    const index = this.openSessions.indexOf(session);
-    if (index < 0) return;
-    this.openSessions.splice(index, 1);
-    session.close();
-    if (this.activeTabId === tabId) {
-      this.activeTabId = this.openSessions.at(-1)?.id ?? null;
-      this.notifyActiveId();
-    }
-    if (this.openSessions.length > 0) {
-      this.persistSessions();
-      this.notifyList();
-      this.syncTabCount();
-      return;
-    }
-    if (this.windowId === "overflow") {
-      // Emptied now, so the closed tabs do not come back when the window next opens.
-      await this.saveSessionsNow();
-      this.syncTabCount();
-      await closeCurrentWindow();
-      return;
-    }
-    try {
-      await this.createTab();
-    } catch (error) {
-      // Without a replacement tab the list must still stop showing the closed one.
-      this.persistSessions();
-      this.notifyList();
-      throw error;
-    }
-  }
-
-  selectTab(tabId: string): void {
-    if (!this.getTab(tabId)) return;
-    this.activeTabId = tabId;
-    this.persistSessions();
-    this.notifyActiveId();
-  }
-
-  /**
-   * Moves the tab `step` places earlier (negative) or later (positive), stopping at the ends.
-   * Answers whether it moved; the new order is saved like any other change of the list.
-   */
-  moveTab(tabId: string, step: number): boolean {
-    const from = this.openSessions.findIndex((session) => session.id === tabId);
-    if (from < 0) return false;
-    const to = Math.min(Math.max(from + step, 0), this.openSessions.length - 1);
-    if (to === from) return false;
-    const [session] = this.openSessions.splice(from, 1);
-    this.openSessions.splice(to, 0, session!);
-    this.persistSessions();
-    this.notifyList();
-    return true;
-  }
-
-  /** Takes the name as given; the emoji follows it unless the user chose one. */
-  renameTab(tabId: string, name: string): void {
-    const session = this.session(tabId);
-    if (!session) return;
-    const tab = session.tab;
-    tab.name = name;
-    if (!tab.emojiLocked) tab.emoji = emojiForName(name);
-    this.persistSessions();
-    session.notifyMeta();
-  }
-
-  recolorTab(tabId: string, color: string): void {
-    const session = this.session(tabId);
-    if (!session) return;
-    session.tab.color = color;
-    this.persistSessions();
-    session.notifyMeta();
-  }
-
-  /** A chosen emoji sticks through renames; null goes back to the one the name gives. */
-  setEmoji(tabId: string, emoji: string | null): void {
-    const session = this.session(tabId);
-    if (!session) return;
-    const tab = session.tab;
-    if (emoji === null) {
-      tab.emojiLocked = false;
-      tab.emoji = emojiForName(tab.name);
-    } else {
-      tab.emoji = emoji;
-      tab.emojiLocked = true;
-    }
-    this.persistSessions();
-    session.notifyMeta();
-  }
-
-  /** Saves the window's tabs 500 ms after the last of a burst of changes. */
-  persistSessions(): void {
-    if (this._persistTimer !== null) this.scheduler.clearTimeout(this._persistTimer);
-    this._persistTimer = this.scheduler.setTimeout(() => {
-      this._persistTimer = null;
-      void this.saveSessionsNow();
-    }, SESSION_SAVE_DELAY_MS);
-  }
-
-  /**
-   * Writes the window's tabs at once, in place of a pending debounced save, after any write
-   * already under way, so the last change is the one that stays.
-   */
-  saveSessionsNow(): Promise<void> {
-    if (this._persistTimer !== null) this.scheduler.clearTimeout(this._persistTimer);
-    this._persistTimer = null;
-    this.sessionWrite = this.sessionWrite.then(() => this.writeSessions());
-    return this.sessionWrite;
-  }
-
-  /** Settles once a pending or running session save has reached the file; a close waits for it. */
-  async flushSessions(): Promise<void> {
-    if (this._persistTimer !== null) await this.saveSessionsNow();
-    else await this.sessionWrite;
-  }
-
-  /**
-   * Gets the window ready to go: its tabs are saved. The overflow window also gives up its
-   * shells and tells the main window it holds none; its records stay under "overflowTabs",
-   * so the tabs come back when it opens again. The shells are not waited for, so a close
-   * (or a quit) does not take longer for each one.
-   */
-  async prepareToClose(): Promise<void> {
-    await this.flushSessions();
-    if (this.windowId !== "overflow") return;
-    await emitToAllWindows("pimlet:tab-count", { source: this.windowId, count: 0 }).catch(() => {});
-    for (const { tab } of this.openSessions) {
-      closeTerminal(tab.ptyId).catch((error: unknown) => console.warn("Failed to close terminal:", error));
-    }
-  }
-
-  /** Starts a new shell in the directory of a tab whose terminal is gone; the transcript stays. */
-  async restartShell(tabId: string): Promise<void> {
-    const session = this.session(tabId);
-    const tab = session?.tab;
-    if (!session || !tab?.terminalExited) return;
-    const ptyId = await createTerminalIn(tab.cwd);
-    // Closed, or already restarted by an earlier click, while the shell started.
-    if (session.closed || !tab.terminalExited) {
-      closeTerminal(ptyId).catch(() => {});
-      return;
-    }
-    session.restartTerminal();
-    tab.ptyId = ptyId;
-    tab.terminalExited = false;
-    tab.exitCode = null;
-    tab.state = "idle";
-    tab.messages.push(systemMessage(SHELL_RESTARTED_NOTE + tab.cwd, this.scheduler.now()));
-    session.awaitingFirstCommand = true;
-    tab.shellName = await shellNameOf(ptyId);
-    this.persistSessions();
-    session.notifyMeta();
-    session.notifyContent();
-  }
-
-  private async writeSessions(): Promise<void> {
-    const records = this.tabs.map(toSessionRecord);
-    try {
-      if (this.windowId === "main") {
-        await sessionsStore.set("tabs", records);
-        await sessionsStore.set("activeTabId", this.activeTabId);
-      } else {
-        await sessionsStore.set("overflowTabs", records);
-      }
-    } catch (error) {
-      console.warn("Session persist failed", error);
-      return;
-    }
-    await saveNow(sessionsStore);
-  }
-
-  /** Tells the other terminal window how many tabs this one holds; `hello` asks for its count back. */
-  syncTabCount(hello = false): void {
-    const payload = { source: this.windowId, count: this.openSessions.length, ...(hello ? { hello } : {}) };
-    emitToAllWindows("pimlet:tab-count", payload).catch(() => {});
-  }
-
-  /** The other window's count has come, or it was waited for long enough to go without it. */
-  private untilOtherWindowHeard(): Promise<void> {
-    return new Promise((resolve) => {
-      const timer = this.scheduler.setTimeout(resolve, OTHER_WINDOW_ANSWER_MS);
-      void this.otherWindowHeard.then(() => {
-        this.scheduler.clearTimeout(timer);
-        resolve();
-      });
-    });
   }
 
   /** A session for a new record; listing it is the caller's. */
@@ -686,10 +438,94 @@ export class TabManager {
     return new TabSession(tab, this.sessionWindow);
   }
 
-  /** The tab the user looks at: the window's selected tab, while the window has the focus. */
-  isInFront(tabId: string): boolean {
-    if (this.activeTabId !== tabId) return false;
-    return typeof document === "undefined" || document.hasFocus();
+  /** Ends the tab's shell and removes the tab; a failed close leaves the tab as it was. */
+  async closeTab(tabId: string): Promise<void> {
+    const session = this.session(tabId);
+    if (!session) return;
+    await closeTerminal(session.tab.ptyId);
+    const index = this.openSessions.indexOf(session);
+    if (index < 0) return;
+    this.openSessions.splice(index, 1);
+    session.close();
+    if (this.activeTabId === tabId) {
+      this.activeTabId = this.openSessions.at(-1)?.id ?? null;
+      this.notifyActiveId();
+    }
+    if (this.openSessions.length > 0) {
+      this.persistSessions();
+      this.notifyList();
+      this.handover.tellTabCount();
+      return;
+    }
+    if (this.windowId === "overflow") {
+      // Emptied now, so the closed tabs do not come back when the window next opens.
+      await this.saveSessionsNow();
+      this.handover.tellTabCount();
+      await closeCurrentWindow();
+      return;
+    }
+    try {
+      await this.createTab();
+    } catch (error) {
+      // Without a replacement tab the list must still stop showing the closed one.
+      this.persistSessions();
+      this.notifyList();
+      throw error;
+    }
+  }
+
+  selectTab(tabId: string): void {
+    if (!this.session(tabId)) return;
+    this.activeTabId = tabId;
+    this.persistSessions();
+    this.notifyActiveId();
+  }
+
+  /**
+   * Moves the tab `step` places earlier (negative) or later (positive), stopping at the ends.
+   * Answers whether it moved; the new order is saved like any other change of the list.
+   */
+  moveTab(tabId: string, step: number): boolean {
+    const from = this.openSessions.findIndex((session) => session.id === tabId);
+    if (from < 0) return false;
+    const to = Math.min(Math.max(from + step, 0), this.openSessions.length - 1);
+    if (to === from) return false;
+    const [session] = this.openSessions.splice(from, 1);
+    this.openSessions.splice(to, 0, session!);
+    this.persistSessions();
+    this.notifyList();
+    return true;
+  }
+
+  /** Takes the name as given; the emoji follows it unless the user chose one. */
+  renameTab(tabId: string, name: string): void {
+    this.editTab(tabId, (tab) => {
+      tab.name = name;
+      if (!tab.emojiLocked) tab.emoji = emojiForName(name);
+    });
+  }
+
+  recolorTab(tabId: string, color: string): void {
+    this.editTab(tabId, (tab) => {
+      tab.color = color;
+    });
+  }
+
+  /** A chosen emoji sticks through renames; null goes back to the one the name gives. */
+  setEmoji(tabId: string, emoji: string | null): void {
+    this.editTab(tabId, (tab) => {
+      tab.emoji = emoji ?? emojiForName(tab.name);
+      tab.emojiLocked = emoji !== null;
+    });
+  }
+
+  /** A change of what is saved of the tab: it is saved, and views see its meta change. */
+  private editTab(tabId: string, edit: (tab: Tab) => void): void {
+    const session = this.session(tabId);
+    if (!session) return;
+    edit(session.tab);
+    this.persistSessions();
+    session.notifyMeta();
   }
 
   toggleShowTerminal(tabId: string): void {
@@ -697,5 +533,99 @@ export class TabManager {
     if (!session) return;
     session.tab.showTerminal = !session.tab.showTerminal;
     session.notifyMeta();
+  }
+
+  /** The tab's worktree was removed: the tab stays, with a note saying so, and is saved without it. */
+  leaveWorktree(tabId: string, note: string): void {
+    const session = this.session(tabId);
+    if (!session) return;
+    const tab = session.tab;
+    delete tab.worktree;
+    delete tab.worktreeChanges;
+    tab.messages.push(systemMessage(note, this.scheduler.now()));
+    this.persistSessions();
+    session.notifyMeta();
+    session.notifyContent();
+  }
+
+  /** Starts a new shell in the directory of a tab whose terminal is gone; the transcript stays. */
+  async restartShell(tabId: string): Promise<void> {
+    const session = this.session(tabId);
+    if (!session?.tab.terminalExited) return;
+    const tab = session.tab;
+    const ptyId = await createTerminalIn(tab.cwd);
+    // Closed, or already restarted by an earlier click, while the shell started.
+    if (session.closed || !tab.terminalExited) {
+      closeTerminal(ptyId).catch(() => {});
+      return;
+    }
+    session.restartTerminal();
+    tab.ptyId = ptyId;
+    tab.terminalExited = false;
+    tab.exitCode = null;
+    tab.state = "idle";
+    tab.messages.push(systemMessage(SHELL_RESTARTED_NOTE + tab.cwd, this.scheduler.now()));
+    session.awaitingFirstCommand = true;
+    tab.shellName = await shellNameOf(ptyId);
+    this.persistSessions();
+    session.notifyMeta();
+    session.notifyContent();
+  }
+
+  /** Saves the window's tabs 500 ms after the last of a burst of changes. */
+  persistSessions(): void {
+    if (this._persistTimer !== null) this.scheduler.clearTimeout(this._persistTimer);
+    this._persistTimer = this.scheduler.setTimeout(() => {
+      this._persistTimer = null;
+      void this.saveSessionsNow();
+    }, SESSION_SAVE_DELAY_MS);
+  }
+
+  /**
+   * Writes the window's tabs at once, in place of a pending debounced save, after any write
+   * already under way, so the last change is the one that stays.
+   */
+  saveSessionsNow(): Promise<void> {
+    if (this._persistTimer !== null) this.scheduler.clearTimeout(this._persistTimer);
+    this._persistTimer = null;
+    this.sessionWrite = this.sessionWrite.then(() => this.writeSessions());
+    return this.sessionWrite;
+  }
+
+  /** Settles once a pending or running session save has reached the file; a close waits for it. */
+  async flushSessions(): Promise<void> {
+    if (this._persistTimer !== null) await this.saveSessionsNow();
+    else await this.sessionWrite;
+  }
+
+  private async writeSessions(): Promise<void> {
+    const records = this.tabs.map(toSessionRecord);
+    try {
+      if (this.windowId === "main") {
+        await sessionsStore.set("tabs", records);
+        await sessionsStore.set("activeTabId", this.activeTabId);
+      } else {
+        await sessionsStore.set("overflowTabs", records);
+      }
+    } catch (error) {
+      console.warn("Session persist failed", error);
+      return;
+    }
+    await saveNow(sessionsStore);
+  }
+
+  /**
+   * Gets the window ready to go: its tabs are saved. The overflow window also gives up its
+   * shells and tells the main window it holds none; its records stay under "overflowTabs",
+   * so the tabs come back when it opens again. The shells are not waited for, so a close
+   * (or a quit) does not take longer for each one.
+   */
+  async prepareToClose(): Promise<void> {
+    await this.flushSessions();
+    if (this.windowId !== "overflow") return;
+    await this.handover.tellGone();
+    for (const { tab } of this.openSessions) {
+      closeTerminal(tab.ptyId).catch((error: unknown) => console.warn("Failed to close terminal:", error));
+    }
   }
 }

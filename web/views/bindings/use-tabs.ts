@@ -44,7 +44,7 @@ export function useCanCreateTab(): boolean {
 
 /** How many tabs the other terminal window last said it holds. */
 export function useOtherWindowTabCount(): number {
-  return useManagerValue((manager) => manager._otherWindowTabCount);
+  return useManagerValue((manager) => manager.handover.otherWindowTabCount);
 }
 
 /** The line the window shows for a moment after refusing a request, or null. */
