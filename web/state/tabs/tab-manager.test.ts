@@ -401,7 +401,7 @@ describe("closing tabs", () => {
 
   it("closes the overflow window with its last tab and empties the hand-over first", async () => {
     const manager = await startWindow(fixture, "overflow", { overflowTabs: [sessionRecord(6)] });
-    manager.persistSessions();
+    manager.sessionFile.persist();
     await manager.closeTab("tab-6");
     expect(fixture.bridge.savedFile("sessions.json")?.overflowTabs).toEqual([]);
     expect(fixture.bridge.closeCount).toBe(1);

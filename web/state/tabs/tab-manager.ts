@@ -7,7 +7,7 @@ import { listenEvent } from "../../platform/events";
 import { closeCurrentWindow, windowExists } from "../../platform/windows";
 import { WindowNotice } from "../attention/window-notice";
 import { PendingQuestion } from "../agent/pending-question";
-import { systemScheduler, type Scheduler, type TimerHandle } from "../shared/scheduler";
+import { systemScheduler, type Scheduler } from "../shared/scheduler";
 import { SHELL_RESTARTED_NOTE } from "../terminal/exited-terminal";
 import { FloodWatch } from "../terminal/flood-watch";
 import { InputFirst } from "../terminal/input-first";
@@ -20,15 +20,8 @@ import { OVERFLOW_WINDOW_LABEL, openOverflowWindow } from "./child-windows";
 import { emojiForName } from "./emoji-for-name";
 import { drainQueue } from "./prompt-queue";
 import { startEmulator } from "./session-emulator";
-import {
-  byOrder,
-  joinSessionLists,
-  parseSessionRecords,
-  placeSessionRecords,
-  toSessionRecord,
-  type SessionRecord,
-} from "./session-records";
-import { ensureVersion, saveNow, sessionsStore } from "../stores/stores";
+import { handedOverTabs, placeSavedTabs, SessionFile, setAsidePlacedTabs } from "./session-file";
+import type { SessionRecord } from "./session-records";
 import { MAX_TABS_PER_WINDOW, MAX_TABS_TOTAL, TAB_LIMIT_MESSAGE } from "./tab-caps";
 import { systemMessage, type Tab, type TabWorktree } from "./tab-records";
 import { TabSession, type SessionWindow } from "./tab-session";
@@ -39,10 +32,6 @@ export type { Tab, TabMessage, TabState } from "./tab-records";
 export { BRAND_COLORS } from "../theme/brand-colors";
 export { emojiForName } from "./emoji-for-name";
 export { MAX_TABS_PER_WINDOW, MAX_TABS_TOTAL } from "./tab-caps";
-
-/** Saved tabs past what the two windows may hold, waiting in "sessions.json" for a later start. */
-const DEFERRED_TABS_KEY = "deferredTabs";
-export const SESSION_SAVE_DELAY_MS = 500;
 
 export interface TabManagerOptions {
   scheduler?: Scheduler;
@@ -58,9 +47,6 @@ export class TabManager {
   _listVersion = 0;
   _activeIdVersion = 0;
   _cachedTabList: Tab[] | null = null;
-  _persistTimer: TimerHandle | null = null;
-  /** The session write under way, so a close can wait for it. */
-  private sessionWrite: Promise<void> = Promise.resolve();
   /**
    * Position in BRAND_COLORS of the next new tab's colour. A page holds one
    * TabManager, so this is the window's rotation.
@@ -79,6 +65,8 @@ export class TabManager {
   readonly worktreeRequest = new WorktreeRequest();
   /** Which window this is, the other one's tab count, and tabs handed to it. */
   readonly handover: WindowHandover;
+  /** The window's tabs in "sessions.json". */
+  readonly sessionFile: SessionFile;
   /** The window's tabs' sessions in display order. */
   private readonly openSessions: TabSession[] = [];
   /** What every tab's session shares with the others of this window. */
@@ -95,6 +83,11 @@ export class TabManager {
     this.handover = new WindowHandover(this.scheduler, options.openOverflowWindow ?? openOverflowWindow, () =>
       this.callListeners(),
     );
+    this.sessionFile = new SessionFile(this.scheduler, () => ({
+      windowId: this.windowId,
+      tabs: this.tabs,
+      activeTabId: this.activeTabId,
+    }));
     this.sessionWindow = {
       scheduler: this.scheduler,
       flood: this.flood,
@@ -102,7 +95,7 @@ export class TabManager {
       isInFront: (tabId) => this.isInFront(tabId),
       changed: () => this.callListeners(),
       drainQueue,
-      startTerminal: (session) => startEmulator(session, this.inputFirst, () => this.persistSessions()),
+      startTerminal: (session) => startEmulator(session, this.inputFirst, () => this.sessionFile.persist()),
     };
   }
 
@@ -241,8 +234,7 @@ export class TabManager {
     for (const unlisten of this.unlisteners.splice(0)) unlisten();
     this.flood.dispose();
     this.notice.dispose();
-    if (this._persistTimer !== null) this.scheduler.clearTimeout(this._persistTimer);
-    this._persistTimer = null;
+    this.sessionFile.cancel();
     for (const session of this.openSessions.splice(0)) session.close();
   }
 
@@ -252,48 +244,29 @@ export class TabManager {
   }
 
   private async startMainWindow(): Promise<void> {
-    await ensureVersion(sessionsStore);
     const live = await findLiveTerminals();
-    const own = byOrder(parseSessionRecords(await sessionsStore.get("tabs")));
-    const savedActiveId = await sessionsStore.get("activeTabId");
-    // While the overflow window lives, "overflowTabs" is its own record of what it holds.
-    // Otherwise those tabs come back too: here while there is room, and the rest over there.
     const overflowOpen = await windowExists(OVERFLOW_WINDOW_LABEL);
-    const handedBack = overflowOpen ? [] : byOrder(parseSessionRecords(await sessionsStore.get("overflowTabs")));
-    const deferred = parseSessionRecords(await sessionsStore.get(DEFERRED_TABS_KEY));
-    const placement = placeSessionRecords(joinSessionLists(own, handedBack, deferred), overflowOpen);
+    const { placement, activeTabId } = await placeSavedTabs(overflowOpen);
     await this.restoreAll(placement.main, live, "tab");
-    this.activeTabId = this.tabs.some((tab) => tab.id === savedActiveId)
-      ? (savedActiveId as string)
-      : (this.tabs[0]?.id ?? null);
+    this.activeTabId = this.tabs.some((tab) => tab.id === activeTabId) ? (activeTabId as string) : (this.tabs[0]?.id ?? null);
     this.notify();
-    const overflowRecords = placement.overflow;
-    if (!overflowOpen) await sessionsStore.set("overflowTabs", overflowRecords);
-    await sessionsStore.set(DEFERRED_TABS_KEY, placement.deferred);
+    await setAsidePlacedTabs(placement, overflowOpen);
     if (this.openSessions.length === 0) {
       if (overflowOpen) await this.handover.untilOtherWindowHeard();
       await this.createTab();
     }
     // The file says at once what each window holds, and it is written before the overflow
     // window opens, because that window starts by reading it.
-    await this.saveSessionsNow();
-    if (overflowRecords.length > 0) await this.handover.openOverflow();
+    await this.sessionFile.saveNow();
+    if (placement.overflow.length > 0) await this.handover.openOverflow();
     this.handover.tellTabCount();
   }
 
   private async startOverflowWindow(): Promise<void> {
-    await ensureVersion(sessionsStore);
     const live = await findLiveTerminals();
-    const handedOver = parseSessionRecords(await sessionsStore.get("overflowTabs"));
-    // A list longer than a window may hold (written by an older version, or by hand): the rest
-    // waits with the other deferred tabs, since this window's saves rewrite "overflowTabs".
-    const surplus = handedOver.slice(MAX_TABS_PER_WINDOW);
-    if (surplus.length > 0) {
-      const deferred = parseSessionRecords(await sessionsStore.get(DEFERRED_TABS_KEY));
-      await sessionsStore.set(DEFERRED_TABS_KEY, joinSessionLists(surplus, deferred));
-    }
+    const handedOver = await handedOverTabs();
     if (handedOver.length > 0) {
-      await this.restoreAll(handedOver.slice(0, MAX_TABS_PER_WINDOW), live, "overflow tab");
+      await this.restoreAll(handedOver, live, "overflow tab");
       this.activeTabId = this.tabs[0]?.id ?? null;
       this.notify();
     }
@@ -304,7 +277,7 @@ export class TabManager {
     }
     // "overflowTabs" now records what this window holds, so the main window's next save
     // cannot leave these tabs out of the file.
-    await this.saveSessionsNow();
+    await this.sessionFile.saveNow();
     this.handover.tellTabCount();
   }
 
@@ -398,7 +371,7 @@ export class TabManager {
     session.awaitingFirstCommand = true;
     // Asked once the tab is listed, so that none of the new shell's output is missed meanwhile.
     tab.shellName = await shellNameOf(ptyId);
-    this.persistSessions();
+    this.sessionFile.persist();
     this.notifyList();
     this.notifyActiveId();
     this.handover.tellTabCount();
@@ -452,14 +425,14 @@ export class TabManager {
       this.notifyActiveId();
     }
     if (this.openSessions.length > 0) {
-      this.persistSessions();
+      this.sessionFile.persist();
       this.notifyList();
       this.handover.tellTabCount();
       return;
     }
     if (this.windowId === "overflow") {
       // Emptied now, so the closed tabs do not come back when the window next opens.
-      await this.saveSessionsNow();
+      await this.sessionFile.saveNow();
       this.handover.tellTabCount();
       await closeCurrentWindow();
       return;
@@ -468,7 +441,7 @@ export class TabManager {
       await this.createTab();
     } catch (error) {
       // Without a replacement tab the list must still stop showing the closed one.
-      this.persistSessions();
+      this.sessionFile.persist();
       this.notifyList();
       throw error;
     }
@@ -477,7 +450,7 @@ export class TabManager {
   selectTab(tabId: string): void {
     if (!this.session(tabId)) return;
     this.activeTabId = tabId;
-    this.persistSessions();
+    this.sessionFile.persist();
     this.notifyActiveId();
   }
 
@@ -492,7 +465,7 @@ export class TabManager {
     if (to === from) return false;
     const [session] = this.openSessions.splice(from, 1);
     this.openSessions.splice(to, 0, session!);
-    this.persistSessions();
+    this.sessionFile.persist();
     this.notifyList();
     return true;
   }
@@ -524,7 +497,7 @@ export class TabManager {
     const session = this.session(tabId);
     if (!session) return;
     edit(session.tab);
-    this.persistSessions();
+    this.sessionFile.persist();
     session.notifyMeta();
   }
 
@@ -543,7 +516,7 @@ export class TabManager {
     delete tab.worktree;
     delete tab.worktreeChanges;
     tab.messages.push(systemMessage(note, this.scheduler.now()));
-    this.persistSessions();
+    this.sessionFile.persist();
     session.notifyMeta();
     session.notifyContent();
   }
@@ -567,51 +540,9 @@ export class TabManager {
     tab.messages.push(systemMessage(SHELL_RESTARTED_NOTE + tab.cwd, this.scheduler.now()));
     session.awaitingFirstCommand = true;
     tab.shellName = await shellNameOf(ptyId);
-    this.persistSessions();
+    this.sessionFile.persist();
     session.notifyMeta();
     session.notifyContent();
-  }
-
-  /** Saves the window's tabs 500 ms after the last of a burst of changes. */
-  persistSessions(): void {
-    if (this._persistTimer !== null) this.scheduler.clearTimeout(this._persistTimer);
-    this._persistTimer = this.scheduler.setTimeout(() => {
-      this._persistTimer = null;
-      void this.saveSessionsNow();
-    }, SESSION_SAVE_DELAY_MS);
-  }
-
-  /**
-   * Writes the window's tabs at once, in place of a pending debounced save, after any write
-   * already under way, so the last change is the one that stays.
-   */
-  saveSessionsNow(): Promise<void> {
-    if (this._persistTimer !== null) this.scheduler.clearTimeout(this._persistTimer);
-    this._persistTimer = null;
-    this.sessionWrite = this.sessionWrite.then(() => this.writeSessions());
-    return this.sessionWrite;
-  }
-
-  /** Settles once a pending or running session save has reached the file; a close waits for it. */
-  async flushSessions(): Promise<void> {
-    if (this._persistTimer !== null) await this.saveSessionsNow();
-    else await this.sessionWrite;
-  }
-
-  private async writeSessions(): Promise<void> {
-    const records = this.tabs.map(toSessionRecord);
-    try {
-      if (this.windowId === "main") {
-        await sessionsStore.set("tabs", records);
-        await sessionsStore.set("activeTabId", this.activeTabId);
-      } else {
-        await sessionsStore.set("overflowTabs", records);
-      }
-    } catch (error) {
-      console.warn("Session persist failed", error);
-      return;
-    }
-    await saveNow(sessionsStore);
   }
 
   /**
@@ -621,7 +552,7 @@ export class TabManager {
    * (or a quit) does not take longer for each one.
    */
   async prepareToClose(): Promise<void> {
-    await this.flushSessions();
+    await this.sessionFile.flush();
     if (this.windowId !== "overflow") return;
     await this.handover.tellGone();
     for (const { tab } of this.openSessions) {
