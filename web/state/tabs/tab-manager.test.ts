@@ -5,6 +5,9 @@ import { TabManager } from "./tab-manager";
 import { OTHER_WINDOW_ANSWER_MS } from "./window-handover";
 import { WINDOW_NOTICE_MS } from "../attention/window-notice";
 import { messageText } from "./tab-records";
+import { enqueuePrompt } from "./prompt-queue";
+import { MARK, prompt } from "../transcript/screen-session.fixture";
+import { sendCommand } from "../transcript/output-pipeline";
 
 let fixture: TabManagerFixture;
 
@@ -379,6 +382,48 @@ describe("closing tabs", () => {
     expect(manager.activeTabId).toBe(third!.id);
     expect(manager.tabs).toEqual([second, third]);
     expect(manager.getTabVersion(first!.id)).toBe(0);
+  });
+
+  // Guards a closed tab whose program kept being watched (its terminal asked how it reads and
+  // who is in front), or whose late output, exit and timers still changed it or woke the views.
+  it("leaves nothing of a closed tab behind, and nothing of its work runs on afterwards", async () => {
+    const manager = await startWindow(fixture, "main");
+    const kept = (await manager.createTab())!;
+    const closing = manager.tabs[0]!;
+    const session = manager.session(closing.id)!;
+    const pty = closing.ptyId;
+    const output = (data: string) => fixture.bridge.emit("pty-output", { id: pty, data, bytes: data.length });
+    fixture.bridge.foregroundProcesses.set(pty, { pid: 7, name: "claude", command_line: "claude", reading_terminal: false });
+    output(prompt());
+    await vi.advanceTimersByTimeAsync(50);
+    await sendCommand(session, "claude");
+    output("claude\r\n" + MARK.outputStart + "thinking\r\n");
+    await vi.advanceTimersByTimeAsync(600);
+    const polls = ["get_terminal_input", "get_foreground_process"];
+    expect(polls.map((cmd) => fixture.bridge.callsOf(cmd).length).every((count) => count > 0)).toBe(true);
+    enqueuePrompt(session, "next");
+
+    await manager.closeTab(closing.id);
+    const callsAtClose = fixture.bridge.calls.length;
+    const messagesAtClose = closing.messages.length;
+    const listener = vi.fn();
+    manager.subscribe(listener);
+    // The command's end would send the queued prompt, were the tab still there.
+    output("done\r\n" + prompt(0));
+    fixture.bridge.emit("pty-exit", { id: pty, exitCode: 0 });
+    await vi.advanceTimersByTimeAsync(5000);
+
+    expect(session.closed).toBe(true);
+    expect(manager.session(closing.id)).toBeUndefined();
+    expect(manager.getTab(closing.id)).toBeUndefined();
+    expect(manager.tabs).toEqual([kept]);
+    expect(manager.getTabListSnapshot()).toEqual([kept]);
+    expect(manager.getTabVersion(closing.id)).toBe(0);
+    const ofClosed = fixture.bridge.calls.slice(callsAtClose).filter((call) => call.args.id === pty);
+    expect(ofClosed).toEqual([]);
+    expect(listener).not.toHaveBeenCalled();
+    expect(closing).toMatchObject({ state: "working", terminalExited: false, queue: [expect.objectContaining({ text: "next" })] });
+    expect(closing.messages).toHaveLength(messagesAtClose);
   });
 
   it("keeps the tab when its shell cannot be closed", async () => {
