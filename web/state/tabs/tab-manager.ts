@@ -297,7 +297,7 @@ export class TabManager {
    * Brings a saved tab back: onto its terminal when that still lives (a reloaded page), else
    * with a new shell in its directory. Announcing and saving are the caller's.
    */
-  async restoreTab(record: SessionRecord, live: LiveTerminals = new Map()): Promise<Tab> {
+  private async restoreTab(record: SessionRecord, live: LiveTerminals): Promise<Tab> {
     const reattached = await reattach(record.ptyId, live);
     // A worktree removed since the tab was saved is said so, never made again behind the user's back.
     const worktree = record.worktree && (await worktreeStillThere(record.worktree)) ? record.worktree : undefined;
