@@ -1,5 +1,6 @@
 // Memory of one tab that streams 200 MB of output: the per-message and
 // per-transcript caps must keep the heap bounded however long the stream runs.
+import { handleOutput } from "../state/transcript/output-pipeline";
 import { startPipeline } from "./pipeline-harness";
 import { chunksOf, plainLine, sgrListingLine } from "./output-samples";
 
@@ -35,13 +36,13 @@ async function stream(
   chunkIntervalMs: number,
 ): Promise<HeapResult> {
   const harness = await startPipeline();
-  const { manager, scheduler, tab } = harness;
+  const { scheduler, tab, session } = harness;
   const baseline = heapUsed();
   let peak = 0;
   let chunkCount = 0;
   const seen = new Set<string>();
   for (const chunk of chunksOf(line, TOTAL_BYTES)) {
-    manager.handleOutput(tab.ptyId, chunk);
+    handleOutput(session, chunk);
     scheduler.advanceBy(chunkIntervalMs);
     const last = tab.messages[tab.messages.length - 1];
     if (last && last.kind === "output") seen.add(last.id);

@@ -1,6 +1,7 @@
 // Throughput of the output pipeline: chunks go through handleOutput, and the
 // virtual clock moves 16 ms per chunk (the native output pump's cycle), so the
 // 50 ms batch flushes and the 2 s completions run as they would in the app.
+import { handleOutput } from "../state/transcript/output-pipeline";
 import { startPipeline } from "./pipeline-harness";
 import { chunksOf, plainLine, sgrListingLine, spinnerFrame } from "./output-samples";
 
@@ -25,10 +26,10 @@ interface Run {
 
 async function measureOnce(chunks: readonly string[]): Promise<Run> {
   const harness = await startPipeline();
-  const { manager, scheduler, tab } = harness;
+  const { scheduler, tab, session } = harness;
   const started = performance.now();
   for (const chunk of chunks) {
-    manager.handleOutput(tab.ptyId, chunk);
+    handleOutput(session, chunk);
     scheduler.advanceBy(PUMP_CYCLE_MS);
   }
   scheduler.advanceBy(3000);

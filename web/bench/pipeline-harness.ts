@@ -1,6 +1,8 @@
 import { installFakeBridge, type FakeBridge } from "../platform/fake-bridge";
 import { TabManager } from "../state/tabs/tab-manager";
 import type { Tab } from "../state/tabs/tab-records";
+import type { TabSession } from "../state/tabs/tab-session";
+import { sendCommand } from "../state/transcript/output-pipeline";
 import { VirtualScheduler } from "./virtual-scheduler";
 
 /** A main window with one tab that has run a command, on the fake native side and a virtual clock. */
@@ -8,6 +10,7 @@ export interface PipelineHarness {
   manager: TabManager;
   scheduler: VirtualScheduler;
   tab: Tab;
+  session: TabSession;
   bridge: FakeBridge;
   dispose(): void;
 }
@@ -20,8 +23,9 @@ export async function startPipeline(): Promise<PipelineHarness> {
   const scheduler = new VirtualScheduler();
   const manager = new TabManager({ scheduler, openOverflowWindow: async () => {} });
   await manager.init("main");
-  const tab = manager.tabs[0]!;
-  await manager.sendCommand(tab.id, "run");
+  const session = manager.sessions[0]!;
+  const tab = session.tab;
+  await sendCommand(session, "run");
   // Let start-up's session save run and finish its store calls.
   scheduler.advanceBy(1000);
   await new Promise((resolve) => setTimeout(resolve, 0));
@@ -29,6 +33,7 @@ export async function startPipeline(): Promise<PipelineHarness> {
     manager,
     scheduler,
     tab,
+    session,
     bridge,
     dispose() {
       manager.dispose();

@@ -5,6 +5,7 @@ import { MAX_SIGNAL_TEXT } from "./agent-signals";
 import { SCREEN_POLL_MS } from "./agent-state-engine";
 import { prompt } from "../transcript/screen-session.fixture";
 import { ENTER_WAIT_LIMIT_MS } from "../terminal/terminal-input";
+import { enqueuePrompt } from "../tabs/prompt-queue";
 
 let replay: Replay;
 
@@ -116,7 +117,7 @@ describe("state from the agent's hooks first", () => {
     await startClaude();
     await show(claudeRedraw(claudeSpinner(1)));
     hook("working");
-    replay.manager.enqueuePrompt(replay.tab.id, "and now the tests");
+    enqueuePrompt(replay.session, "and now the tests");
     const written = () => replay.bridge.callsOf("write_terminal").map((args) => args.data);
     const before = written().length;
     await show(claudeRedraw("⏺ Done.\r\n\r\n" + claudeInput));

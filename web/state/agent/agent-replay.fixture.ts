@@ -8,8 +8,11 @@ import { installFakeBridge, type FakeBridge } from "../../platform/fake-bridge";
 import { EVALUATION_GAP_MS } from "./agent-state-engine";
 import type { Scheduler, TimerHandle } from "../shared/scheduler";
 import { MARK, prompt } from "../transcript/screen-session.fixture";
+import { resizeEmulator } from "../tabs/session-emulator";
 import { TabManager } from "../tabs/tab-manager";
 import type { Tab, TabState } from "../tabs/tab-records";
+import type { TabSession } from "../tabs/tab-session";
+import { handleOutput, sendCommand } from "../transcript/output-pipeline";
 
 export type SessionEvent = { at: number; output: string } | { at: number; expect: TabState; toolName?: string };
 
@@ -95,6 +98,7 @@ export interface Replay {
   bridge: FakeBridge;
   manager: TabManager;
   tab: Tab;
+  session: TabSession;
   clock: VirtualClock;
   /** Time of the session's start (its events' 0). */
   start: number;
@@ -131,9 +135,10 @@ export async function startReplay(session: AgentSession): Promise<Replay> {
   const initialised = manager.init("main");
   await clock.advanceTo(clock.now());
   await initialised;
-  const tab = manager.tabs[0]!;
-  manager.resizeTab(tab.id, session.columns, session.rows);
-  const screen = manager.getScreen(tab.id)!;
+  const tabSession = manager.sessions[0]!;
+  const tab = tabSession.tab;
+  resizeEmulator(tabSession, session.columns, session.rows);
+  const screen = tabSession.terminal.screen;
   const changes: StateChange[] = [];
   let last = tab.state;
   manager.subscribe(() => {
@@ -143,19 +148,20 @@ export async function startReplay(session: AgentSession): Promise<Replay> {
   });
   const feed = (data: string) =>
     new Promise<void>((resolve) => {
-      manager.handleOutput(tab.ptyId, data);
+      handleOutput(tabSession, data);
       screen.write("", resolve);
     });
   await feed(prompt());
   // A command that does not name the agent: the program must be known from the lookup.
   const command = "node replay-session.mjs session.json";
-  await manager.sendCommand(tab.id, command);
+  await sendCommand(tabSession, command);
   programRuns = true;
   await feed(command + "\r\n" + MARK.outputStart);
   const replay: Replay = {
     bridge,
     manager,
     tab,
+    session: tabSession,
     clock,
     start: clock.now(),
     changes,

@@ -3,6 +3,7 @@ import { startReplay, type AgentSession, type Replay } from "./agent-replay.fixt
 import { MAX_SIGNAL_TEXT } from "./agent-signals";
 import { prompt } from "../transcript/screen-session.fixture";
 import { ENTER_WAIT_LIMIT_MS } from "../terminal/terminal-input";
+import { enqueuePrompt } from "../tabs/prompt-queue";
 
 let replay: Replay;
 
@@ -169,8 +170,8 @@ describe("the queue of an agent's tab", () => {
   it("holds queued prompts through a permission question and sends one when the turn ends, its Enter after it", async () => {
     await start("claude", "claude");
     await show(claudeRedraw(claudeSpinner(1)));
-    replay.manager.enqueuePrompt(replay.tab.id, "now add tests");
-    replay.manager.enqueuePrompt(replay.tab.id, "then commit");
+    enqueuePrompt(replay.session, "now add tests");
+    enqueuePrompt(replay.session, "then commit");
     await show(claudeRedraw("Do you want to proceed?\r\n❯ 1. Yes\r\n  2. No\r\n"));
     await after(3000);
     expect(replay.tab.state).toBe("waitingForPermission");
@@ -189,7 +190,7 @@ describe("the queue of an agent's tab", () => {
   it("writes a queued prompt of several lines as one bracketed paste when the agent turned pastes on", async () => {
     await start("claude", "claude");
     await show(`${ESC}[?2004h` + claudeRedraw(claudeSpinner(1)));
-    replay.manager.enqueuePrompt(replay.tab.id, "line one\nline two");
+    enqueuePrompt(replay.session, "line one\nline two");
     await show(claudeRedraw("⏺ Done.\r\n\r\n" + claudeInput));
     await after(ENTER_WAIT_LIMIT_MS + 100);
     const written = replay.bridge.callsOf("write_terminal").map((args) => args.data);

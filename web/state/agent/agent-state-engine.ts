@@ -5,25 +5,16 @@
 import { decideWithHook, type HookSignal } from "./agent-hooks";
 import { GENERIC_PACK, packForProgram, type AgentPack } from "./agent-packs";
 import type { TerminalSignal } from "./agent-signals";
-import type { Scheduler } from "../shared/scheduler";
 import { readScreen, type ScreenReading } from "./screen-rules";
-import { isBusy, needsAttention, type Tab, type TabState } from "../tabs/tab-records";
+import { isBusy, needsAttention, type TabState } from "../tabs/tab-records";
 import type { AgentTracking, TabTerminal } from "../terminal/tab-terminal";
 import type { ScreenText } from "../terminal/terminal-screen";
+import type { TabSession } from "../tabs/tab-session";
 
 /** While a program runs in front, the screen is read at least this often. */
 export const SCREEN_POLL_MS = 250;
 /** Screen updates closer together than this are read once, at the end of the gap. */
 export const EVALUATION_GAP_MS = 50;
-
-export interface AgentStateHost {
-  readonly scheduler: Scheduler;
-  getTab(id: string): Tab | undefined;
-  notifyMeta(tabId: string): void;
-  drainQueue(tabId: string): void;
-  /** The tab is the one the user looks at: a bell from it needs no further attention. */
-  isInFront(tabId: string): boolean;
-}
 
 export interface Decision {
   state: TabState;
@@ -99,9 +90,10 @@ function withDetails(decision: Decision, reading: ScreenReading | null, fallback
 }
 
 /** Reads the tab's screen now and takes whatever state it shows. */
-export function evaluateAgentState(host: AgentStateHost, tab: Tab, terminal: TabTerminal): void {
+export function evaluateAgentState(session: TabSession, terminal: TabTerminal): void {
+  const tab = session.tab;
   const tracking = terminal.agent;
-  tracking.lastEvaluatedAt = host.scheduler.now();
+  tracking.lastEvaluatedAt = session.scheduler.now();
   if (terminal.phase !== "running" || tab.terminalExited) return;
   const screen = terminal.screen;
   const decision = decideState({
@@ -114,7 +106,7 @@ export function evaluateAgentState(host: AgentStateHost, tab: Tab, terminal: Tab
     progress: tracking.progress,
     turnSeen: tracking.turnSeen,
   });
-  applyDecision(host, tab, tracking, tracking.hook ? hookDecision(tracking.hook, decision) : decision);
+  applyDecision(session, tracking, tracking.hook ? hookDecision(tracking.hook, decision) : decision);
 }
 
 function hookDecision(report: NonNullable<AgentTracking["hook"]>, screen: Decision): Decision {
@@ -128,26 +120,29 @@ function hookDecision(report: NonNullable<AgentTracking["hook"]>, screen: Decisi
  * A report of the agent's hooks. It is taken at once; "clear" (the agent's session ended) hands
  * the tab back to the screen rules. Reports outside a running command belong to no agent.
  */
-export function noteHookSignal(host: AgentStateHost, tab: Tab, terminal: TabTerminal, signal: HookSignal): void {
+export function noteHookSignal(session: TabSession, terminal: TabTerminal, signal: HookSignal): void {
+  const tab = session.tab;
   if (terminal.phase !== "running" || tab.terminalExited) return;
   const tracking = terminal.agent;
   if (signal.kind === "clear") {
     tracking.hook = null;
-    setHooked(host, tab, false);
+    setHooked(session, false);
   } else {
     tracking.hook = { state: signal.state, toolName: signal.toolName, line: signal.line, questionShown: false };
-    setHooked(host, tab, true);
+    setHooked(session, true);
   }
-  evaluateAgentState(host, tab, terminal);
+  evaluateAgentState(session, terminal);
 }
 
-function setHooked(host: AgentStateHost, tab: Tab, hooked: boolean): void {
+function setHooked(session: TabSession, hooked: boolean): void {
+  const tab = session.tab;
   if ((tab.hooked ?? false) === hooked) return;
   tab.hooked = hooked;
-  host.notifyMeta(tab.id);
+  session.notifyMeta();
 }
 
-function applyDecision(host: AgentStateHost, tab: Tab, tracking: AgentTracking, decision: Decision): void {
+function applyDecision(session: TabSession, tracking: AgentTracking, decision: Decision): void {
+  const tab = session.tab;
   // A permission question belongs to the turn; the input coming back ends it.
   if (decision.seenAtWork) tracking.turnSeen = true;
   else if (decision.inputBack) tracking.turnSeen = false;
@@ -170,28 +165,27 @@ function applyDecision(host: AgentStateHost, tab: Tab, tracking: AgentTracking, 
     }
   }
   if (!changed) return;
-  host.notifyMeta(tab.id);
-  if (entered && TAKES_PROMPTS.has(tab.state) && tab.queue.length > 0) host.drainQueue(tab.id);
+  session.notifyMeta();
+  if (entered && TAKES_PROMPTS.has(tab.state) && tab.queue.length > 0) session.drainQueue();
 }
 
 /** After a screen update: read it now, or at the end of the gap when the last read was recent. */
-export function scheduleEvaluation(host: AgentStateHost, tabId: string, terminal: TabTerminal): void {
+export function scheduleEvaluation(session: TabSession, terminal: TabTerminal): void {
   const tracking = terminal.agent;
   if (tracking.pendingEvaluation !== null || terminal.phase !== "running") return;
-  const wait = tracking.lastEvaluatedAt + EVALUATION_GAP_MS - host.scheduler.now();
+  const wait = tracking.lastEvaluatedAt + EVALUATION_GAP_MS - session.scheduler.now();
   if (wait <= 0) {
-    evaluateCurrent(host, tabId, terminal);
+    evaluateCurrent(session, terminal);
     return;
   }
-  tracking.pendingEvaluation = host.scheduler.setTimeout(() => {
+  tracking.pendingEvaluation = session.scheduler.setTimeout(() => {
     tracking.pendingEvaluation = null;
-    evaluateCurrent(host, tabId, terminal);
+    evaluateCurrent(session, terminal);
   }, wait);
 }
 
-function evaluateCurrent(host: AgentStateHost, tabId: string, terminal: TabTerminal): void {
-  const tab = host.getTab(tabId);
-  if (tab) evaluateAgentState(host, tab, terminal);
+function evaluateCurrent(session: TabSession, terminal: TabTerminal): void {
+  if (!session.closed) evaluateAgentState(session, terminal);
 }
 
 /**
@@ -199,23 +193,23 @@ function evaluateCurrent(host: AgentStateHost, tabId: string, terminal: TabTermi
  * as long as this one runs, so a state also changes when the screen stands still (a program
  * whose lookup answers late, a spinner that stops without a redraw).
  */
-export function watchCommand(host: AgentStateHost, tabId: string, terminal: TabTerminal): void {
+export function watchCommand(session: TabSession, terminal: TabTerminal): void {
   const tracking = terminal.agent;
-  forgetCommand(host, terminal, host.getTab(tabId));
+  forgetCommand(session, terminal);
   const generation = ++tracking.watchGeneration;
   const tick = () => {
-    if (tracking.watchGeneration !== generation || terminal.phase !== "running" || !host.getTab(tabId)) return;
-    evaluateCurrent(host, tabId, terminal);
-    host.scheduler.setTimeout(tick, SCREEN_POLL_MS);
+    if (tracking.watchGeneration !== generation || terminal.phase !== "running" || session.closed) return;
+    evaluateCurrent(session, terminal);
+    session.scheduler.setTimeout(tick, SCREEN_POLL_MS);
   };
-  host.scheduler.setTimeout(tick, SCREEN_POLL_MS);
+  session.scheduler.setTimeout(tick, SCREEN_POLL_MS);
 }
 
 /** The command ended or a new one began: its program, signals and guesses no longer count. */
-export function forgetCommand(host: AgentStateHost, terminal: TabTerminal, tab: Tab | undefined): void {
+export function forgetCommand(session: TabSession, terminal: TabTerminal): void {
   const tracking = terminal.agent;
   tracking.hook = null;
-  if (tab) setHooked(host, tab, false);
+  if (!session.closed) setHooked(session, false);
   tracking.programName = null;
   tracking.commandLine = null;
   tracking.title = null;
@@ -224,14 +218,13 @@ export function forgetCommand(host: AgentStateHost, terminal: TabTerminal, tab: 
   tracking.turnSeen = false;
   tracking.watchGeneration += 1;
   if (tracking.pendingEvaluation !== null) {
-    host.scheduler.clearTimeout(tracking.pendingEvaluation);
+    session.scheduler.clearTimeout(tracking.pendingEvaluation);
     tracking.pendingEvaluation = null;
   }
 }
 
 export function noteProgram(
-  host: AgentStateHost,
-  tabId: string,
+  session: TabSession,
   terminal: TabTerminal,
   name: string | null,
   commandLine: string | null,
@@ -241,46 +234,47 @@ export function noteProgram(
   // Another program came to the front: the agent whose hooks reported has left it.
   if (tracking.hook && tracking.programName !== null && name !== null && name !== tracking.programName) {
     tracking.hook = null;
-    const tab = host.getTab(tabId);
-    if (tab) setHooked(host, tab, false);
+    if (!session.closed) setHooked(session, false);
   }
   tracking.programName = name;
   tracking.commandLine = commandLine;
-  scheduleEvaluation(host, tabId, terminal);
+  scheduleEvaluation(session, terminal);
 }
 
-export function noteTitle(host: AgentStateHost, tab: Tab, terminal: TabTerminal, title: string): void {
+export function noteTitle(session: TabSession, terminal: TabTerminal, title: string): void {
+  const tab = session.tab;
   const shown = title === "" ? null : title;
   if (shown !== (tab.title ?? null)) {
     tab.title = shown;
-    host.notifyMeta(tab.id);
+    session.notifyMeta();
   }
   if (terminal.phase !== "running") return;
   terminal.agent.title = shown;
-  scheduleEvaluation(host, tab.id, terminal);
+  scheduleEvaluation(session, terminal);
 }
 
-export function noteSignal(host: AgentStateHost, tab: Tab, terminal: TabTerminal, signal: TerminalSignal): void {
+export function noteSignal(session: TabSession, terminal: TabTerminal, signal: TerminalSignal): void {
   if (signal.kind === "progress") {
     if (terminal.phase !== "running") return;
     terminal.agent.progress = signal.progress === "active" ? "active" : null;
-    scheduleEvaluation(host, tab.id, terminal);
+    scheduleEvaluation(session, terminal);
     return;
   }
-  raiseAttention(host, tab, terminal, signal.text);
+  raiseAttention(session, terminal, signal.text);
 }
 
 /** A bell asks for the user only from a tab the user is not looking at. */
-export function noteBell(host: AgentStateHost, tab: Tab, terminal: TabTerminal): void {
-  if (host.isInFront(tab.id)) return;
-  raiseAttention(host, tab, terminal, null);
+export function noteBell(session: TabSession, terminal: TabTerminal): void {
+  if (session.window.isInFront(session.id)) return;
+  raiseAttention(session, terminal, null);
 }
 
 /**
  * A notification or bell: its text becomes the tab's message, and the tab asks for the user
  * once per state it is in. A state that needs attention has asked already by being entered.
  */
-function raiseAttention(host: AgentStateHost, tab: Tab, terminal: TabTerminal, text: string | null): void {
+function raiseAttention(session: TabSession, terminal: TabTerminal, text: string | null): void {
+  const tab = session.tab;
   const tracking = terminal.agent;
   let changed = false;
   if (text !== null && text !== tab.attentionText) {
@@ -292,5 +286,5 @@ function raiseAttention(host: AgentStateHost, tab: Tab, terminal: TabTerminal, t
     tab.attentionSeq = (tab.attentionSeq ?? 0) + 1;
     changed = true;
   }
-  if (changed) host.notifyMeta(tab.id);
+  if (changed) session.notifyMeta();
 }

@@ -3,14 +3,15 @@
 import { statFile } from "../../platform/commands";
 import { emojiForExtension } from "../tabs/emoji-for-extension";
 import { formatSize } from "../shared/format-size";
-import type { TabHost } from "../tabs/tab-host";
+import type { Tab } from "../tabs/tab-records";
+import type { TabSession } from "../tabs/tab-session";
 import { captureAttachment } from "./terminal-capture";
 import { captureWorktreeChanges } from "./worktree-changes-capture";
 
 /** Attaches files in the given order; a path that cannot be examined is logged and skipped. */
-export async function attachFiles(manager: TabHost, tabId: string, paths: readonly string[]): Promise<void> {
-  const tab = manager.getTab(tabId);
-  if (!tab) return;
+export async function attachFiles(session: TabSession, paths: readonly string[]): Promise<void> {
+  const tab = session.tab;
+  if (session.closed) return;
   for (const path of paths) {
     try {
       const file = await statFile(path);
@@ -29,54 +30,52 @@ export async function attachFiles(manager: TabHost, tabId: string, paths: readon
     }
   }
   // The tab may have been closed while the files were examined.
-  if (manager.getTab(tabId)) manager.notifyContent(tabId);
+  session.notifyContent();
 }
 
-/** Attaches snapshots of other tabs of this window; the target itself and unknown ids are skipped. */
-export function attachTerminalsTo(manager: TabHost, targetTabId: string, sourceTabIds: readonly string[]): void {
-  const target = manager.getTab(targetTabId);
-  if (!target) return;
-  for (const sourceId of sourceTabIds) {
-    if (sourceId === targetTabId) continue;
-    const source = manager.getTab(sourceId);
-    if (source) target.attachments.push(captureAttachment(source));
+/**
+ * Attaches snapshots of other tabs of this window, in the given order; the target itself and
+ * tabs not found (undefined) are skipped.
+ */
+export function attachTerminalsTo(target: TabSession, sources: readonly (Tab | undefined)[]): void {
+  if (target.closed) return;
+  for (const source of sources) {
+    if (source && source.id !== target.id) target.tab.attachments.push(captureAttachment(source));
   }
-  manager.notifyContent(targetTabId);
+  target.notifyContent();
 }
 
 /** Attaches what another tab's worktree changed, as a unified diff; a failure is logged. */
-export async function attachWorktreeChangesTo(manager: TabHost, targetTabId: string, sourceTabId: string): Promise<void> {
-  const source = manager.getTab(sourceTabId);
-  if (!source || sourceTabId === targetTabId) return;
+export async function attachWorktreeChangesTo(target: TabSession, source: Tab): Promise<void> {
+  if (source.id === target.id) return;
   try {
     const attachment = await captureWorktreeChanges(source);
-    const target = manager.getTab(targetTabId);
-    if (!attachment || !target) return;
-    target.attachments.push(attachment);
-    manager.notifyContent(targetTabId);
+    if (!attachment || target.closed) return;
+    target.tab.attachments.push(attachment);
+    target.notifyContent();
   } catch (error) {
     console.warn("worktree_diff failed for", source.worktree?.path, error);
   }
 }
 
-export function removeAttachment(manager: TabHost, tabId: string, attachmentId: string): void {
-  const tab = manager.getTab(tabId);
-  if (!tab) return;
+export function removeAttachment(session: TabSession, attachmentId: string): void {
+  const tab = session.tab;
+  if (session.closed) return;
   const index = tab.attachments.findIndex((attachment) => attachment.id === attachmentId);
   if (index >= 0) tab.attachments.splice(index, 1);
-  manager.notifyContent(tabId);
+  session.notifyContent();
 }
 
-export function toggleAttachmentExpand(manager: TabHost, tabId: string, attachmentId: string): void {
-  const attachment = manager.getTab(tabId)?.attachments.find((entry) => entry.id === attachmentId);
+export function toggleAttachmentExpand(session: TabSession, attachmentId: string): void {
+  const attachment = session.closed ? undefined : session.tab.attachments.find((entry) => entry.id === attachmentId);
   if (!attachment) return;
   attachment.expanded = !attachment.expanded;
-  manager.notifyContent(tabId);
+  session.notifyContent();
 }
 
-export function clearAttachments(manager: TabHost, tabId: string): void {
-  const tab = manager.getTab(tabId);
-  if (!tab) return;
+export function clearAttachments(session: TabSession): void {
+  const tab = session.tab;
+  if (session.closed) return;
   tab.attachments.splice(0);
-  manager.notifyContent(tabId);
+  session.notifyContent();
 }

@@ -47,7 +47,7 @@ async function mainWindow(): Promise<{ manager: TabManager; focus: FakeFocus }> 
 function ask(manager: TabManager, position: number): string {
   const tab = manager.tabs[position - 1]!;
   tab.state = "waitingForPermission";
-  manager.notifyMeta(tab.id);
+  manager.session(tab.id)!.notifyMeta();
   return tab.id;
 }
 
@@ -125,7 +125,7 @@ describe("attention center", () => {
         .filter((call) => call.cmd === "shell.events.emit" && call.args.event === "pimlet:window-tabs")
         .map((call) => call.args.payload as { tabs: Array<{ attention: boolean }>; focused: boolean });
     const before = told().length;
-    manager.notifyContent(manager.tabs[0]!.id); // output alone changes nothing the other window needs
+    manager.session(manager.tabs[0]!.id)!.notifyContent(); // output alone changes nothing the other window needs
     expect(told()).toHaveLength(before);
 
     ask(manager, 3);

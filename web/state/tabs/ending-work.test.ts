@@ -35,13 +35,13 @@ function windowOf(cases: readonly TabCase[]): { source: EndingWorkSource; lookUp
         shellName: "bash",
       }) as unknown as Tab,
   );
-  const terminals = new Map(cases.map((entry, index) => [`tab-${index}`, { phase: entry.phase ?? "prompt" } as TabTerminal]));
+  const sessions = cases.map((entry, index) => ({ tab: tabs[index]!, terminal: { phase: entry.phase ?? "prompt" } as TabTerminal }));
   const lookUp = async (ptyId: string) => {
     const entry = cases[Number(ptyId.slice("pty-".length))]!;
     if (entry.front === "gone") throw new Error("Terminal not found");
     return entry.front ? { pid: 1, name: entry.front, command_line: entry.front, reading_terminal: false } : null;
   };
-  return { source: { tabs, terminals }, lookUp };
+  return { source: { sessions }, lookUp };
 }
 
 describe("what closing tabs would end", () => {
@@ -76,7 +76,7 @@ describe("what closing tabs would end", () => {
 
   it("asks about a tab's program alone when only that tab closes", async () => {
     const { source, lookUp } = windowOf([{ name: "A", front: "top" }, { name: "B", front: "node", queued: 1, draft: true }]);
-    const work = await programsThatWouldEnd(source, [source.tabs[1]!], lookUp);
+    const work = await programsThatWouldEnd([source.sessions[1]!], lookUp);
     expect(work.map(describeEndingWork)).toEqual(["node is still running in B"]);
   });
 });

@@ -3,8 +3,8 @@
 // marks say is running; and, when the whole window goes, the prompts waiting in a queue and
 // the text left in a composer. Said to the user in the question asked before the close.
 import type { ForegroundProcess } from "../../platform/commands";
-import { lastCommandName, type Tab } from "./tab-records";
-import type { TabTerminal } from "../terminal/tab-terminal";
+import { lastCommandName } from "./tab-records";
+import type { TabSession } from "./tab-session";
 import type { Question } from "../agent/pending-question";
 
 export type EndingWork =
@@ -12,10 +12,12 @@ export type EndingWork =
   | { kind: "queue"; tabName: string; count: number }
   | { kind: "draft"; tabName: string };
 
-/** The window's tabs and what their shells' marks said; the tab manager is one. */
+/** A tab and what its shell's marks said. */
+export type EndingTab = Pick<TabSession, "tab" | "terminal">;
+
+/** The window's tabs; the tab manager is one. */
 export interface EndingWorkSource {
-  readonly tabs: readonly Tab[];
-  readonly terminals: ReadonlyMap<string, TabTerminal>;
+  readonly sessions: readonly EndingTab[];
 }
 
 export type ForegroundLookup = (ptyId: string) => Promise<ForegroundProcess | null>;
@@ -25,7 +27,7 @@ export type ForegroundLookup = (ptyId: string) => Promise<ForegroundProcess | nu
  * The shell itself can be in front while its command runs (a loop, a `read`): then the marks
  * tell, and the command names it.
  */
-async function programOf(tab: Tab, terminal: TabTerminal | undefined, lookUp: ForegroundLookup): Promise<string | null> {
+async function programOf({ tab, terminal }: EndingTab, lookUp: ForegroundLookup): Promise<string | null> {
   if (tab.terminalExited) return null;
   let front: ForegroundProcess | null = null;
   try {
@@ -35,22 +37,18 @@ async function programOf(tab: Tab, terminal: TabTerminal | undefined, lookUp: Fo
     return null;
   }
   if (front) return front.name;
-  if (terminal?.phase === "running") return tab.program ?? lastCommandName(tab) ?? tab.shellName ?? "a command";
+  if (terminal.phase === "running") return tab.program ?? lastCommandName(tab) ?? tab.shellName ?? "a command";
   return null;
 }
 
-function programsOf(source: EndingWorkSource, tabs: readonly Tab[], lookUp: ForegroundLookup): Promise<Array<string | null>> {
-  return Promise.all(tabs.map((tab) => programOf(tab, source.terminals.get(tab.id), lookUp)));
+function programsOf(tabs: readonly EndingTab[], lookUp: ForegroundLookup): Promise<Array<string | null>> {
+  return Promise.all(tabs.map((entry) => programOf(entry, lookUp)));
 }
 
 /** The programs that closing these tabs would end, in tab order. */
-export async function programsThatWouldEnd(
-  source: EndingWorkSource,
-  tabs: readonly Tab[],
-  lookUp: ForegroundLookup,
-): Promise<EndingWork[]> {
-  const programs = await programsOf(source, tabs, lookUp);
-  return tabs.flatMap((tab, index) => {
+export async function programsThatWouldEnd(tabs: readonly EndingTab[], lookUp: ForegroundLookup): Promise<EndingWork[]> {
+  const programs = await programsOf(tabs, lookUp);
+  return tabs.flatMap(({ tab }, index) => {
     const program = programs[index];
     return program ? [{ kind: "program" as const, tabName: tab.name, program }] : [];
   });
@@ -58,8 +56,8 @@ export async function programsThatWouldEnd(
 
 /** Everything closing the whole window would end or lose, tab by tab. */
 export async function workThatWouldEnd(source: EndingWorkSource, lookUp: ForegroundLookup): Promise<EndingWork[]> {
-  const programs = await programsOf(source, source.tabs, lookUp);
-  return source.tabs.flatMap((tab, index): EndingWork[] => {
+  const programs = await programsOf(source.sessions, lookUp);
+  return source.sessions.flatMap(({ tab }, index): EndingWork[] => {
     const program = programs[index];
     return [
       ...(program ? [{ kind: "program" as const, tabName: tab.name, program }] : []),

@@ -3,13 +3,17 @@ import { closeMainWindow, openMainWindow, type TabManagerFixture } from "./tab-m
 import type { TabManager } from "./tab-manager";
 import type { Tab } from "./tab-records";
 import { messageText } from "./tab-records";
+import type { TabSession } from "./tab-session";
+import { attachTerminalsTo } from "../attachments/attachments";
+import { clearQueue, drainQueue, enqueuePrompt, removeFromQueue, reorderQueue, sendQueuedPrompt, updateQueuedPrompt } from "./prompt-queue";
 
 let fixture: TabManagerFixture;
 let manager: TabManager;
 let tab: Tab;
+let session: TabSession;
 
 beforeEach(async () => {
-  ({ fixture, manager, tab } = await openMainWindow());
+  ({ fixture, manager, tab, session } = await openMainWindow());
 });
 
 afterEach(() => closeMainWindow(fixture));
@@ -19,14 +23,14 @@ function queued(): string[] {
 }
 
 function queue(...texts: string[]): string[] {
-  for (const text of texts) manager.enqueuePrompt(tab.id, text);
+  for (const text of texts) enqueuePrompt(session, text);
   return tab.queue.map((prompt) => prompt.id);
 }
 
 describe("enqueuePrompt", () => {
   it("queues a prompt of an idle tab unchanged, with its time, and sends nothing", () => {
     vi.setSystemTime(1_700_000_000_000);
-    manager.enqueuePrompt(tab.id, "  refactor  ");
+    enqueuePrompt(session, "  refactor  ");
     expect(tab.queue).toEqual([{ id: expect.any(String), text: "  refactor  ", createdAt: 1_700_000_000_000 }]);
     expect(fixture.bridge.callsOf("write_terminal")).toEqual([]);
   });
@@ -36,7 +40,7 @@ describe("enqueuePrompt", () => {
     tab.state = state;
     tab.terminalExited = true;
     const version = manager.getTabVersion(tab.id);
-    manager.enqueuePrompt(tab.id, "x");
+    enqueuePrompt(session, "x");
     expect(tab.queue).toEqual([]);
     expect(manager.getTabVersion(tab.id)).toBe(version);
   });
@@ -45,50 +49,64 @@ describe("enqueuePrompt", () => {
 describe("editing the queue", () => {
   it("reorders A, B, C by the list C, A into C, A, B", () => {
     const [a, , c] = queue("A", "B", "C");
-    manager.reorderQueue(tab.id, [c!, a!]);
+    reorderQueue(session, [c!, a!]);
     expect(queued()).toEqual(["C", "A", "B"]);
   });
 
   it("skips unknown and repeated ids when reordering", () => {
     const [a, b] = queue("A", "B");
-    manager.reorderQueue(tab.id, ["nope", b!, b!, a!]);
+    reorderQueue(session, ["nope", b!, b!, a!]);
     expect(queued()).toEqual(["B", "A"]);
   });
 
   it("updates, removes and clears entries, announcing each as a content change", () => {
     const [a, b] = queue("A", "B");
     const version = manager.getTabVersion(tab.id);
-    manager.updateQueuedPrompt(tab.id, a!, "A2");
-    manager.removeFromQueue(tab.id, b!);
+    updateQueuedPrompt(session, a!, "A2");
+    removeFromQueue(session, b!);
     expect(queued()).toEqual(["A2"]);
-    manager.clearQueue(tab.id);
+    clearQueue(session);
     expect(queued()).toEqual([]);
     expect(manager.getTabVersion(tab.id)).toBe(version + 3);
   });
 
-  it("ignores unknown prompts when updating and unknown tabs everywhere", () => {
+  it("ignores unknown prompts when updating, and a closed tab everywhere", async () => {
     queue("A");
     const version = manager.getTabVersion(tab.id);
-    manager.updateQueuedPrompt(tab.id, "nope", "x");
+    updateQueuedPrompt(session, "nope", "x");
     expect(manager.getTabVersion(tab.id)).toBe(version);
+    const gone = (await manager.createTab("gone"))!;
+    const closed = manager.session(gone.id)!;
+    enqueuePrompt(closed, "left behind");
+    const [left] = gone.queue;
+    await manager.closeTab(gone.id);
+    const listener = vi.fn();
+    manager.subscribe(listener);
     for (const operation of [
-      () => manager.enqueuePrompt("nope", "x"),
-      () => manager.removeFromQueue("nope", "x"),
-      () => manager.reorderQueue("nope", []),
-      () => manager.clearQueue("nope"),
-      () => manager.drainQueue("nope"),
+      () => enqueuePrompt(closed, "x"),
+      () => updateQueuedPrompt(closed, left!.id, "x"),
+      () => removeFromQueue(closed, left!.id),
+      () => reorderQueue(closed, []),
+      () => clearQueue(closed),
+      () => drainQueue(closed),
+      () => sendQueuedPrompt(closed, left!.id),
     ]) {
       operation();
     }
+    await vi.advanceTimersByTimeAsync(0);
+    expect(gone.queue).toEqual([left]);
+    expect(left!.text).toBe("left behind");
     expect(queued()).toEqual(["A"]);
-    expect(manager.getTabVersion("nope")).toBe(0);
+    expect(listener).not.toHaveBeenCalled();
+    expect(fixture.bridge.callsOf("write_terminal")).toEqual([]);
+    expect(manager.getTabVersion(gone.id)).toBe(0);
   });
 });
 
 describe("drainQueue", () => {
   it("sends the first entry only and removes it before the write answers", async () => {
     queue("first", "second");
-    manager.drainQueue(tab.id);
+    drainQueue(session);
     expect(queued()).toEqual(["second"]);
     expect(tab.state).toBe("working");
     await vi.advanceTimersByTimeAsync(0);
@@ -98,16 +116,16 @@ describe("drainQueue", () => {
   // Guards a queued prompt lost when its send was refused (its attachments would run in a shell).
   it("puts a refused prompt back at its place, held, and sends it on the user's word", async () => {
     const source = (await manager.createTab("readme"))!;
-    manager.attachTerminalsTo(tab.id, [source.id]);
+    attachTerminalsTo(session, [source]);
     queue("explain this", "then this");
-    manager.drainQueue(tab.id);
+    drainQueue(session);
     await vi.advanceTimersByTimeAsync(0);
     expect(tab.queue).toMatchObject([{ text: "explain this", held: "Not sent" }, { text: "then this" }]);
-    manager.drainQueue(tab.id);
+    drainQueue(session);
     expect(queued()).toEqual(["explain this", "then this"]);
 
     tab.attachments.splice(0);
-    manager.sendQueuedPrompt(tab.id, tab.queue[0]!.id);
+    sendQueuedPrompt(session, tab.queue[0]!.id);
     await vi.advanceTimersByTimeAsync(0);
     expect(queued()).toEqual(["then this"]);
     expect(fixture.bridge.callsOf("write_terminal").map((args) => args.data)).toEqual(["explain this\n"]);
@@ -119,7 +137,7 @@ describe("drainQueue", () => {
       throw new Error("Input/output error (os error 5)");
     });
     queue("lost");
-    manager.drainQueue(tab.id);
+    drainQueue(session);
     await vi.advanceTimersByTimeAsync(0);
     expect(queued()).toEqual([]);
     expect(messageText(tab.messages.at(-1)!)).toBe("lost");
@@ -139,7 +157,7 @@ describe("drainQueue", () => {
   ] as const)("in state %s sends a queued prompt: %s", async (state, sends) => {
     queue("next");
     tab.state = state;
-    manager.drainQueue(tab.id);
+    drainQueue(session);
     await vi.advanceTimersByTimeAsync(0);
     expect(queued()).toEqual(sends ? [] : ["next"]);
     expect(fixture.bridge.callsOf("write_terminal").length).toBe(sends ? 1 : 0);
@@ -147,7 +165,7 @@ describe("drainQueue", () => {
 
   it("does nothing with an empty queue", () => {
     const version = manager.getTabVersion(tab.id);
-    manager.drainQueue(tab.id);
+    drainQueue(session);
     expect(manager.getTabVersion(tab.id)).toBe(version);
   });
 });

@@ -4,7 +4,9 @@ import { vi } from "vitest";
 import { installFakeBridge, type FakeBridge } from "../../platform/fake-bridge";
 import type { SessionRecord } from "./session-records";
 import type { Tab } from "./tab-records";
-import { TabManager, type WindowId } from "./tab-manager";
+import type { TabSession } from "./tab-session";
+import { TabManager } from "./tab-manager";
+import type { WindowId } from "./window-handover";
 
 export interface TabManagerFixture {
   bridge: FakeBridge;
@@ -102,6 +104,8 @@ export interface MainWindowUnderTest {
   fixture: TabManagerFixture;
   manager: TabManager;
   tab: Tab;
+  /** The tab's session, which the queue, the attachments and the sends act on. */
+  session: TabSession;
 }
 
 /**
@@ -115,7 +119,8 @@ export async function openMainWindow(
   const fixture = createFixture();
   prepare(fixture);
   const manager = await startWindow(fixture, "main");
-  return { fixture, manager, tab: manager.tabs[0]! };
+  const session = manager.sessions[0]!;
+  return { fixture, manager, tab: session.tab, session };
 }
 
 export function closeMainWindow(fixture: TabManagerFixture): void {

@@ -186,8 +186,8 @@ describe("a reloaded page taking back its shells", () => {
     expect(fresh).toMatchObject({ ptyId: "pty-1" });
     expect(fresh!.messages.map(messageText)).toEqual(["Restored at ~/project-1"]);
     // The running shell's output belongs to the transcript at once; a new shell's banner does not.
-    expect(manager.awaitingFirstCommand.has(kept!.id)).toBe(false);
-    expect(manager.awaitingFirstCommand.has(fresh!.id)).toBe(true);
+    expect(manager.session(kept!.id)!.awaitingFirstCommand).toBe(false);
+    expect(manager.session(fresh!.id)!.awaitingFirstCommand).toBe(true);
     expect((fixture.bridge.savedFile("sessions.json")!.tabs as { ptyId: string }[]).map((record) => record.ptyId)).toEqual([
       "pty-old",
       "pty-1",
@@ -232,7 +232,7 @@ describe("restarting the shell of a tab", () => {
       "Process exited with code 1",
       "Shell restarted in ~/work",
     ]);
-    expect(manager.awaitingFirstCommand.has(tab.id)).toBe(true);
+    expect(manager.session(tab.id)!.awaitingFirstCommand).toBe(true);
     await vi.advanceTimersByTimeAsync(500);
     expect((fixture.bridge.savedFile("sessions.json")!.tabs as { ptyId: string }[])[0]!.ptyId).toBe("pty-2");
   });

@@ -1,9 +1,13 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { createFixture, sessionRecord, startWindow, type TabManagerFixture } from "./tab-manager.fixture";
 import { BRAND_COLORS } from "../theme/brand-colors";
-import { OTHER_WINDOW_ANSWER_MS, TabManager } from "./tab-manager";
+import { TabManager } from "./tab-manager";
+import { OTHER_WINDOW_ANSWER_MS } from "./window-handover";
 import { WINDOW_NOTICE_MS } from "../attention/window-notice";
 import { messageText } from "./tab-records";
+import { enqueuePrompt } from "./prompt-queue";
+import { MARK, prompt } from "../transcript/screen-session.fixture";
+import { sendCommand } from "../transcript/output-pipeline";
 
 let fixture: TabManagerFixture;
 
@@ -362,7 +366,7 @@ describe("the other window's tab count", () => {
     const manager = await startWindow(fixture, "main");
     await manager.createTab();
     expect(tabCountBroadcasts().at(-1)).toEqual({ source: "main", count: 2 });
-    expect(manager._otherWindowTabCount).toBe(0);
+    expect(manager.handover.otherWindowTabCount).toBe(0);
   });
 });
 
@@ -378,6 +382,48 @@ describe("closing tabs", () => {
     expect(manager.activeTabId).toBe(third!.id);
     expect(manager.tabs).toEqual([second, third]);
     expect(manager.getTabVersion(first!.id)).toBe(0);
+  });
+
+  // Guards a closed tab whose program kept being watched (its terminal asked how it reads and
+  // who is in front), or whose late output, exit and timers still changed it or woke the views.
+  it("leaves nothing of a closed tab behind, and nothing of its work runs on afterwards", async () => {
+    const manager = await startWindow(fixture, "main");
+    const kept = (await manager.createTab())!;
+    const closing = manager.tabs[0]!;
+    const session = manager.session(closing.id)!;
+    const pty = closing.ptyId;
+    const output = (data: string) => fixture.bridge.emit("pty-output", { id: pty, data, bytes: data.length });
+    fixture.bridge.foregroundProcesses.set(pty, { pid: 7, name: "claude", command_line: "claude", reading_terminal: false });
+    output(prompt());
+    await vi.advanceTimersByTimeAsync(50);
+    await sendCommand(session, "claude");
+    output("claude\r\n" + MARK.outputStart + "thinking\r\n");
+    await vi.advanceTimersByTimeAsync(600);
+    const polls = ["get_terminal_input", "get_foreground_process"];
+    expect(polls.map((cmd) => fixture.bridge.callsOf(cmd).length).every((count) => count > 0)).toBe(true);
+    enqueuePrompt(session, "next");
+
+    await manager.closeTab(closing.id);
+    const callsAtClose = fixture.bridge.calls.length;
+    const messagesAtClose = closing.messages.length;
+    const listener = vi.fn();
+    manager.subscribe(listener);
+    // The command's end would send the queued prompt, were the tab still there.
+    output("done\r\n" + prompt(0));
+    fixture.bridge.emit("pty-exit", { id: pty, exitCode: 0 });
+    await vi.advanceTimersByTimeAsync(5000);
+
+    expect(session.closed).toBe(true);
+    expect(manager.session(closing.id)).toBeUndefined();
+    expect(manager.getTab(closing.id)).toBeUndefined();
+    expect(manager.tabs).toEqual([kept]);
+    expect(manager.getTabListSnapshot()).toEqual([kept]);
+    expect(manager.getTabVersion(closing.id)).toBe(0);
+    const ofClosed = fixture.bridge.calls.slice(callsAtClose).filter((call) => call.args.id === pty);
+    expect(ofClosed).toEqual([]);
+    expect(listener).not.toHaveBeenCalled();
+    expect(closing).toMatchObject({ state: "working", terminalExited: false, queue: [expect.objectContaining({ text: "next" })] });
+    expect(closing.messages).toHaveLength(messagesAtClose);
   });
 
   it("keeps the tab when its shell cannot be closed", async () => {
@@ -400,7 +446,7 @@ describe("closing tabs", () => {
 
   it("closes the overflow window with its last tab and empties the hand-over first", async () => {
     const manager = await startWindow(fixture, "overflow", { overflowTabs: [sessionRecord(6)] });
-    manager.persistSessions();
+    manager.sessionFile.persist();
     await manager.closeTab("tab-6");
     expect(fixture.bridge.savedFile("sessions.json")?.overflowTabs).toEqual([]);
     expect(fixture.bridge.closeCount).toBe(1);
@@ -559,7 +605,7 @@ describe("subscriptions", () => {
     const order: string[] = [];
     const stopFirst = manager.subscribe(() => order.push("first"));
     manager.subscribe(() => order.push("second"));
-    manager.notifyContent(manager.tabs[0]!.id);
+    manager.session(manager.tabs[0]!.id)!.notifyContent();
     stopFirst();
     manager.notifyActiveId();
     expect(order).toEqual(["first", "second", "second"]);
@@ -568,9 +614,9 @@ describe("subscriptions", () => {
   it("adds meta and content versions into a tab's total version", async () => {
     const manager = await startWindow(fixture, "main");
     const id = manager.tabs[0]!.id;
-    manager.notifyMeta(id);
-    manager.notifyContent(id);
-    manager.notifyContent(id);
+    manager.session(id)!.notifyMeta();
+    manager.session(id)!.notifyContent();
+    manager.session(id)!.notifyContent();
     expect(manager.getTabMetaVersion(id)).toBe(1);
     expect(manager.getTabVersion(id)).toBe(3);
     expect(manager.getTabVersion("unknown")).toBe(0);

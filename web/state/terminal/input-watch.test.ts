@@ -1,8 +1,10 @@
 import { afterEach, describe, expect, it, vi } from "vitest";
 import type { TerminalInput } from "../../platform/commands";
-import { HIDDEN_ANSWER_NOTE } from "../transcript/output-pipeline";
+import { HIDDEN_ANSWER_NOTE, sendCommand } from "../transcript/output-pipeline";
 import { MARK, openScreenSession, prompt, type ScreenSession } from "../transcript/screen-session.fixture";
 import { messageText } from "../tabs/tab-records";
+import { enqueuePrompt, sendQueuedPrompt } from "../tabs/prompt-queue";
+import { checkInput, inputTarget, takesInputNow } from "./input-watch";
 
 let session: ScreenSession;
 
@@ -15,7 +17,7 @@ const BUSY: TerminalInput = { reading: false, echo: true, canonical: true };
 
 /** Starts a command from the composer; the terminal then reads as `input` says. */
 async function running(command: string, output: string, input: TerminalInput): Promise<void> {
-  await session.manager.sendCommand(session.tab.id, command);
+  await sendCommand(session.tabSession, command);
   await session.feed(command + "\r\n" + MARK.outputStart + output);
   await answers(input);
 }
@@ -23,7 +25,7 @@ async function running(command: string, output: string, input: TerminalInput): P
 /** The terminal now reads as `input` says, and the tab has asked it. */
 async function answers(input: TerminalInput): Promise<void> {
   session.bridge.terminalInputs.set(session.tab.ptyId, input);
-  await session.manager.checkTerminalInput(session.tab.id);
+  await checkInput(session.tabSession, session.tabSession.terminal);
 }
 
 function inFront(program: string): void {
@@ -44,8 +46,8 @@ describe("where a busy tab's send goes", () => {
     session.tab.shellName = "bash";
     if (program !== "bash") inFront(program);
     await running(command, output, input);
-    expect(session.manager.inputTarget(session.tab.id)).toEqual({ kind: "program", name: program, secret: false });
-    await session.manager.sendCommand(session.tab.id, "touch SHOULD_NOT_EXIST");
+    expect(inputTarget(session.tabSession)).toEqual({ kind: "program", name: program, secret: false });
+    await sendCommand(session.tabSession, "touch SHOULD_NOT_EXIST");
     expect(session.tab.queue).toEqual([]);
     expect(session.written.join("")).toContain("touch SHOULD_NOT_EXIST");
   });
@@ -55,18 +57,18 @@ describe("where a busy tab's send goes", () => {
     session = await openScreenSession();
     await running("sleep 60", "", BUSY);
     session.clock.now += 60_000;
-    expect(session.manager.takesInputNow(session.tab.id)).toBe(false);
-    expect(session.manager.inputTarget(session.tab.id)).toEqual({ kind: "queue" });
+    expect(takesInputNow(session.tabSession)).toBe(false);
+    expect(inputTarget(session.tabSession)).toEqual({ kind: "queue" });
   });
 
   it("drops an answer that newer output has overtaken", async () => {
     session = await openScreenSession();
     await running("ask", "Name: ", BUSY);
     session.bridge.terminalInputs.set(session.tab.ptyId, READS_LINE);
-    const asked = session.manager.checkTerminalInput(session.tab.id);
+    const asked = checkInput(session.tabSession, session.tabSession.terminal);
     await session.feed("more output\r\n");
     await asked;
-    expect(session.manager.takesInputNow(session.tab.id)).toBe(false);
+    expect(takesInputNow(session.tabSession)).toBe(false);
   });
 });
 
@@ -75,8 +77,8 @@ describe("an answer read with the echo off", () => {
   it("is written to the terminal and kept nowhere in the tab", async () => {
     session = await openScreenSession();
     await running("read -s -p 'Password: ' pw", "Password: ", READS_SECRET);
-    expect(session.manager.inputTarget(session.tab.id)).toMatchObject({ kind: "program", secret: true });
-    await session.manager.sendCommand(session.tab.id, "hunter2 ");
+    expect(inputTarget(session.tabSession)).toMatchObject({ kind: "program", secret: true });
+    await sendCommand(session.tabSession, "hunter2 ");
     expect(session.written.join("")).toContain("hunter2 ");
     expect(texts("system")).toContain(HIDDEN_ANSWER_NOTE);
     expect(JSON.stringify(session.tab)).not.toContain("hunter2");
@@ -87,7 +89,7 @@ describe("an answer read with the echo off", () => {
     await running("login", "Password: ", READS_SECRET);
     await session.feed("\r\nUser: ");
     await answers(READS_LINE);
-    await session.manager.sendCommand(session.tab.id, "alice");
+    await sendCommand(session.tabSession, "alice");
     expect(texts("command")).toContain("alice");
   });
 });
@@ -97,25 +99,25 @@ describe("a line the shell does not start", () => {
   it("takes the rest of the line, and frees the tab when the shell is back at its prompt", async () => {
     session = await openScreenSession();
     session.tab.shellName = "bash";
-    await session.manager.sendCommand(session.tab.id, 'echo "unclosed');
+    await sendCommand(session.tabSession, 'echo "unclosed');
     await session.feed('echo "unclosed\r\n> ');
     await answers(READS_KEYS);
     expect(session.tab.state).toBe("working");
-    expect(session.manager.inputTarget(session.tab.id)).toEqual({ kind: "program", name: "bash", secret: false });
-    await session.manager.sendCommand(session.tab.id, "still open");
+    expect(inputTarget(session.tabSession)).toEqual({ kind: "program", name: "bash", secret: false });
+    await sendCommand(session.tabSession, "still open");
     expect(session.written.at(-1)).toBe("still open\n");
 
     // Ctrl+C: the shell drops the line and draws its prompt again.
     await session.feed("^C\r\n" + prompt(130));
     expect(session.tab.state).toBe("idle");
-    expect(session.manager.takesInputNow(session.tab.id)).toBe(false);
+    expect(takesInputNow(session.tabSession)).toBe(false);
   });
 
   it("is not taken to be dropped by the prompt it was sent at", async () => {
     session = await openScreenSession();
-    await session.manager.sendCommand(session.tab.id, "sleep 3");
+    await sendCommand(session.tabSession, "sleep 3");
     await session.feed("sleep 3\r\n" + MARK.outputStart);
-    session.manager.enqueuePrompt(session.tab.id, "echo next");
+    enqueuePrompt(session.tabSession, "echo next");
     // The queued line is written as the shell ends the first command, before it draws its
     // next prompt, which may come in a chunk of its own.
     await session.feed(MARK.end(0));
@@ -133,7 +135,7 @@ describe("a prompt queued for an interactive program", () => {
     await running("python3", ">>> ", READS_KEYS);
     await session.feed("import time; time.sleep(30)\r\n");
     await answers(BUSY);
-    session.manager.enqueuePrompt(session.tab.id, "print('for python')");
+    enqueuePrompt(session.tabSession, "print('for python')");
   }
 
   // Guards text typed for a program that ended first running as a shell command.
@@ -146,7 +148,7 @@ describe("a prompt queued for an interactive program", () => {
     expect(session.tab.queue).toMatchObject([{ text: "print('for python')", held: "Not sent: python3 has ended" }]);
     expect(session.written.slice(writes)).toEqual([]);
 
-    session.manager.sendQueuedPrompt(session.tab.id, session.tab.queue[0]!.id);
+    sendQueuedPrompt(session.tabSession, session.tab.queue[0]!.id);
     await vi.waitFor(() => expect(session.written.at(-1)).toBe("print('for python')\n"));
     expect(session.tab.queue).toEqual([]);
   });
@@ -154,7 +156,7 @@ describe("a prompt queued for an interactive program", () => {
   it("goes to a command that never read the terminal once the shell is back", async () => {
     session = await openScreenSession();
     await running("sleep 3", "", BUSY);
-    session.manager.enqueuePrompt(session.tab.id, "echo after");
+    enqueuePrompt(session.tabSession, "echo after");
     await session.feed(prompt(0));
     await vi.waitFor(() => expect(session.written.at(-1)).toBe("echo after\n"));
   });

@@ -3,7 +3,10 @@ import { closeMainWindow, openMainWindow, type TabManagerFixture } from "../tabs
 import { MESSAGE_TEXT_CAP } from "./output-message";
 import type { TabManager } from "../tabs/tab-manager";
 import { messageText, type Tab } from "../tabs/tab-records";
-import { REFUSED_CONTEXT_NOTICE } from "./output-pipeline";
+import { REFUSED_CONTEXT_NOTICE, sendCommand, writeToTab } from "./output-pipeline";
+import type { TabSession } from "../tabs/tab-session";
+import { attachFiles, attachTerminalsTo } from "../attachments/attachments";
+import { enqueuePrompt } from "../tabs/prompt-queue";
 
 const ESC = "\x1b";
 const BEL = "\x07";
@@ -11,9 +14,10 @@ const BEL = "\x07";
 let fixture: TabManagerFixture;
 let manager: TabManager;
 let tab: Tab;
+let session: TabSession;
 
 beforeEach(async () => {
-  ({ fixture, manager, tab } = await openMainWindow());
+  ({ fixture, manager, tab, session } = await openMainWindow());
 });
 
 afterEach(() => closeMainWindow(fixture));
@@ -37,7 +41,7 @@ function inFront(name: string, commandLine: string): void {
 
 /** Sends a command and lets the shell's echo-only chunk and its empty flush pass. */
 async function ranCommand(command: string): Promise<void> {
-  await manager.sendCommand(tab.id, command);
+  await sendCommand(session, command);
 }
 
 describe("before the first command", () => {
@@ -69,8 +73,8 @@ describe("a command's output", () => {
 
   it("adds nothing for the echo alone and keeps the tab working until the prompt comes back", async () => {
     await ranCommand("sleep 3");
-    manager.enqueuePrompt(tab.id, "next");
-    manager.enqueuePrompt(tab.id, "later");
+    enqueuePrompt(session, "next");
+    enqueuePrompt(session, "later");
     output("sleep 3\r\n");
     await vi.advanceTimersByTimeAsync(50);
     expect(outputs()).toEqual([]);
@@ -164,8 +168,8 @@ describe("a command's output", () => {
 
   it("sends one queued prompt when an output message completes, and the next at the following completion", async () => {
     await ranCommand("agent");
-    manager.enqueuePrompt(tab.id, "first");
-    manager.enqueuePrompt(tab.id, "second");
+    enqueuePrompt(session, "first");
+    enqueuePrompt(session, "second");
     output("agent\r\nworking on it\r\n");
     await vi.advanceTimersByTimeAsync(50);
     expect(writes()).toEqual(["agent\n"]);
@@ -240,10 +244,12 @@ describe("a command's output", () => {
     await manager.createTab();
     await ranCommand("ls");
     output("ls\r\nfile\r\n");
-    const flush = vi.spyOn(manager, "notifyContent");
     await manager.closeTab(tab.id);
+    const listener = vi.fn();
+    manager.subscribe(listener);
     await vi.advanceTimersByTimeAsync(2100);
-    expect(flush).not.toHaveBeenCalledWith(tab.id);
+    expect(listener).not.toHaveBeenCalled();
+    expect(tab.messages.at(-1)).toMatchObject({ kind: "output", isComplete: false });
   });
 });
 
@@ -274,7 +280,7 @@ describe("agent state from output", () => {
   // queued prompt into it.
   it("keeps asking a question the cursor line still shows when its output message completes", async () => {
     await ranCommand("apt-get install ripgrep");
-    manager.enqueuePrompt(tab.id, "next");
+    enqueuePrompt(session, "next");
     output("apt-get install ripgrep\r\nNeed to get 1,506 kB of archives.\r\nDo you want to continue? [Y/n] ");
     await vi.advanceTimersByTimeAsync(2100);
     expect(tab.state).toBe("waitingForPermission");
@@ -349,7 +355,7 @@ describe("shell exit", () => {
 
   it("keeps done after the completion check of output flushed just before the exit", async () => {
     await ranCommand("exit");
-    manager.enqueuePrompt(tab.id, "never");
+    enqueuePrompt(session, "never");
     output("exit\r\nlogout\r\n");
     await vi.advanceTimersByTimeAsync(50);
     fixture.bridge.emit("pty-exit", { id: tab.ptyId, exitCode: 0 });
@@ -374,7 +380,7 @@ describe("shell exit", () => {
 
   it("does not send a queued prompt to the exiting shell when its last batch holds only a prompt", async () => {
     await ranCommand("exit");
-    manager.enqueuePrompt(tab.id, "never");
+    enqueuePrompt(session, "never");
     output("$ ");
     fixture.bridge.emit("pty-exit", { id: tab.ptyId, exitCode: 0 });
     await vi.advanceTimersByTimeAsync(2000);
@@ -386,7 +392,7 @@ describe("shell exit", () => {
 
 describe("sending commands", () => {
   it("records the command, marks the tab working and writes it with a line feed", async () => {
-    await manager.sendCommand(tab.id, "echo <b>&");
+    await sendCommand(session, "echo <b>&");
     expect(tab.messages.at(-1)).toMatchObject({
       kind: "command",
       text: "echo <b>&",
@@ -405,7 +411,7 @@ describe("sending commands", () => {
     fixture.bridge.answer("write_terminal", () => {
       throw new Error("Terminal not found");
     });
-    await manager.sendCommand(tab.id, "ls");
+    await sendCommand(session, "ls");
     expect(tab.state).toBe(stateBefore);
     expect(tab.terminalExited).toBe(true);
     expect(tab.messages.slice(-2).map((message) => [message.kind, messageText(message)])).toEqual([
@@ -418,7 +424,7 @@ describe("sending commands", () => {
     fixture.bridge.answer("write_terminal", () => {
       throw new Error("Input/output error (os error 5)");
     });
-    await expect(manager.sendCommand(tab.id, "ls")).rejects.toThrow("Input/output error (os error 5)");
+    await expect(sendCommand(session, "ls")).rejects.toThrow("Input/output error (os error 5)");
     expect(messageText(tab.messages.at(-1)!)).toBe("ls");
     expect(tab.state).toBe("idle");
     expect(tab.terminalExited).toBe(false);
@@ -427,10 +433,10 @@ describe("sending commands", () => {
   it("writes the context block of the attachments before the typed text and empties them", async () => {
     inFront("claude", "claude");
     fixture.bridge.answer("stat_file", () => ({ name: "a.md", path: "/w/a.md", size_bytes: 1536, extension: "md" }));
-    await manager.attachFiles(tab.id, ["a.md"]);
+    await attachFiles(session, ["a.md"]);
     const source = (await manager.createTab("api"))!;
-    manager.attachTerminalsTo(tab.id, [source.id]);
-    await manager.sendCommand(tab.id, "summarise");
+    attachTerminalsTo(session, [source]);
+    await sendCommand(session, "summarise");
     expect(writes()).toEqual([
       "# Context\n\n## Attached files (1)\n- `/w/a.md` — md · 1.5K\n\n" +
         "## Attached terminal sessions (1)\n\n## 🌐 api\n`~`\n\n_(no output)_\n\n---\n\nsummarise\n",
@@ -461,8 +467,8 @@ describe("sending commands", () => {
       timestamp: 0,
       isComplete: true,
     });
-    manager.attachTerminalsTo(tab.id, [source.id]);
-    const sent = manager.sendCommand(tab.id, "what does this do?");
+    attachTerminalsTo(session, [source]);
+    const sent = sendCommand(session, "what does this do?");
     if (outcome.startsWith("asked")) {
       await vi.waitFor(() => expect(manager.questions.current).not.toBeNull());
       expect(manager.questions.current!.lines).toContain("# Context");
@@ -476,9 +482,9 @@ describe("sending commands", () => {
   });
 
   it("sends the user's own lines to the tab's own shell, and asks before typing them into a nested one", async () => {
-    expect(await manager.sendCommand(tab.id, "echo a\necho b")).toBe(true);
+    expect(await sendCommand(session, "echo a\necho b")).toBe(true);
     inFront("ssh", "ssh build-host");
-    const sent = manager.sendCommand(tab.id, "echo c\necho d");
+    const sent = sendCommand(session, "echo c\necho d");
     await vi.waitFor(() => expect(manager.questions.current?.lines).toEqual(["echo c", "echo d"]));
     manager.questions.answer(false);
     expect(await sent).toBe(false);
@@ -486,10 +492,13 @@ describe("sending commands", () => {
   });
 
   it("writes raw data unchanged to the tab's shell", async () => {
-    await manager.writeToTab(tab.id, "\x03");
+    await writeToTab(session, "\x03");
     expect(fixture.bridge.callsOf("write_terminal")).toEqual([{ id: tab.ptyId, data: "\x03" }]);
     expect(tab.messages).toHaveLength(1);
-    await manager.writeToTab("unknown", "x");
+    const gone = (await manager.createTab())!;
+    const closed = manager.session(gone.id)!;
+    await manager.closeTab(gone.id);
+    await writeToTab(closed, "x");
     expect(writes()).toHaveLength(1);
   });
 });

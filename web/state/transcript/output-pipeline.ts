@@ -1,19 +1,63 @@
 // What happens to a tab between the native output and exit events and its transcript, besides
 // what its screen shows: agent-state guesses from raw output where nothing better can tell,
 // the shell's exit, the git branch, and commands written to the terminal.
-import { getGitBranch, writeTerminal } from "../../platform/commands";
+import { ackOutput, getGitBranch, writeTerminal } from "../../platform/commands";
+import type { HookSignalPayload } from "../../platform/events";
+import { parseHookSignal } from "../agent/agent-hooks";
 import { detectAgentState } from "../agent/agent-state";
+import { noteHookSignal, scheduleEvaluation } from "../agent/agent-state-engine";
+import { typingQuestion } from "../agent/line-readers";
 import { buildContextBlock } from "../attachments/context-block";
 import { undoFailedSend } from "../terminal/exited-terminal";
 import { showControls } from "../terminal/control-characters";
+import { noteOutputForInput, watchInput } from "../terminal/input-watch";
 import { commandLineInput, typeToProgram, type WrittenInput } from "../terminal/terminal-input";
-import type { TabHost } from "../tabs/tab-host";
-import { commandMessage, forgetShownOutput, startUnmarkedCommand } from "./screen-transcript";
+import { readerInFront } from "../tabs/foreground-watch";
+import type { TabSession } from "../tabs/tab-session";
+import { commandMessage, endAtExit, forgetShownOutput, handleParsed, startUnmarkedCommand } from "./screen-transcript";
 import { needsAttention, systemMessage, type Tab } from "../tabs/tab-records";
 import { plainLine } from "../agent/agent-signals";
 import { forgetInput, hasMarks } from "../terminal/tab-terminal";
 
 export { cwdFromOsc7 } from "../terminal/working-directory";
+
+const COMMAND_MARK_START = "\x1b]133;";
+
+/**
+ * One "pty-output" chunk: the emulator takes every chunk in order, and its bytes are
+ * acknowledged once parsed.
+ */
+export function handleOutput(session: TabSession, chunk: string, bytes?: number): void {
+  if (session.closed) return;
+  const { tab, terminal } = session;
+  const ptyId = tab.ptyId;
+  terminal.outputChunks += 1;
+  // A tab whose shell marks nothing has only its output to guess its program's state from. A
+  // chunk holding the shell's first marks is a marking shell's, unless the shell has already
+  // run a command unmarked: then marks are a program's.
+  if (
+    !hasMarks(terminal) &&
+    !session.awaitingFirstCommand &&
+    (!chunk.includes(COMMAND_MARK_START) || terminal.ranWithoutMarks)
+  ) {
+    const { state, toolName } = tab;
+    detectState(tab, chunk);
+    if (tab.state !== state || tab.toolName !== toolName) session.notifyMeta();
+  }
+  terminal.screen.write(chunk, () => {
+    if (bytes !== undefined && bytes > 0) ackOutput(ptyId, bytes).catch(() => {});
+    if (!session.holds(terminal)) return;
+    handleParsed(session, terminal, chunk.length);
+    noteOutputForInput(session, terminal);
+    if (terminal.phase === "running" && !session.awaitingFirstCommand) scheduleEvaluation(session, terminal);
+  });
+}
+
+/** A report of the hooks of the agent in the tab ("agent-signal"). */
+export function handleHookSignal(session: TabSession, payload: HookSignalPayload): void {
+  const signal = parseHookSignal(payload);
+  if (signal && !session.closed) noteHookSignal(session, session.terminal, signal);
+}
 
 /** Escape sequences, for reading a raw chunk's last line. */
 const ESCAPE_SEQUENCES = /\x1b\[[0-9;?]*[a-zA-Z]|\x1b\][^\x07\x1b]*(?:\x07|\x1b\\)|\x1b[()][0-9A-Za-z]|\x1b./g;
@@ -37,31 +81,43 @@ function lastLine(chunk: string): string | null {
 }
 
 /** Empties the transcript; what the terminal shows from now on starts a new entry. */
-export function clearTranscript(manager: TabHost, tabId: string): void {
-  const tab = manager.getTab(tabId);
-  if (!tab) return;
-  tab.messages = [];
-  const terminal = manager.terminals.get(tabId);
-  if (terminal) forgetShownOutput(manager, tab, terminal);
-  manager.notifyContent(tabId);
+export function clearTranscript(session: TabSession): void {
+  if (session.closed) return;
+  session.tab.messages = [];
+  forgetShownOutput(session, session.terminal);
+  session.notifyContent();
 }
 
-/** One "pty-exit": the tab stays, marked "done" for exit code 0 and "error" otherwise. */
-export function handleExit(manager: TabHost, tab: Tab, exitCode: number | null): void {
+/**
+ * One "pty-exit": the tab stays, marked "done" for exit code 0 and "error" otherwise. The
+ * emulator may not have parsed the shell's last output yet; it is shown before the note.
+ */
+export function handleExit(session: TabSession, exitCode: number | null): void {
+  if (session.closed) return;
+  const terminal = session.terminal;
+  terminal.screen.write("", () => {
+    if (session.closed) return;
+    if (session.terminal === terminal) endAtExit(session, terminal);
+    markExited(session, exitCode);
+  });
+}
+
+function markExited(session: TabSession, exitCode: number | null): void {
+  const tab = session.tab;
   tab.state = exitCode === 0 ? "done" : "error";
   tab.exitCode = exitCode;
   tab.terminalExited = true;
   const notice = exitCode === 0 ? "Process exited" : `Process exited with code ${exitCode}`;
   tab.attentionText = notice;
-  tab.messages.push(systemMessage(notice, manager.scheduler.now()));
-  manager.notifyMeta(tab.id);
-  manager.notifyContent(tab.id);
+  tab.messages.push(systemMessage(notice, session.scheduler.now()));
+  session.notifyMeta();
+  session.notifyContent();
 }
 
 /** Asks for the git branch of the tab's directory; failures leave the branch as it was. */
-export async function refreshBranch(manager: TabHost, tabId: string): Promise<void> {
-  const tab = manager.getTab(tabId);
-  if (!tab) return;
+export async function refreshBranch(session: TabSession): Promise<void> {
+  const tab = session.tab;
+  if (session.closed) return;
   const cwd = tab.cwd;
   let answer: string | null;
   try {
@@ -71,10 +127,9 @@ export async function refreshBranch(manager: TabHost, tabId: string): Promise<vo
   }
   const branch = typeof answer === "string" ? answer : null;
   // The tab may have closed, or moved on to another directory, while git answered.
-  const current = manager.getTab(tabId);
-  if (!current || current.cwd !== cwd || current.branch === branch) return;
-  current.branch = branch;
-  manager.notifyMeta(tabId);
+  if (session.closed || tab.cwd !== cwd || tab.branch === branch) return;
+  tab.branch = branch;
+  session.notifyMeta();
 }
 
 /**
@@ -83,15 +138,21 @@ export async function refreshBranch(manager: TabHost, tabId: string): Promise<vo
  * the command in the transcript and the state as it was before; a terminal that is
  * gone is noted there, any other failure is passed on.
  */
-export async function sendCommand(manager: TabHost, tabId: string, text: string): Promise<boolean> {
-  const initial = manager.getTab(tabId);
-  if (!initial) return false;
-  if (carriesContext(initial, text) && !(await mayType(manager, initial, text))) return false;
+export async function sendCommand(session: TabSession, text: string): Promise<boolean> {
+  const written = await writeCommand(session, text);
+  // A line the shell does not start (an unclosed quote) leaves it reading the rest.
+  if (!session.closed) watchInput(session, session.terminal);
+  return written;
+}
+
+async function writeCommand(session: TabSession, text: string): Promise<boolean> {
+  const tab = session.tab;
+  if (session.closed) return false;
+  if (carriesContext(tab, text) && !(await mayType(session, text))) return false;
   // The tab may have closed while the user was asked.
-  const tab = manager.getTab(tabId);
-  if (!tab) return false;
-  const terminal = manager.terminals.get(tabId);
-  const marked = terminal !== undefined && hasMarks(terminal);
+  if (session.closed) return false;
+  const terminal = session.terminal;
+  const marked = hasMarks(terminal);
   // A program in front, or the shell reading the rest of a line it was sent (an unclosed quote).
   const programInFront = marked && terminal.phase === "running";
   const continuesLine = marked && !programInFront && terminal.commandSent && terminal.readingTerminal;
@@ -104,51 +165,49 @@ export async function sendCommand(manager: TabHost, tabId: string, text: string)
     tab.attachments.splice(0);
   }
   // What the last command showed is settled before this one is recorded.
-  if (terminal && !marked) startUnmarkedCommand(manager, tab, terminal);
+  if (!marked) startUnmarkedCommand(session, terminal);
   tab.messages.push(
     secret
-      ? systemMessage(HIDDEN_ANSWER_NOTE, manager.scheduler.now())
-      : commandMessage(showControls(text), manager.scheduler.now()),
+      ? systemMessage(HIDDEN_ANSWER_NOTE, session.scheduler.now())
+      : commandMessage(showControls(text), session.scheduler.now()),
   );
   const stateBefore = tab.state;
-  manager.awaitingFirstCommand.delete(tabId);
-  if (terminal && (programInFront || continuesLine)) forgetInput(terminal);
+  session.awaitingFirstCommand = false;
+  if (programInFront || continuesLine) forgetInput(terminal);
   if (!programInFront && !continuesLine) {
     tab.state = "working";
-    if (terminal) {
-      terminal.commandSent = marked;
-      // Sent as the last command ended, the line waits for the prompt the shell draws next.
-      terminal.sentAtPrompt = terminal.phase === "input";
-    }
+    terminal.commandSent = marked;
+    // Sent as the last command ended, the line waits for the prompt the shell draws next.
+    terminal.sentAtPrompt = terminal.phase === "input";
   }
-  manager.notifyContent(tabId);
-  manager.notifyMeta(tabId);
+  session.notifyContent();
+  session.notifyMeta();
   const writer = {
     write: (input: string) => writeTerminal(tab.ptyId, input),
-    scheduler: manager.scheduler,
-    outputChunks: () => terminal?.outputChunks ?? 0,
+    scheduler: session.scheduler,
+    outputChunks: () => terminal.outputChunks,
   };
   const write = async (): Promise<WrittenInput> => {
-    const bracketedPaste = terminal?.screen.bracketedPaste ?? false;
+    const bracketedPaste = terminal.screen.bracketedPaste;
     if (programInFront) return typeToProgram(writer, data, bracketedPaste);
     const input = commandLineInput(data, bracketedPaste);
     await writer.write(input.data);
     return input;
   };
   try {
-    const written = (terminal?.sending ?? Promise.resolve()).then(write);
-    if (terminal) terminal.sending = written.then(() => {}, () => {});
+    const written = terminal.sending.then(write);
+    terminal.sending = written.then(() => {}, () => {});
     if ((await written).controlsLeftOut) {
       tab.composerNotice = CONTROLS_LEFT_OUT_NOTICE;
-      manager.notifyContent(tabId);
+      session.notifyContent();
     }
   } catch (error) {
-    if (terminal) terminal.commandSent = false;
+    terminal.commandSent = false;
     const terminalGone = undoFailedSend(tab, stateBefore, error, (note) =>
-      tab.messages.push(systemMessage(note, manager.scheduler.now())),
+      tab.messages.push(systemMessage(note, session.scheduler.now())),
     );
-    manager.notifyContent(tabId);
-    manager.notifyMeta(tabId);
+    session.notifyContent();
+    session.notifyMeta();
     // A gone terminal is told in the transcript; any other failure is the caller's to report.
     if (!terminalGone) throw error;
   }
@@ -164,31 +223,31 @@ function carriesContext(tab: Tab, text: string): boolean {
  * only to a program that reads it as a prompt: a shell would run every line of it, and a
  * program this app does not know might. The user's own command lines go to the tab's own shell.
  */
-async function mayType(manager: TabHost, tab: Tab, text: string): Promise<boolean> {
+async function mayType(session: TabSession, text: string): Promise<boolean> {
+  const { tab, terminal } = session;
   const hasContext = tab.attachments.length > 0;
-  const terminal = manager.terminals.get(tab.id);
-  const atOwnPrompt = hasMarks(terminal) && terminal!.phase !== "running";
-  if (atOwnPrompt) return hasContext ? refuseContext(manager, tab) : true;
-  const reader = await manager.readerInFront(tab.id);
+  const atOwnPrompt = hasMarks(terminal) && terminal.phase !== "running";
+  if (atOwnPrompt) return hasContext ? refuseContext(session) : true;
+  const reader = await readerInFront(session);
   switch (reader.kind) {
     case "agent":
       return true;
     case "own-shell":
-      return hasContext ? refuseContext(manager, tab) : true;
+      return hasContext ? refuseContext(session) : true;
     case "shell":
-      if (hasContext) return refuseContext(manager, tab);
+      if (hasContext) return refuseContext(session);
       break;
     case "unknown":
       break;
   }
   const data = hasContext ? buildContextBlock(tab.attachments, text) : text;
-  return manager.confirmTyping(reader.name, data);
+  return session.window.questions.ask(typingQuestion(reader.name, data));
 }
 
 /** Every line of the block would run as a command: nothing is written, the attachments stay. */
-function refuseContext(manager: TabHost, tab: Tab): false {
-  tab.composerNotice = REFUSED_CONTEXT_NOTICE;
-  manager.notifyContent(tab.id);
+function refuseContext(session: TabSession): false {
+  session.tab.composerNotice = REFUSED_CONTEXT_NOTICE;
+  session.notifyContent();
   return false;
 }
 
@@ -202,8 +261,7 @@ export const REFUSED_CONTEXT_NOTICE =
   "Not sent: a shell would run the context as commands. Start the program that should read it, then send.";
 
 /** Writes raw data (such as the interrupt character) to the tab's shell. */
-export async function writeToTab(manager: TabHost, tabId: string, data: string): Promise<void> {
-  const tab = manager.getTab(tabId);
-  if (!tab) return;
-  await writeTerminal(tab.ptyId, data);
+export async function writeToTab(session: TabSession, data: string): Promise<void> {
+  if (session.closed) return;
+  await writeTerminal(session.tab.ptyId, data);
 }

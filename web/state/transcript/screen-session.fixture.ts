@@ -2,8 +2,11 @@
 // emulator: the tests and benchmarks of the screen transcript drive it like a terminal session.
 import { installFakeBridge, type FakeBridge } from "../../platform/fake-bridge";
 import type { Scheduler } from "../shared/scheduler";
+import { resizeEmulator } from "../tabs/session-emulator";
 import { TabManager } from "../tabs/tab-manager";
 import type { Tab, TabMessage } from "../tabs/tab-records";
+import type { TabSession } from "../tabs/tab-session";
+import { handleOutput, sendCommand } from "./output-pipeline";
 
 export const MARK = {
   promptStart: "\x1b]133;A\x07",
@@ -21,6 +24,8 @@ export interface ScreenSession {
   bridge: FakeBridge;
   manager: TabManager;
   tab: Tab;
+  /** The tab's session, which sends and output act on. */
+  tabSession: TabSession;
   /** What the page wrote to the terminal, in order. */
   written: string[];
   acked: number;
@@ -62,21 +67,23 @@ export async function openScreenSession(options: { columns?: number; rows?: numb
   };
   const manager = new TabManager({ scheduler, openOverflowWindow: async () => {} });
   await manager.init("main");
-  const tab = manager.tabs[0]!;
+  const tabSession = manager.sessions[0]!;
+  const tab = tabSession.tab;
   if (options.columns !== undefined || options.rows !== undefined) {
-    manager.resizeTab(tab.id, options.columns ?? 80, options.rows ?? 24);
+    resizeEmulator(tabSession, options.columns ?? 80, options.rows ?? 24);
   }
-  const screen = manager.getScreen(tab.id)!;
+  const screen = tabSession.terminal.screen;
   session.bridge = bridge;
   session.manager = manager;
   session.tab = tab;
+  session.tabSession = tabSession;
   session.feed = (data, bytes) =>
     new Promise<void>((resolve) => {
-      manager.handleOutput(tab.ptyId, data, bytes);
+      handleOutput(tabSession, data, bytes);
       screen.write("", resolve);
     });
   session.run = async (command, output, status = 0) => {
-    await manager.sendCommand(tab.id, command);
+    await sendCommand(tabSession, command);
     await session.feed(command + "\r\n" + MARK.outputStart + output + prompt(status));
   };
   session.outputs = () => tab.messages.filter((message) => message.kind === "output");

@@ -1,8 +1,11 @@
 import { afterEach, describe, expect, it, vi } from "vitest";
-import { REFUSED_CONTEXT_NOTICE } from "./output-pipeline";
+import { handleExit, handleOutput, REFUSED_CONTEXT_NOTICE, sendCommand } from "./output-pipeline";
 import { MARK, openScreenSession, prompt, type ScreenSession } from "./screen-session.fixture";
 import { messageText } from "../tabs/tab-records";
 import { styledStretches } from "./transcript-row";
+import { attachTerminalsTo } from "../attachments/attachments";
+import { drainQueue, enqueuePrompt } from "../tabs/prompt-queue";
+import { checkInput, takesInputNow } from "../terminal/input-watch";
 
 let session: ScreenSession;
 
@@ -56,7 +59,7 @@ describe("output read from the emulator's screen", () => {
   // Guards against losing the menu an agent draws under the input box it parks its cursor in.
   it("shows the rows a running program drew below its cursor", async () => {
     session = await openScreenSession();
-    await session.manager.sendCommand(session.tab.id, "agent");
+    await sendCommand(session.tabSession, "agent");
     await session.feed(
       "agent\r\n" + MARK.outputStart + "Do you trust this folder?\r\n> \r\n❯ 1. Yes\r\n  2. No\r\nEnter to confirm" + "\x1b[3A\r\x1b[2C",
     );
@@ -94,7 +97,7 @@ describe("output read from the emulator's screen", () => {
 
   it("leaves a full-screen program's paints out and notes the program when it leaves", async () => {
     session = await openScreenSession();
-    await session.manager.sendCommand(session.tab.id, "vim notes.txt");
+    await sendCommand(session.tabSession, "vim notes.txt");
     await session.feed("vim notes.txt\r\n" + MARK.outputStart + "\x1b[?1049h\x1b[H\x1b[2J~\r\n~\r\n-- INSERT --");
     expect(session.tab.fullScreen).toBe(true);
     await session.feed("\x1b[?1049l" + prompt(0));
@@ -117,10 +120,10 @@ describe("command boundaries from the shell's marks", () => {
 
   it("turns the tab idle at the end mark and sends the next queued prompt then", async () => {
     session = await openScreenSession();
-    await session.manager.sendCommand(session.tab.id, "sleep 3");
+    await sendCommand(session.tabSession, "sleep 3");
     await session.feed("sleep 3\r\n" + MARK.outputStart);
     expect(session.tab.state).toBe("working");
-    session.manager.enqueuePrompt(session.tab.id, "echo next");
+    enqueuePrompt(session.tabSession, "echo next");
     await session.feed(prompt(0));
     expect(session.tab.queue).toEqual([]);
     await vi.waitFor(() => expect(session.written.at(-1)).toBe("echo next\n"));
@@ -140,11 +143,11 @@ describe("command boundaries from the shell's marks", () => {
 
   it("shows a shell's last output, complete, before the note of its exit", async () => {
     session = await openScreenSession();
-    const { manager, tab } = session;
-    await manager.sendCommand(tab.id, "echo last-words; exit 3");
+    const { tab, tabSession } = session;
+    await sendCommand(tabSession, "echo last-words; exit 3");
     // The exit arrives while the emulator has not parsed the last chunk yet.
-    manager.handleOutput(tab.ptyId, "echo last-words; exit 3\r\n" + MARK.outputStart + "last-words\r\nlogout\r\n");
-    manager.handleExit(tab.ptyId, 3);
+    handleOutput(tabSession, "echo last-words; exit 3\r\n" + MARK.outputStart + "last-words\r\nlogout\r\n");
+    handleExit(tabSession, 3);
     await session.feed("");
     const kinds = tab.messages.slice(1).map((message) => [message.kind, messageText(message)]);
     expect(kinds).toEqual([
@@ -160,7 +163,7 @@ describe("command boundaries from the shell's marks", () => {
   it("shows a running command's first output at once after a quiet moment, and later output once per frame", async () => {
     session = await openScreenSession();
     const { frames, texts } = holdFrames(session);
-    await session.manager.sendCommand(session.tab.id, "build");
+    await sendCommand(session.tabSession, "build");
     await session.feed("build\r\n" + MARK.outputStart + "step 1\r\n");
     expect(texts()).toEqual(["step 1"]);
     expect(frames).toHaveLength(0);
@@ -178,11 +181,11 @@ describe("command boundaries from the shell's marks", () => {
   it("redraws a flood the emulator is behind on only every quarter second, and shows all of it at the end", async () => {
     session = await openScreenSession();
     const { frames, texts } = holdFrames(session);
-    await session.manager.sendCommand(session.tab.id, "flood");
+    await sendCommand(session.tabSession, "flood");
     await session.feed("flood\r\n" + MARK.outputStart + "line 1\r\n");
     expect(texts()).toEqual(["line 1"]);
     let behind = true;
-    Object.defineProperty(session.manager.getScreen(session.tab.id)!, "catchingUp", { get: () => behind });
+    Object.defineProperty(session.tabSession.terminal.screen, "catchingUp", { get: () => behind });
     session.clock.now += 100;
     await session.feed("line 2\r\n");
     frames.shift()!();
@@ -206,13 +209,13 @@ describe("command boundaries from the shell's marks", () => {
     // A flood's redraw waits for the test; the manager's other, shorter timers run as they are.
     scheduler.setTimeout = (callback, delay) =>
       delay > 100 && delay < 250 ? (later.push({ redraw: callback, delay }), 0) : setTimer(callback, delay);
-    await session.manager.sendCommand(session.tab.id, "seq");
+    await sendCommand(session.tabSession, "seq");
     await session.feed("seq\r\n" + MARK.outputStart + "1\r\n");
     expect(texts()).toEqual(["1"]);
     session.clock.now += 100;
     // Far more than a frame's worth, and all of it taken in at once.
     await session.feed(lines(5000, (n) => `${n + 1}\r\n`));
-    expect(session.manager.getScreen(session.tab.id)!.catchingUp).toBe(false);
+    expect(session.tabSession.terminal.screen.catchingUp).toBe(false);
     expect(texts()).toEqual(["1"]);
     frames.shift()!();
     expect(texts()).toEqual(["1"]);
@@ -231,7 +234,7 @@ describe("command boundaries from the shell's marks", () => {
     await session.feed("end\r\n" + prompt(0));
     expect(texts()[0]!.split("\n").at(-1)).toBe("end");
     // The next command's answer does not wait for a flood's redraw.
-    await session.manager.sendCommand(session.tab.id, "echo x");
+    await sendCommand(session.tabSession, "echo x");
     session.clock.now += 1000;
     await session.feed("echo x\r\n" + MARK.outputStart + "x\r\n");
     expect(texts().at(-1)).toBe("x");
@@ -239,7 +242,7 @@ describe("command boundaries from the shell's marks", () => {
 
   it("shows how long a command that ran over a second took", async () => {
     session = await openScreenSession();
-    await session.manager.sendCommand(session.tab.id, "sleep 2");
+    await sendCommand(session.tabSession, "sleep 2");
     await session.feed("sleep 2\r\n" + MARK.outputStart);
     session.clock.now += 2500;
     await session.feed(prompt(0));
@@ -248,7 +251,7 @@ describe("command boundaries from the shell's marks", () => {
 
   it("records a command typed into the live terminal from the text after the input mark", async () => {
     session = await openScreenSession();
-    session.manager.awaitingFirstCommand.delete(session.tab.id);
+    session.tabSession.awaitingFirstCommand = false;
     await session.feed("ls -la\r\n" + MARK.outputStart + "total 0\r\n" + prompt(0));
     const texts = session.tab.messages.slice(1).map(messageText);
     expect(texts).toEqual(["ls -la", "total 0"]);
@@ -278,11 +281,11 @@ describe("command boundaries from the shell's marks", () => {
 describe("safe sends", () => {
   /** A marked shell running a program that reads the terminal, in raw mode as agents do. */
   async function programInFront(output: string): Promise<void> {
-    await session.manager.sendCommand(session.tab.id, "agent");
+    await sendCommand(session.tabSession, "agent");
     await session.feed("agent\r\n" + MARK.outputStart + output);
     session.bridge.terminalInputs.set(session.tab.ptyId, { reading: true, echo: false, canonical: false });
-    await session.manager.checkTerminalInput(session.tab.id);
-    expect(session.manager.takesInputNow(session.tab.id)).toBe(true);
+    await checkInput(session.tabSession, session.tabSession.terminal);
+    expect(takesInputNow(session.tabSession)).toBe(true);
   }
 
   // Guards against agents that tell pastes by their speed taking an Enter that came with the
@@ -297,13 +300,13 @@ describe("safe sends", () => {
     session = await openScreenSession();
     await programInFront(modes + "> ");
     const before = session.written.length;
-    await session.manager.sendCommand(session.tab.id, text);
+    await sendCommand(session.tabSession, text);
     expect(session.written.slice(before)).toEqual(writes);
   });
 
   it("writes the shell's own command line and its line feed at once", async () => {
     session = await openScreenSession();
-    await session.manager.sendCommand(session.tab.id, "echo one");
+    await sendCommand(session.tabSession, "echo one");
     expect(session.written.at(-1)).toBe("echo one\n");
   });
 
@@ -313,15 +316,15 @@ describe("safe sends", () => {
     await programInFront("> ");
     const before = session.written.length;
     await Promise.all([
-      session.manager.sendCommand(session.tab.id, "first"),
-      session.manager.sendCommand(session.tab.id, "second"),
+      sendCommand(session.tabSession, "first"),
+      sendCommand(session.tabSession, "second"),
     ]);
     expect(session.written.slice(before)).toEqual(["first", "\r", "second", "\r"]);
   });
 
   it("refuses to send attachments to a bare shell prompt and keeps them", async () => {
     session = await openScreenSession();
-    session.manager.attachTerminalsTo(session.tab.id, []);
+    attachTerminalsTo(session.tabSession, []);
     session.tab.attachments.push({
       kind: "file",
       id: "f1",
@@ -333,7 +336,7 @@ describe("safe sends", () => {
       expanded: false,
     });
     const writes = session.written.length;
-    await session.manager.sendCommand(session.tab.id, "explain");
+    await sendCommand(session.tabSession, "explain");
     expect(session.tab.composerNotice).toBe(REFUSED_CONTEXT_NOTICE);
     expect(REFUSED_CONTEXT_NOTICE).toContain("a shell would run the context as commands");
     expect(session.tab.attachments).toHaveLength(1);
@@ -343,8 +346,8 @@ describe("safe sends", () => {
   it("never writes a queued prompt while the tab waits for a permission answer", async () => {
     session = await openScreenSession();
     session.tab.state = "waitingForPermission";
-    session.manager.enqueuePrompt(session.tab.id, "later");
-    session.manager.drainQueue(session.tab.id);
+    enqueuePrompt(session.tabSession, "later");
+    drainQueue(session.tabSession);
     expect(session.tab.queue.map((entry) => entry.text)).toEqual(["later"]);
   });
 });
@@ -366,7 +369,7 @@ describe("malformed or misplaced marks", () => {
     ["an output mark printed by the running program", MARK.outputStart],
   ])("%s leaves a running command running and its output intact", async (_name, bytes) => {
     session = await openScreenSession();
-    await session.manager.sendCommand(session.tab.id, "prog");
+    await sendCommand(session.tabSession, "prog");
     await session.feed("prog\r\nbefore\r\n" + MARK.outputStart.replace("C", "C") + "");
     await session.feed(bytes + "after <i>\r\n");
     expect(session.tab.state).toBe("working");
@@ -380,7 +383,7 @@ describe("malformed or misplaced marks", () => {
 
   it("ignores an end mark that follows no output mark", async () => {
     session = await openScreenSession();
-    await session.manager.sendCommand(session.tab.id, "prog");
+    await sendCommand(session.tabSession, "prog");
     await session.feed("prog\r\n" + MARK.end(0));
     expect(session.tab.state).toBe("working");
   });

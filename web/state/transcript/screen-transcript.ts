@@ -5,31 +5,19 @@
 // redrawn lines show their final state once, and the echo is the emulator's business.
 import type { CommandMark } from "../terminal/command-marks";
 import { holdRows, newHeldRows, newOutputMessage, showRows, trimTranscript } from "./output-message";
-import type { FloodWatch } from "../terminal/flood-watch";
-import { requestFrame, type Scheduler } from "../shared/scheduler";
+import { requestFrame } from "../shared/scheduler";
 import type { RowPiece, TranscriptRow } from "./transcript-row";
 import { forgetInput, type TabTerminal } from "../terminal/tab-terminal";
 import { hasExited, isBusy, systemMessage, type Tab, type TabMessage } from "../tabs/tab-records";
+import type { TabSession } from "../tabs/tab-session";
 import { GENERIC_PACK } from "../agent/agent-packs";
 import { readScreen } from "../agent/screen-rules";
 
 /** Commands that ran longer than this show how long they took. */
 export const SHOWN_DURATION_MS = 1000;
 
-export interface TranscriptHost {
-  readonly scheduler: Scheduler;
-  /** Told when an emulator is found behind its output. */
-  readonly flood: FloodWatch;
-  /** Tabs whose output is ignored until their first command, so the shell's banner stays out. */
-  readonly awaitingFirstCommand: Set<string>;
-  getTab(id: string): Tab | undefined;
-  notifyMeta(tabId: string): void;
-  notifyContent(tabId: string): void;
-  drainQueue(tabId: string): void;
-}
-
 /** A mark the shell wrote, met while the emulator parses. */
-export function handleMark(host: TranscriptHost, tab: Tab, terminal: TabTerminal, mark: CommandMark): void {
+export function handleMark(session: TabSession, terminal: TabTerminal, mark: CommandMark): void {
   // Once a command runs, only its end mark counts: a program that prints marks of its own
   // (a recording played back, a nested shell) must not cut the command's output short.
   if (terminal.phase === "running" && mark.kind !== "commandEnd") return;
@@ -37,7 +25,7 @@ export function handleMark(host: TranscriptHost, tab: Tab, terminal: TabTerminal
   switch (mark.kind) {
     case "promptStart":
       terminal.phase = "prompt";
-      if (terminal.commandSent && terminal.sentAtPrompt) abandonSend(host, tab, terminal);
+      if (terminal.commandSent && terminal.sentAtPrompt) abandonSend(session, terminal);
       return;
     case "inputStart":
       terminal.phase = "input";
@@ -45,19 +33,20 @@ export function handleMark(host: TranscriptHost, tab: Tab, terminal: TabTerminal
       terminal.screen.markInput();
       return;
     case "outputStart":
-      startCommand(host, tab, terminal);
+      startCommand(session, terminal);
       return;
     case "commandEnd":
       // An end without a start (the shell's first prompt, or a program's stray mark) ends nothing.
-      if (terminal.phase === "running") endCommand(host, tab, terminal, mark.status);
+      if (terminal.phase === "running") endCommand(session, terminal, mark.status);
       return;
   }
 }
 
-function startCommand(host: TranscriptHost, tab: Tab, terminal: TabTerminal): void {
+function startCommand(session: TabSession, terminal: TabTerminal): void {
+  const tab = session.tab;
   const typed = terminal.screen.typedInput();
   terminal.phase = "running";
-  terminal.commandStartedAt = host.scheduler.now();
+  terminal.commandStartedAt = session.scheduler.now();
   terminal.lastOutputAt = terminal.commandStartedAt;
   terminal.message = null;
   terminal.committed = null;
@@ -66,60 +55,62 @@ function startCommand(host: TranscriptHost, tab: Tab, terminal: TabTerminal): vo
   if (!terminal.commandSent && typed !== "") {
     // Typed into the live terminal rather than sent from the composer.
     tab.messages.push(commandMessage(typed, terminal.commandStartedAt));
-    host.awaitingFirstCommand.delete(tab.id);
-    host.notifyContent(tab.id);
+    session.awaitingFirstCommand = false;
+    session.notifyContent();
   }
   terminal.commandSent = false;
   // Whatever the tab showed before, a command now runs; the screen rules take it from here.
   if (!tab.terminalExited && !isBusy(tab.state)) {
     tab.state = "working";
-    host.notifyMeta(tab.id);
+    session.notifyMeta();
   }
 }
 
-function endCommand(host: TranscriptHost, tab: Tab, terminal: TabTerminal, status: number): void {
+function endCommand(session: TabSession, terminal: TabTerminal, status: number): void {
+  const tab = session.tab;
   const rest = terminal.screen.finishCapture();
   if (rest.length > 0) commitLines(terminal, rest);
-  const duration = host.scheduler.now() - terminal.commandStartedAt;
+  const duration = session.scheduler.now() - terminal.commandStartedAt;
   const failed = status !== 0;
   const slow = duration > SHOWN_DURATION_MS;
-  if (!terminal.message && (failed || slow) && !host.awaitingFirstCommand.has(tab.id)) {
-    terminal.message = newOutputMessage(host.scheduler.now());
+  if (!terminal.message && (failed || slow) && !session.awaitingFirstCommand) {
+    terminal.message = newOutputMessage(session.scheduler.now());
     tab.messages.push(terminal.message);
   }
-  showOutput(host, tab, terminal, []);
+  showOutput(session, terminal, []);
   const message = terminal.message;
   if (message && message.rows!.length === 0 && !failed && !slow) {
     // It showed only what the shell drew and took back before its prompt (zsh's end-of-line mark).
     const index = tab.messages.indexOf(message);
     if (index >= 0) tab.messages.splice(index, 1);
-    host.notifyContent(tab.id);
+    session.notifyContent();
   } else if (message) {
     message.isComplete = true;
     if (failed) message.exitStatus = status;
     if (slow) message.durationMs = duration;
     message._cacheVersion = (message._cacheVersion ?? 0) + 1;
-    host.notifyContent(tab.id);
+    session.notifyContent();
   }
   leaveCommand(terminal);
   if (tab.program) tab.program = null;
   if (tab.terminalExited) return;
   tab.state = "idle";
-  host.notifyMeta(tab.id);
-  if (tab.queue.length > 0) host.drainQueue(tab.id);
+  session.notifyMeta();
+  if (tab.queue.length > 0) session.drainQueue();
 }
 
 /**
  * The shell drew its prompt again without starting the line it was sent: the line was
  * interrupted at a continuation prompt, or was not a command (a syntax error, a comment).
  */
-function abandonSend(host: TranscriptHost, tab: Tab, terminal: TabTerminal): void {
+function abandonSend(session: TabSession, terminal: TabTerminal): void {
+  const tab = session.tab;
   terminal.commandSent = false;
   forgetInput(terminal);
   if (tab.terminalExited || !isBusy(tab.state)) return;
   tab.state = "idle";
-  host.notifyMeta(tab.id);
-  if (tab.queue.length > 0) host.drainQueue(tab.id);
+  session.notifyMeta();
+  if (tab.queue.length > 0) session.drainQueue();
 }
 
 /** Output after this long without a render is a quiet moment's first, and shows at once. */
@@ -144,36 +135,35 @@ function flooding(terminal: TabTerminal): boolean {
  * reads) the transcript is redrawn only every FLOOD_REFRESH_MS: each redraw costs the page a
  * frame it would rather parse in, and the shell the processor time it would rather print in.
  */
-export function handleParsed(host: TranscriptHost, tab: Tab, terminal: TabTerminal, taken: number): void {
+export function handleParsed(session: TabSession, terminal: TabTerminal, taken: number): void {
   if (!readsOutput(terminal)) return;
-  const now = host.scheduler.now();
+  const now = session.scheduler.now();
   terminal.lastOutputAt = now;
   terminal.takenSinceShown += taken;
   const final = terminal.screen.takeFinalLines();
   if (final.length > 0) commitLines(terminal, final);
-  if (flooding(terminal)) host.flood.noteFlood();
+  if (flooding(terminal)) session.window.flood.noteFlood();
   if (terminal.frameRequested) return;
   if (now - terminal.shownAt >= QUIET_MOMENT_MS && !flooding(terminal)) {
-    showLive(host, tab, terminal, now);
+    showLive(session, terminal, now);
     return;
   }
   terminal.frameRequested = true;
   const redraw = (): void =>
-    requestFrame(host.scheduler, () => {
+    requestFrame(session.scheduler, () => {
       terminal.frameRequested = false;
       if (!readsOutput(terminal)) return;
-      const current = host.getTab(tab.id);
-      if (!current) return;
-      const frameAt = host.scheduler.now();
+      if (session.closed) return;
+      const frameAt = session.scheduler.now();
       const waited = frameAt - terminal.shownAt;
       if (flooding(terminal) && waited < FLOOD_REFRESH_MS) {
         // The chunks still waiting each end in another call here, which asks again.
         if (terminal.screen.catchingUp) return;
         terminal.frameRequested = true;
-        host.scheduler.setTimeout(redraw, FLOOD_REFRESH_MS - waited);
+        session.scheduler.setTimeout(redraw, FLOOD_REFRESH_MS - waited);
         return;
       }
-      showLive(host, current, terminal, frameAt);
+      showLive(session, terminal, frameAt);
     });
   redraw();
 }
@@ -183,11 +173,11 @@ function readsOutput(terminal: TabTerminal): boolean {
   return terminal.screen.capturing && (terminal.phase === "running" || terminal.phase === "unknown");
 }
 
-function showLive(host: TranscriptHost, tab: Tab, terminal: TabTerminal, now: number): void {
+function showLive(session: TabSession, terminal: TabTerminal, now: number): void {
   terminal.shownAt = now;
   terminal.takenSinceShown = 0;
-  if (terminal.phase === "unknown") showUnmarked(host, tab, terminal);
-  else showOutput(host, tab, terminal, terminal.screen.liveLines());
+  if (terminal.phase === "unknown") showUnmarked(session, terminal);
+  else showOutput(session, terminal, terminal.screen.liveLines());
 }
 
 function commitLines(terminal: TabTerminal, pieces: readonly RowPiece[]): void {
@@ -196,16 +186,16 @@ function commitLines(terminal: TabTerminal, pieces: readonly RowPiece[]): void {
 }
 
 /** The shell has gone: what its last command printed is final, and shows before any exit note. */
-export function endAtExit(host: TranscriptHost, tab: Tab, terminal: TabTerminal): void {
+export function endAtExit(session: TabSession, terminal: TabTerminal): void {
   if (!readsOutput(terminal)) return;
   const rest = withoutPrompt(terminal, terminal.screen.finishCapture());
   if (rest.length > 0) commitLines(terminal, rest);
-  showOutput(host, tab, terminal, []);
+  showOutput(session, terminal, []);
   const message = terminal.message;
   if (message) {
     message.isComplete = true;
     message._cacheVersion = (message._cacheVersion ?? 0) + 1;
-    host.notifyContent(tab.id);
+    session.notifyContent();
   }
   leaveCommand(terminal);
 }
@@ -222,18 +212,19 @@ function leaveCommand(terminal: TabTerminal): void {
 }
 
 /** The message shows the committed lines and then the live ones; nothing before any output. */
-function showOutput(host: TranscriptHost, tab: Tab, terminal: TabTerminal, live: readonly RowPiece[]): void {
-  if (host.awaitingFirstCommand.has(tab.id)) return;
+function showOutput(session: TabSession, terminal: TabTerminal, live: readonly RowPiece[]): void {
+  const tab = session.tab;
+  if (session.awaitingFirstCommand) return;
   const committed = terminal.committed;
   if (!committed && live.length === 0 && !terminal.message) return;
   let message = terminal.message;
   if (!message) {
-    message = newOutputMessage(host.scheduler.now());
+    message = newOutputMessage(session.scheduler.now());
     terminal.message = message;
     tab.messages.push(message);
     trimTranscript(tab.messages);
   }
-  if (showRows(message, committed, live)) host.notifyContent(tab.id);
+  if (showRows(message, committed, live)) session.notifyContent();
 }
 
 /** Output of a command in a shell without marks completes this long after it first shows. */
@@ -243,24 +234,24 @@ export const MESSAGE_COMPLETION_MS = 2000;
  * A command was sent to a shell that does not mark its commands: what the last one showed is
  * final, and the output of this one starts on the line after its echo.
  */
-export function startUnmarkedCommand(host: TranscriptHost, tab: Tab, terminal: TabTerminal): void {
-  settleUnmarked(host, tab, terminal);
-  terminal.commandStartedAt = host.scheduler.now();
+export function startUnmarkedCommand(session: TabSession, terminal: TabTerminal): void {
+  settleUnmarked(session, terminal);
+  terminal.commandStartedAt = session.scheduler.now();
   terminal.lastOutputAt = terminal.commandStartedAt;
   terminal.screen.startCapture(true);
 }
 
 /** The last command's output, up to the prompt the shell drew after it, is final. */
-function settleUnmarked(host: TranscriptHost, tab: Tab, terminal: TabTerminal): void {
+function settleUnmarked(session: TabSession, terminal: TabTerminal): void {
   if (!terminal.screen.capturing) return;
   const rest = withoutPrompt(terminal, terminal.screen.finishCapture());
   if (rest.length > 0) commitLines(terminal, rest);
-  if (terminal.message || !(terminal.committed?.rows ?? []).every(isBlank)) showOutput(host, tab, terminal, []);
+  if (terminal.message || !(terminal.committed?.rows ?? []).every(isBlank)) showOutput(session, terminal, []);
   const message = terminal.message;
   if (message && !message.isComplete) {
     message.isComplete = true;
     message._cacheVersion = (message._cacheVersion ?? 0) + 1;
-    host.notifyContent(tab.id);
+    session.notifyContent();
   }
   leaveCommand(terminal);
 }
@@ -277,29 +268,29 @@ function withoutPrompt(terminal: TabTerminal, rows: RowPiece[]): RowPiece[] {
  * when it came back with nothing else, the command is over. Otherwise the output completes a
  * while after it first shows, and the tab is taken to be idle then.
  */
-function showUnmarked(host: TranscriptHost, tab: Tab, terminal: TabTerminal): void {
+function showUnmarked(session: TabSession, terminal: TabTerminal): void {
+  const tab = session.tab;
   const prompt = terminal.screen.promptAtCursor();
   const live = withoutPrompt(terminal, terminal.screen.liveLines());
   const hadMessage = terminal.message !== null;
   // Blank lines alone (the line break after an echo) are no output yet.
   const blank = !hadMessage && live.every(isBlank) && (terminal.committed?.rows ?? []).every(isBlank);
-  if (!blank) showOutput(host, tab, terminal, live);
+  if (!blank) showOutput(session, terminal, live);
   const message = terminal.message;
   if (!message || message.rows!.length === 0) {
     // Only the prompt came back. It is taken for the command's end at the next frame, so that
     // a shell that prints its prompt and exits at once is not sent the next queued prompt.
     if (prompt !== null && tab.state === "working") {
-      requestFrame(host.scheduler, () => {
-        const current = host.getTab(tab.id);
-        if (current?.state === "working" && terminal.message === null && terminal.screen.promptAtCursor() !== null) {
-          returnToIdle(host, current);
+      requestFrame(session.scheduler, () => {
+        if (!session.closed && session.tab.state === "working" && terminal.message === null && terminal.screen.promptAtCursor() !== null) {
+          returnToIdle(session);
         }
       });
     }
     return;
   }
   if (!hadMessage) {
-    host.scheduler.setTimeout(() => completeUnmarked(host, tab.id, terminal, message), MESSAGE_COMPLETION_MS);
+    session.scheduler.setTimeout(() => completeUnmarked(session, terminal, message), MESSAGE_COMPLETION_MS);
   }
 }
 
@@ -311,17 +302,17 @@ function isBlank(row: TranscriptRow): boolean {
   return row.text.trim() === "";
 }
 
-function completeUnmarked(host: TranscriptHost, tabId: string, terminal: TabTerminal, message: TabMessage): void {
-  const tab = host.getTab(tabId);
-  if (!tab || message.isComplete || terminal.message !== message) return;
-  settleUnmarked(host, tab, terminal);
+function completeUnmarked(session: TabSession, terminal: TabTerminal, message: TabMessage): void {
+  const tab = session.tab;
+  if (session.closed || message.isComplete || terminal.message !== message) return;
+  settleUnmarked(session, terminal);
   terminal.screen.startCapture();
   // A command came and went without a prompt mark: this shell does not mark its prompts, and
   // marks seen later come from a program's output.
   terminal.ranWithoutMarks = true;
   // An exited shell keeps "done" or "error"; a question still on the cursor line is still asked.
   if (hasExited(tab.state) || stillAsks(tab, terminal)) return;
-  returnToIdle(host, tab);
+  returnToIdle(session);
 }
 
 function stillAsks(tab: Tab, terminal: TabTerminal): boolean {
@@ -330,22 +321,24 @@ function stillAsks(tab: Tab, terminal: TabTerminal): boolean {
   return reading !== null && (reading.state === "waitingForPermission" || reading.state === "waiting");
 }
 
-export function returnToIdle(host: TranscriptHost, tab: Tab): void {
+export function returnToIdle(session: TabSession): void {
+  const tab = session.tab;
   tab.state = "idle";
-  host.notifyMeta(tab.id);
-  if (tab.queue.length > 0) host.drainQueue(tab.id);
+  session.notifyMeta();
+  if (tab.queue.length > 0) session.drainQueue();
 }
 
 /**
  * The transcript was emptied: what the running command shows from now on starts a new entry,
  * and an unmarked command's open output, which went with it, is taken to be over.
  */
-export function forgetShownOutput(host: TranscriptHost, tab: Tab, terminal: TabTerminal): void {
+export function forgetShownOutput(session: TabSession, terminal: TabTerminal): void {
+  const tab = session.tab;
   const open = terminal.message !== null && !terminal.message.isComplete;
   terminal.message = null;
   terminal.committed = null;
   if (terminal.screen.capturing) terminal.screen.restartCapture();
-  if (open && terminal.phase === "unknown" && !hasExited(tab.state)) returnToIdle(host, tab);
+  if (open && terminal.phase === "unknown" && !hasExited(tab.state)) returnToIdle(session);
 }
 
 export function commandMessage(text: string, now: number): TabMessage {
@@ -353,14 +346,15 @@ export function commandMessage(text: string, now: number): TabMessage {
 }
 
 /** A program took the whole screen or gave it back; giving it back brings a note naming the program. */
-export function handleFullScreen(host: TranscriptHost, tab: Tab, terminal: TabTerminal, active: boolean): void {
+export function handleFullScreen(session: TabSession, terminal: TabTerminal, active: boolean): void {
+  const tab = session.tab;
   if (tab.fullScreen === active) return;
   tab.fullScreen = active;
   if (!active) {
     const name = terminal.fullScreenProgram ?? "full-screen program";
     terminal.fullScreenProgram = null;
-    tab.messages.push(systemMessage("Back from " + name, host.scheduler.now()));
-    host.notifyContent(tab.id);
+    tab.messages.push(systemMessage("Back from " + name, session.scheduler.now()));
+    session.notifyContent();
   }
-  host.notifyMeta(tab.id);
+  session.notifyMeta();
 }

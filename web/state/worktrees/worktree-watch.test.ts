@@ -39,7 +39,7 @@ afterEach(() => {
 
 function setState(tab: Tab, state: TabState) {
   tab.state = state;
-  window.manager.notifyMeta(tab.id);
+  window.manager.session(tab.id)!.notifyMeta();
 }
 
 describe("worktree watch", () => {
@@ -52,7 +52,7 @@ describe("worktree watch", () => {
     setState(tab, "working");
     changedFiles = 2;
     await vi.advanceTimersByTimeAsync(WORKTREE_REFRESH_MS - 10);
-    for (let i = 0; i < 20; i++) window.manager.notifyContent(tab.id);
+    for (let i = 0; i < 20; i++) window.manager.session(tab.id)!.notifyContent();
     expect(reads).toHaveLength(1);
     await vi.advanceTimersByTimeAsync(20);
     expect(reads).toHaveLength(2);

@@ -41,7 +41,7 @@ export function startWorktreeWatch(
       })
       .finally(() => {
         entry.reading = false;
-        if (manager.getTab(tab.id)) manager.notifyMeta(tab.id);
+        manager.session(tab.id)?.notifyMeta();
         if (entry.again) {
           entry.again = false;
           read(tab, entry);

@@ -22,17 +22,17 @@ describe("dock badge updater", () => {
 
     // Five changes within a second: the active tab's state never counts.
     first!.state = "done";
-    manager.notifyMeta(first!.id);
+    manager.session(first!.id)!.notifyMeta();
     vi.advanceTimersByTime(200);
     second!.state = "waiting";
-    manager.notifyMeta(second!.id);
+    manager.session(second!.id)!.notifyMeta();
     vi.advanceTimersByTime(200);
     third!.state = "working";
-    manager.notifyMeta(third!.id);
+    manager.session(third!.id)!.notifyMeta();
     vi.advanceTimersByTime(200);
     third!.state = "error";
-    manager.notifyMeta(third!.id);
-    manager.notifyContent(third!.id);
+    manager.session(third!.id)!.notifyMeta();
+    manager.session(third!.id)!.notifyContent();
 
     vi.advanceTimersByTime(1399);
     expect(fixture.bridge.callsOf("set_dock_badge")).toEqual([]);
@@ -61,7 +61,7 @@ describe("dock badge updater", () => {
     manager.selectTab(opened.tab.id);
     const stop = startDockBadgeUpdater(manager);
     background.state = state;
-    manager.notifyMeta(background.id);
+    manager.session(background.id)!.notifyMeta();
     vi.advanceTimersByTime(2000);
     expect(fixture.bridge.callsOf("set_dock_badge")).toEqual([{ count }]);
     stop();
@@ -75,9 +75,9 @@ describe("dock badge updater", () => {
     );
     fixture = opened.fixture;
     const stop = startDockBadgeUpdater(opened.manager);
-    opened.manager.notifyMeta(opened.tab.id);
+    opened.manager.session(opened.tab.id)!.notifyMeta();
     await vi.advanceTimersByTimeAsync(2000);
-    opened.manager.notifyMeta(opened.tab.id);
+    opened.manager.session(opened.tab.id)!.notifyMeta();
     await vi.advanceTimersByTimeAsync(2000);
     expect(fixture.bridge.callsOf("set_dock_badge")).toHaveLength(2);
     stop();

@@ -3,6 +3,8 @@ import { closeMainWindow, openMainWindow, type TabManagerFixture } from "../../s
 import type { TabManager } from "../../state/tabs/tab-manager";
 import { runMenuAction, type MenuHandlers } from "./menu-actions";
 import { messageText } from "../../state/tabs/tab-records";
+import { enqueuePrompt } from "../../state/tabs/prompt-queue";
+import { handleOutput, sendCommand } from "../../state/transcript/output-pipeline";
 
 let fixture: TabManagerFixture | null = null;
 
@@ -64,10 +66,10 @@ describe("menu actions", () => {
   it("clear during a command's output still lets the tab go idle and drain its queue", async () => {
     const manager = await windowWithTabs(1);
     const tab = manager.activeTab!;
-    await manager.sendCommand(tab.id, "make");
-    manager.handleOutput(tab.ptyId, "make\r\nbuilding...\r\n");
+    await sendCommand(manager.session(tab.id)!, "make");
+    handleOutput(manager.session(tab.id)!, "make\r\nbuilding...\r\n");
     vi.advanceTimersByTime(50);
-    manager.enqueuePrompt(tab.id, "make test");
+    enqueuePrompt(manager.session(tab.id)!, "make test");
     runMenuAction(manager, "clear", handlers());
     vi.advanceTimersByTime(2000);
     expect(tab.state).not.toBe("idle"); // the queued prompt went out and keeps it busy

@@ -1,5 +1,6 @@
 // What the main window does for each item of the native menu.
 import type { TabManager } from "../../state/tabs/tab-manager";
+import { clearTranscript } from "../../state/transcript/output-pipeline";
 import { askForWorktreeTab, closeTabFromView, createTabFromView, selectTabBeside } from "../bindings/tab-actions";
 
 export interface MenuHandlers {
@@ -26,9 +27,11 @@ export function runMenuAction(manager: TabManager, id: string, handlers: MenuHan
     case "prev_tab":
       selectTabBeside(manager, -1);
       return;
-    case "clear":
-      if (active) manager.clearTranscript(active.id);
+    case "clear": {
+      const session = manager.activeSession;
+      if (session) clearTranscript(session);
       return;
+    }
     case "toggle_sidebar":
       handlers.toggleSidebar();
       return;

@@ -6,7 +6,7 @@ import { quitQuestion } from "../../state/tabs/ending-work";
 import type { TabManager } from "../../state/tabs/tab-manager";
 import { linesOfOverflowWindow, linesOfWindow } from "./would-end-exchange";
 
-type QuitSource = Pick<TabManager, "tabs" | "terminals" | "questions" | "scheduler" | "windowId">;
+type QuitSource = Pick<TabManager, "sessions" | "questions" | "scheduler" | "windowId">;
 
 export async function decideQuit(manager: QuitSource): Promise<void> {
   // A question already open stands (a second Ctrl+Q, or a tab's close): it is answered first.

@@ -11,6 +11,7 @@ import { StoresProvider } from "../bindings/stores-context";
 import { MainView } from "./main-view";
 import { OverflowView } from "./overflow-view";
 import { WOULD_END_ANSWER_MS } from "./would-end-exchange";
+import { enqueuePrompt } from "../../state/tabs/prompt-queue";
 
 let fixture: TabManagerFixture | null = null;
 let monitor: ProcessMonitor | null = null;
@@ -119,7 +120,7 @@ describe("quitting from the main window", () => {
     const { under, manager } = await openWindow("main");
     const tab = manager.tabs[0]!;
     runProgram(under, tab.ptyId, "sleep");
-    manager.enqueuePrompt(tab.id, "echo later");
+    enqueuePrompt(manager.session(tab.id)!, "echo later");
     under.bridge.windows.set("overflow", { label: "overflow", url: "", title: "", width: 1, height: 1 });
     // The overflow window answers as its page does.
     under.bridge.subscribe((event, payload) => {

@@ -8,7 +8,7 @@ import { closeWindowQuestion, workThatWouldEnd } from "../../state/tabs/ending-w
 import { saveAllStores } from "../../state/stores/stores";
 import type { TabManager } from "../../state/tabs/tab-manager";
 
-type ClosingWindow = Pick<TabManager, "prepareToClose" | "tabs" | "terminals" | "questions">;
+type ClosingWindow = Pick<TabManager, "prepareToClose" | "sessions" | "questions">;
 
 export async function saveAndClose(tabManager: Pick<TabManager, "prepareToClose">): Promise<void> {
   try {

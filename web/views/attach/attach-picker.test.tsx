@@ -6,6 +6,7 @@ import type { TabManager } from "../../state/tabs/tab-manager";
 import type { Tab } from "../../state/tabs/tab-records";
 import { StoresProvider } from "../bindings/stores-context";
 import { AttachPicker } from "./attach-picker";
+import { sendCommand } from "../../state/transcript/output-pipeline";
 
 let fixture: TabManagerFixture;
 let manager: TabManager;
@@ -87,7 +88,7 @@ describe("AttachPicker with no other terminals", () => {
 describe("AttachPicker choosing terminals", () => {
   it("lists the other tabs in tab order with their preview and folder", async () => {
     const [api, web] = await openOthers("api", "web");
-    await manager.sendCommand(api!.id, "git status");
+    await sendCommand(manager.session(api!.id)!, "git status");
     showPicker();
     const rows = [...document.querySelectorAll(".attach-picker-row")];
     expect(rows.map((row) => row.querySelector(".attach-picker-name")?.textContent)).toEqual(["api", "web"]);

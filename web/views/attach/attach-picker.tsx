@@ -2,6 +2,7 @@ import { useEffect, useEffectEvent, useId, useRef, useState } from "react";
 import { openFileDialog } from "../../platform/dialog";
 import { useTabList, useTabManager } from "../bindings/use-tabs";
 import { Popover, type PopoverProps } from "../shared/popover";
+import { attachFiles, attachTerminalsTo, attachWorktreeChangesTo } from "../../state/attachments/attachments";
 import { changesAttachmentName } from "../../state/attachments/worktree-changes-capture";
 import { AttachPickerRow } from "./attach-picker-row";
 
@@ -31,7 +32,8 @@ export function AttachPicker({ tabId, onClose, anchor, id }: AttachPickerProps) 
     setPickedIds((ids) => (ids.includes(id) ? ids.filter((other) => other !== id) : [...ids, id]));
 
   const attach = (ids: readonly string[]) => {
-    manager.attachTerminalsTo(tabId, ids);
+    const session = manager.session(tabId);
+    if (session) attachTerminalsTo(session, ids.map((id) => manager.getTab(id)));
     onClose();
   };
 
@@ -45,7 +47,8 @@ export function AttachPicker({ tabId, onClose, anchor, id }: AttachPickerProps) 
       const title = program ? `Attach files to ${program}` : "Attach files";
       const paths = await openFileDialog({ title, multiple: true });
       if (paths.length === 0) return;
-      await manager.attachFiles(tabId, paths);
+      const session = manager.session(tabId);
+      if (session) await attachFiles(session, paths);
       onClose();
     } catch (error) {
       console.warn("File picker failed", error);
@@ -160,7 +163,8 @@ export function AttachPicker({ tabId, onClose, anchor, id }: AttachPickerProps) 
                 type="button"
                 className="attach-picker-browse attach-picker-changes"
                 onClick={() => {
-                  void manager.attachWorktreeChangesTo(tabId, tab.id);
+                  const session = manager.session(tabId);
+                  if (session) void attachWorktreeChangesTo(session, tab);
                   onClose();
                 }}
               >

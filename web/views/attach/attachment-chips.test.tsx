@@ -6,6 +6,7 @@ import type { TabManager } from "../../state/tabs/tab-manager";
 import type { Tab } from "../../state/tabs/tab-records";
 import { StoresProvider } from "../bindings/stores-context";
 import { AttachmentChips } from "./attachment-chips";
+import { attachFiles, attachTerminalsTo } from "../../state/attachments/attachments";
 
 let fixture: TabManagerFixture;
 let manager: TabManager;
@@ -52,7 +53,7 @@ describe("AttachmentChips", () => {
 
   it("shows a file with its extension tag, and one without an extension with none", async () => {
     showChips();
-    await act(() => manager.attachFiles(current.id, ["notes.md", "Makefile"]));
+    await act(() => attachFiles(manager.session(current.id)!, ["notes.md", "Makefile"]));
     const notes = chipNamed("notes.md");
     expect(notes.className).toBe("attach-chip attach-chip-file");
     expect(notes.style.getPropertyValue("--chip-color")).toBe("var(--rose)");
@@ -64,7 +65,7 @@ describe("AttachmentChips", () => {
 
   it("expands a file chip to its full path and folds it again on a header click", async () => {
     showChips();
-    await act(() => manager.attachFiles(current.id, ["Makefile"]));
+    await act(() => attachFiles(manager.session(current.id)!, ["Makefile"]));
     fireEvent.click(screen.getByText("Makefile"));
     const chip = chipNamed("Makefile");
     expect(chip.className).toBe("attach-chip attach-chip-file expanded");
@@ -78,7 +79,7 @@ describe("AttachmentChips", () => {
   it("shows a terminal capture in the source tab's colour and expands to the captured text", async () => {
     const api = (await manager.createTab("api"))!;
     showChips();
-    act(() => manager.attachTerminalsTo(current.id, [api.id]));
+    act(() => attachTerminalsTo(manager.session(current.id)!, [api]));
     const chip = chipNamed("api");
     expect(chip.className).toBe("attach-chip");
     expect(chip.style.getPropertyValue("--chip-color")).toBe(api.color);
@@ -92,7 +93,7 @@ describe("AttachmentChips", () => {
 
   it("removes only the clicked attachment, without toggling it first", async () => {
     showChips();
-    await act(() => manager.attachFiles(current.id, ["notes.md", "Makefile"]));
+    await act(() => attachFiles(manager.session(current.id)!, ["notes.md", "Makefile"]));
     const version = manager.getTabVersion(current.id);
     fireEvent.click(chipNamed("notes.md").querySelector("button.attach-chip-remove[title='Remove attachment']")!);
     expect(screen.queryByText("notes.md")).toBeNull();
@@ -103,7 +104,7 @@ describe("AttachmentChips", () => {
 
   it("disappears when the last attachment is removed", async () => {
     showChips();
-    await act(() => manager.attachFiles(current.id, ["Makefile"]));
+    await act(() => attachFiles(manager.session(current.id)!, ["Makefile"]));
     fireEvent.click(screen.getByTitle("Remove attachment"));
     expect(document.querySelector(".attach-chips")).toBeNull();
   });

@@ -1,19 +1,20 @@
-import { useTabContent, useTabManager } from "../bindings/use-tabs";
+import { removeAttachment, toggleAttachmentExpand } from "../../state/attachments/attachments";
+import { useTabContent, useTabSession } from "../bindings/use-tabs";
 import { AttachmentChip } from "./attachment-chip";
 
 /** The attachments that will go with the tab's next prompt, drawn above the composer. */
 export function AttachmentChips({ tabId }: { tabId: string }) {
-  const manager = useTabManager();
+  const session = useTabSession(tabId);
   const tab = useTabContent(tabId);
-  if (!tab || tab.attachments.length === 0) return null;
+  if (!session || !tab || tab.attachments.length === 0) return null;
   return (
     <div className="attach-chips">
       {tab.attachments.map((attachment) => (
         <AttachmentChip
           key={attachment.id}
           attachment={attachment}
-          onToggleExpand={() => manager.toggleAttachmentExpand(tabId, attachment.id)}
-          onRemove={() => manager.removeAttachment(tabId, attachment.id)}
+          onToggleExpand={() => toggleAttachmentExpand(session, attachment.id)}
+          onRemove={() => removeAttachment(session, attachment.id)}
         />
       ))}
     </div>

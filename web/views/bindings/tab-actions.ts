@@ -28,10 +28,10 @@ export function closeTabFromView(manager: TabManager, tabId: string): void {
 }
 
 async function closeAfterAsking(manager: TabManager, tabId: string): Promise<void> {
-  const tab = manager.getTab(tabId);
-  if (!tab) return;
-  const work = await programsThatWouldEnd(manager, [tab], getForegroundProcess);
-  if (work.length > 0 && !(await manager.questions.ask(closeTabQuestion(tab.name, work)))) return;
+  const session = manager.session(tabId);
+  if (!session) return;
+  const work = await programsThatWouldEnd([session], getForegroundProcess);
+  if (work.length > 0 && !(await manager.questions.ask(closeTabQuestion(session.tab.name, work)))) return;
   await manager.closeTab(tabId);
 }
 

@@ -1,4 +1,5 @@
 import { useCallback } from "react";
+import { sendCommand } from "../../state/transcript/output-pipeline";
 import { useTabManager } from "./use-tabs";
 
 /**
@@ -9,9 +10,9 @@ export function useRunCommand(): (text: string) => void {
   const manager = useTabManager();
   return useCallback(
     (text: string) => {
-      const tabId = manager.activeTabId;
-      if (tabId === null) return;
-      manager.sendCommand(tabId, text).catch((error: unknown) => console.warn("Failed to send command:", error));
+      const session = manager.activeSession;
+      if (!session) return;
+      sendCommand(session, text).catch((error: unknown) => console.warn("Failed to send command:", error));
     },
     [manager],
   );

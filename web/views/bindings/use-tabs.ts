@@ -3,10 +3,19 @@
 import { useCallback, useSyncExternalStore } from "react";
 import type { Tab } from "../../state/tabs/tab-records";
 import type { TabManager } from "../../state/tabs/tab-manager";
+import type { TabSession } from "../../state/tabs/tab-session";
 import { useStores } from "./stores-context";
 
 export function useTabManager(): TabManager {
   return useStores().tabManager;
+}
+
+/**
+ * The tab's session, for a view that acts on the tab; undefined once the tab is closed. A tab
+ * keeps its session while it lives, and a closed session takes nothing, so handlers may hold it.
+ */
+export function useTabSession(tabId: string): TabSession | undefined {
+  return useTabManager().session(tabId);
 }
 
 function useManagerValue<T>(read: (manager: TabManager) => T): T {
@@ -35,7 +44,7 @@ export function useCanCreateTab(): boolean {
 
 /** How many tabs the other terminal window last said it holds. */
 export function useOtherWindowTabCount(): number {
-  return useManagerValue((manager) => manager._otherWindowTabCount);
+  return useManagerValue((manager) => manager.handover.otherWindowTabCount);
 }
 
 /** The line the window shows for a moment after refusing a request, or null. */

@@ -61,7 +61,7 @@ async function send(text: string): Promise<void> {
   const tab = manager.getTab(tabId)!;
   act(() => {
     tab.state = "idle";
-    manager.notifyMeta(tabId);
+    manager.session(tabId)!.notifyMeta();
   });
 }
 

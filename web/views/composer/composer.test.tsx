@@ -10,6 +10,7 @@ import { StoresProvider } from "../bindings/stores-context";
 import { TAB_DRAG_TYPE } from "../shared/drag-types";
 import { Composer } from "./composer";
 import { messageText } from "../../state/tabs/tab-records";
+import { attachFiles, removeAttachment } from "../../state/attachments/attachments";
 
 vi.mock("../../platform/windows", async (importOriginal) => {
   const original = await importOriginal<typeof import("../../platform/windows")>();
@@ -76,7 +77,7 @@ function writes(): string[] {
 function setState(target: Tab, state: TabState): void {
   act(() => {
     target.state = state;
-    manager.notifyMeta(target.id);
+    manager.session(target.id)!.notifyMeta();
   });
 }
 
@@ -177,7 +178,7 @@ describe("Composer text box", () => {
   ])("in state %s with %i attachments asks: %s", async (state, attachments, placeholder) => {
     showComposer();
     if (attachments > 0) {
-      act(() => void manager.attachFiles(tab.id, ["/tmp/a.txt"]));
+      act(() => void attachFiles(manager.session(tab.id)!, ["/tmp/a.txt"]));
       await settle();
     }
     setState(tab, state);
@@ -442,14 +443,14 @@ describe("Composer attachments", () => {
       "M3 10v3a1 1 0 0 0 1 1h8a1 1 0 0 0 1-1v-3",
     ]);
 
-    act(() => void manager.attachFiles(tab.id, ["/tmp/a.txt", "/tmp/b.txt"]));
+    act(() => void attachFiles(manager.session(tab.id)!, ["/tmp/a.txt", "/tmp/b.txt"]));
     await settle();
     expect(attach.className).toBe("send-bar-attach has-attachments");
     expect(attach.querySelector(".send-bar-attach-badge")?.textContent).toBe("2");
     expect(attach.getAttribute("aria-label")).toBe("Attach terminals or files, 2 attached");
     expect(buttonTitled("Send with attachments")).toBeTruthy();
 
-    act(() => manager.removeAttachment(tab.id, tab.attachments[0]!.id));
+    act(() => removeAttachment(manager.session(tab.id)!, tab.attachments[0]!.id));
     expect(attach.querySelector(".send-bar-attach-badge")?.textContent).toBe("1");
 
     // A real press: the picker hears the mouse press outside it before the click arrives.

@@ -1,9 +1,11 @@
 import { useMemo, useRef, useState, type KeyboardEvent } from "react";
 import { controlsFromPictures, showControls } from "../../state/terminal/control-characters";
+import { attachFiles, attachTerminalsTo } from "../../state/attachments/attachments";
 import { isBusy } from "../../state/tabs/tab-records";
+import { inputTarget } from "../../state/terminal/input-watch";
 import { AttachmentChips } from "../attach/attachment-chips";
 import { useLibrary } from "../bindings/use-library";
-import { useActiveTabId, useTabContent, useTabManager } from "../bindings/use-tabs";
+import { useActiveTabId, useTabContent, useTabManager, useTabSession } from "../bindings/use-tabs";
 import { AttachControl } from "./attach-control";
 import { ChipRow } from "./chip-row";
 import { copiesSelection, eraseBeforeCaret } from "./composer-keys";
@@ -24,6 +26,7 @@ import { useFittedHeight } from "./use-fitted-height";
 export function Composer({ tabId, compact }: { tabId: string; compact: boolean }) {
   const tab = useTabContent(tabId);
   const manager = useTabManager();
+  const session = useTabSession(tabId);
   const isActive = useActiveTabId() === tabId;
   const { library, commands } = useLibrary();
   // `commands` is replaced on every library change, so it stands for the pinned list's version.
@@ -45,20 +48,20 @@ export function Composer({ tabId, compact }: { tabId: string; compact: boolean }
       return;
     }
     setDropHovering(false);
-    if (event.type === "drop" && event.paths.length > 0) {
-      manager.attachFiles(tabId, event.paths).catch((error: unknown) => console.warn("Failed to attach files:", error));
+    if (event.type === "drop" && event.paths.length > 0 && session) {
+      attachFiles(session, event.paths).catch((error: unknown) => console.warn("Failed to attach files:", error));
     }
   });
 
-  if (!tab) return null;
+  if (!tab || !session) return null;
 
-  const target = manager.inputTarget(tabId);
+  const target = inputTarget(session);
   const busy = isBusy(tab.state);
   const secret = target.kind === "program" && target.secret;
   const replyChips = replyChipsFor(tab.state);
   const attachmentCount = tab.attachments.length;
-  const send = (text: string) => sendOrQueue(manager, tab, text);
-  const stop = () => interruptTab(manager, tabId);
+  const send = (text: string) => sendOrQueue(session, text);
+  const stop = () => interruptTab(session);
 
   const submit = () => {
     if (draft.trim() === "") return;
@@ -89,7 +92,7 @@ export function Composer({ tabId, compact }: { tabId: string; compact: boolean }
   return (
     <div
       className={wrapClass}
-      {...tabDropHandlers(tabId, setDropHovering, (sourceTabId) => manager.attachTerminalsTo(tabId, [sourceTabId]))}
+      {...tabDropHandlers(tabId, setDropHovering, (sourceTabId) => attachTerminalsTo(session, [manager.getTab(sourceTabId)]))}
     >
       {dropHovering && (
         <div className="send-bar-drop-overlay">

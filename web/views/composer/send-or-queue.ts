@@ -1,5 +1,8 @@
-import type { TabManager } from "../../state/tabs/tab-manager";
-import { isBusy, type Tab } from "../../state/tabs/tab-records";
+import { enqueuePrompt } from "../../state/tabs/prompt-queue";
+import { isBusy } from "../../state/tabs/tab-records";
+import type { TabSession } from "../../state/tabs/tab-session";
+import { checkInput, takesInputNow } from "../../state/terminal/input-watch";
+import { sendCommand, writeToTab } from "../../state/transcript/output-pipeline";
 
 /**
  * Sends a prompt to the tab's shell, or queues it while the tab is busy, unless whoever is in
@@ -8,14 +11,15 @@ import { isBusy, type Tab } from "../../state/tabs/tab-records";
  * showed goes to it. Answers whether the text was taken (sent or queued); a refused one is the
  * caller's to keep.
  */
-export async function sendOrQueue(manager: TabManager, tab: Tab, text: string): Promise<boolean> {
-  if (isBusy(tab.state) && !manager.takesInputNow(tab.id)) await manager.checkTerminalInput(tab.id);
-  if (isBusy(tab.state) && !manager.takesInputNow(tab.id)) {
-    manager.enqueuePrompt(tab.id, text);
+export async function sendOrQueue(session: TabSession, text: string): Promise<boolean> {
+  const tab = session.tab;
+  if (isBusy(tab.state) && !takesInputNow(session)) await checkInput(session, session.terminal);
+  if (isBusy(tab.state) && !takesInputNow(session)) {
+    enqueuePrompt(session, text);
     return true;
   }
   try {
-    return await manager.sendCommand(tab.id, text);
+    return await sendCommand(session, text);
   } catch (error) {
     console.warn("Failed to send command:", error);
     return false;
@@ -25,6 +29,6 @@ export async function sendOrQueue(manager: TabManager, tab: Tab, text: string): 
 /** The terminal's interrupt character, as Control+C would type it. */
 export const INTERRUPT = "\u0003";
 
-export function interruptTab(manager: TabManager, tabId: string): void {
-  manager.writeToTab(tabId, INTERRUPT).catch((error: unknown) => console.warn("Failed to interrupt:", error));
+export function interruptTab(session: TabSession): void {
+  writeToTab(session, INTERRUPT).catch((error: unknown) => console.warn("Failed to interrupt:", error));
 }

@@ -7,6 +7,7 @@ import type { Tab } from "../../state/tabs/tab-records";
 import { StoresProvider } from "../bindings/stores-context";
 import { QUEUE_DRAG_TYPE } from "../shared/drag-types";
 import { PromptQueueView } from "./prompt-queue-view";
+import { enqueuePrompt } from "../../state/tabs/prompt-queue";
 
 let fixture: TabManagerFixture;
 let manager: TabManager;
@@ -23,7 +24,7 @@ afterEach(() => {
 
 function queue(...texts: string[]): void {
   act(() => {
-    for (const text of texts) manager.enqueuePrompt(current.id, text);
+    for (const text of texts) enqueuePrompt(manager.session(current.id)!, text);
   });
 }
 

@@ -1,5 +1,6 @@
 import { useEffect, useLayoutEffect, useRef, useState, type CSSProperties, type DragEvent } from "react";
-import { useTabContent, useTabManager } from "../bindings/use-tabs";
+import { clearQueue, removeFromQueue, reorderQueue, sendQueuedPrompt, updateQueuedPrompt } from "../../state/tabs/prompt-queue";
+import { useTabContent, useTabSession } from "../bindings/use-tabs";
 import { QUEUE_DRAG_TYPE } from "../shared/drag-types";
 import { LiveStatus, movedAnnouncement } from "../shared/live-status";
 import { moveBy } from "../shared/roving-focus";
@@ -14,7 +15,7 @@ export interface PromptQueueViewProps {
 
 /** The prompts waiting for the tab's agent to be idle, which can be edited, reordered or dropped. */
 export function PromptQueueView({ tabId, compact }: PromptQueueViewProps) {
-  const manager = useTabManager();
+  const session = useTabSession(tabId);
   const tab = useTabContent(tabId);
   const themeColor = useThemeColor();
   const [draggedId, setDraggedId] = useState<string | null>(null);
@@ -38,7 +39,7 @@ export function PromptQueueView({ tabId, compact }: PromptQueueViewProps) {
     card?.querySelector<HTMLElement>(".queue-card-text")?.focus();
   });
 
-  if (!tab || queue.length === 0) return null;
+  if (!session || !tab || queue.length === 0) return null;
 
   const clearDrag = () => {
     setDraggedId(null);
@@ -55,7 +56,7 @@ export function PromptQueueView({ tabId, compact }: PromptQueueViewProps) {
   const drop = (event: DragEvent) => {
     event.preventDefault();
     const order = queueOrderAfterDrop(currentIds, draggedId, targetId);
-    if (order.some((id, index) => id !== currentIds[index])) manager.reorderQueue(tabId, order);
+    if (order.some((id, index) => id !== currentIds[index])) reorderQueue(session, order);
     clearDrag();
   };
 
@@ -72,7 +73,7 @@ export function PromptQueueView({ tabId, compact }: PromptQueueViewProps) {
       <div className="prompt-queue-header">
         <span className="prompt-queue-label">Queued ({queue.length})</span>
         {queue.length > 1 && (
-          <button type="button" className="prompt-queue-clear" onClick={() => manager.clearQueue(tabId)}>
+          <button type="button" className="prompt-queue-clear" onClick={() => clearQueue(session)}>
             Clear all
           </button>
         )}
@@ -86,9 +87,9 @@ export function PromptQueueView({ tabId, compact }: PromptQueueViewProps) {
           isNew={!previousIds.current.has(prompt.id)}
           isDragged={prompt.id === draggedId}
           isDropTarget={prompt.id === targetId}
-          onEdit={(text) => manager.updateQueuedPrompt(tabId, prompt.id, text)}
-          onRemove={() => manager.removeFromQueue(tabId, prompt.id)}
-          onSend={() => manager.sendQueuedPrompt(tabId, prompt.id)}
+          onEdit={(text) => updateQueuedPrompt(session, prompt.id, text)}
+          onRemove={() => removeFromQueue(session, prompt.id)}
+          onSend={() => sendQueuedPrompt(session, prompt.id)}
           onDragStart={(event) => {
             setDraggedId(prompt.id);
             event.dataTransfer.effectAllowed = "move";
@@ -100,7 +101,7 @@ export function PromptQueueView({ tabId, compact }: PromptQueueViewProps) {
             const order = moveBy(currentIds, index, step);
             if (order.every((id, at) => id === currentIds[at])) return;
             movedId.current = prompt.id;
-            manager.reorderQueue(tabId, order);
+            reorderQueue(session, order);
             setAnnouncement(movedAnnouncement(promptLabel(prompt.text), index + 1 + step, order.length));
           }}
         />

@@ -72,7 +72,7 @@ export function SearchBar({ onClose }: { onClose(): void }) {
     if (!revealing.current || !match) return;
     if (placed === "folded" && match.message.collapsed !== false && found.tabId !== null) {
       match.message.collapsed = false;
-      manager.notifyContent(found.tabId);
+      manager.session(found.tabId)?.notifyContent();
       return;
     }
     revealing.current = false;

@@ -13,7 +13,7 @@ function setState(index: number, state: TabState): void {
   const tab = under.manager.tabs[index]!;
   act(() => {
     tab.state = state;
-    under.manager.notifyMeta(tab.id);
+    under.manager.session(tab.id)!.notifyMeta();
   });
 }
 

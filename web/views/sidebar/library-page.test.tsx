@@ -55,7 +55,7 @@ describe("Commands section", () => {
     await showLibraryPage();
     act(() => {
       under.tab.state = "working";
-      under.manager.notifyMeta(under.tab.id);
+      under.manager.session(under.tab.id)!.notifyMeta();
     });
     fireEvent.click(screen.getByText("status"));
     await flush();

@@ -44,7 +44,7 @@ describe("Sidebar", () => {
     const second = (await under.manager.createTab("left"))!;
     second.worktree = { path: "/w/left", branch: "pimlet/left", base: "main", repo: "/w/project" };
     second.worktreeChanges = { files: 3, added: 120, removed: 14, ahead: 1 };
-    act(() => under.manager.notifyMeta(second.id));
+    act(() => under.manager.session(second.id)!.notifyMeta());
     await flush();
     fireEvent.click(screen.getByTitle("Review the changes"));
     await flush();

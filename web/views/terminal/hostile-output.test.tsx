@@ -12,6 +12,7 @@ import { StoresProvider } from "../bindings/stores-context";
 import { HOSTILE_OUTPUT } from "./hostile-output.corpus";
 import { TerminalGrid } from "../workspace/terminal-grid";
 import { TerminalView } from "./terminal-view";
+import { handleOutput, sendCommand } from "../../state/transcript/output-pipeline";
 
 /** Output waits for the next animation frame at most this long. */
 const FRAME_MS = 16;
@@ -99,7 +100,7 @@ function showTranscript(): HTMLElement {
 
 async function shellPrints(chunk: string, completeAfter: boolean): Promise<void> {
   await act(async () => {
-    manager.handleOutput(tab.ptyId, chunk + "\r\n");
+    handleOutput(manager.session(tab.id)!, chunk + "\r\n");
     await vi.advanceTimersByTimeAsync(FRAME_MS);
     if (completeAfter) await vi.advanceTimersByTimeAsync(MESSAGE_COMPLETION_MS);
   });
@@ -123,7 +124,7 @@ describe("hostile terminal output", () => {
   it("shows every payload as text through the output pipeline, building no element and running nothing", { timeout: 60_000 }, async () => {
     const container = showTranscript();
     await act(async () => {
-      await manager.sendCommand(tab.id, "cat hostile.txt");
+      await sendCommand(manager.session(tab.id)!, "cat hostile.txt");
     });
     // The shell echoes the command; its output starts on the line after.
     await shellPrints("cat hostile.txt", false);
@@ -159,7 +160,7 @@ describe("hostile terminal output", () => {
     const viewPictures = document.querySelectorAll(PICTURES_AND_LINKS).length;
     for (const payload of HOSTILE_OUTPUT.slice(0, 12)) {
       await act(async () => {
-        manager.handleOutput(tab.ptyId, `\x1b]7;file://host/tmp/${encodeURIComponent(payload)}\x07`);
+        handleOutput(manager.session(tab.id)!, `\x1b]7;file://host/tmp/${encodeURIComponent(payload)}\x07`);
         await vi.advanceTimersByTimeAsync(FRAME_MS);
       });
       expect(tab.cwd).toBe("/tmp/" + payload);

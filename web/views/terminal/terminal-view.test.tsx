@@ -113,7 +113,7 @@ describe("TerminalView transcript", () => {
     const rows = [plainRow("<img src=x>"), { text: "<b>&amp;</b>", runs: [{ start: 3, style: "color:#cc0000" }] }];
     act(() => {
       tab.messages.push({ id: "raw", kind: "output", text: "", rows, textLength: 23, timestamp: 0, isComplete: true });
-      manager.notifyContent(tab.id);
+      manager.session(tab.id)!.notifyContent();
     });
     expect(container.querySelector(".msg-output img, .msg-output b")).toBeNull();
     expect(preLines(container)).toEqual([["<img src=x>", "<b>&amp;</b>"]]);

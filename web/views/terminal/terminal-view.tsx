@@ -1,6 +1,6 @@
 import { useCallback, useRef } from "react";
 import type { TabMessage } from "../../state/tabs/tab-records";
-import { useTabContent, useTabManager } from "../bindings/use-tabs";
+import { useTabContent, useTabSession } from "../bindings/use-tabs";
 import { EmptyState } from "../empty-state/empty-state";
 import { useThemeColor } from "../shared/theme-color";
 import { drawnMessages } from "./drawn-messages";
@@ -23,12 +23,12 @@ function StreamingDots() {
 /** A tab's transcript: the commands sent, the output they produced and the tab's notices. */
 export function TerminalView({ tabId, position }: { tabId: string; position: number }) {
   const tab = useTabContent(tabId);
-  const manager = useTabManager();
+  const session = useTabSession(tabId);
   const themeColor = useThemeColor();
   const contrast = useTranscriptContrast();
   const paneRef = useRef<HTMLDivElement>(null);
-  const screen = tab?.fullScreen || tab?.showTerminal ? manager.getScreen(tabId) : undefined;
-  useTerminalSize(paneRef, manager, tabId, screen !== undefined);
+  const screen = tab?.fullScreen || tab?.showTerminal ? session?.terminal.screen : undefined;
+  useTerminalSize(paneRef, session, screen !== undefined);
 
   const messages = tab?.messages ?? [];
   const drawn = drawnMessages(messages);
@@ -40,9 +40,9 @@ export function TerminalView({ tabId, position }: { tabId: string; position: num
     (message: TabMessage) => {
       stopFollowing();
       message.collapsed = false;
-      manager.notifyContent(tabId);
+      session?.notifyContent();
     },
-    [manager, tabId, stopFollowing],
+    [session, stopFollowing],
   );
 
   if (!tab) return null;

@@ -3,6 +3,7 @@
 import { act } from "@testing-library/react";
 import { vi } from "vitest";
 import type { TabManager } from "../../state/tabs/tab-manager";
+import { handleOutput, sendCommand as sendCommandOf } from "../../state/transcript/output-pipeline";
 import type { Tab } from "../../state/tabs/tab-records";
 
 /** Output waits for the next animation frame at most this long. */
@@ -11,7 +12,7 @@ const FRAME_MS = 16;
 /** Sends a command, and the shell echoes it: its output starts on the line after. */
 export async function sendCommand(manager: TabManager, tab: Tab, text: string): Promise<void> {
   await act(async () => {
-    await manager.sendCommand(tab.id, text);
+    await sendCommandOf(manager.session(tab.id)!, text);
   });
   shellPrints(manager, tab, text + "\r\n");
 }
@@ -19,7 +20,7 @@ export async function sendCommand(manager: TabManager, tab: Tab, text: string): 
 /** Output from the shell, flushed into the transcript as one batch, and the frame after it that follows it. */
 export function shellPrints(manager: TabManager, tab: Tab, text: string): void {
   act(() => {
-    manager.handleOutput(tab.ptyId, text);
+    handleOutput(manager.session(tab.id)!, text);
     vi.advanceTimersByTime(FRAME_MS);
   });
   act(() => {

@@ -1,5 +1,6 @@
 import { useEffect, type RefObject } from "react";
-import type { TabManager } from "../../state/tabs/tab-manager";
+import { resizeEmulator } from "../../state/tabs/session-emulator";
+import type { TabSession } from "../../state/tabs/tab-session";
 import { emulatorCell, gridFor, measureCell, type CellSize } from "./terminal-cell";
 
 /**
@@ -8,17 +9,17 @@ import { emulatorCell, gridFor, measureCell, type CellSize } from "./terminal-ce
  * and the grid is fitted again whenever the live terminal opens or closes, since the opened
  * emulator's own cell is then the one that counts.
  */
-export function useTerminalSize(boxRef: RefObject<HTMLElement | null>, manager: TabManager, tabId: string, live: boolean): void {
+export function useTerminalSize(boxRef: RefObject<HTMLElement | null>, session: TabSession | undefined, live: boolean): void {
   useEffect(() => {
     const box = boxRef.current;
-    if (!box || typeof ResizeObserver === "undefined") return;
+    if (!box || !session || typeof ResizeObserver === "undefined") return;
     let measured: CellSize | null = null;
     const fit = () => {
-      const terminal = manager.getScreen(tabId)?.terminal;
+      const terminal = session.terminal.screen.terminal;
       const cell = (live && terminal ? emulatorCell(terminal) : null) ?? (measured ??= measureCell(box));
       if (!cell) return;
       const grid = gridFor(box.clientWidth, box.clientHeight, cell);
-      if (grid) manager.resizeTab(tabId, grid.columns, grid.rows);
+      if (grid) resizeEmulator(session, grid.columns, grid.rows);
     };
     // Its first call comes once the box is laid out, after an opening emulator has measured itself.
     const observer = new ResizeObserver(fit);
@@ -34,5 +35,5 @@ export function useTerminalSize(boxRef: RefObject<HTMLElement | null>, manager: 
       current = false;
       observer.disconnect();
     };
-  }, [boxRef, manager, tabId, live]);
+  }, [boxRef, session, live]);
 }

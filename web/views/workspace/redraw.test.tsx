@@ -9,6 +9,7 @@ import { SessionCard } from "./session-card";
 import { TabBar } from "./tab-bar";
 import { TerminalGrid } from "./terminal-grid";
 import { closeWorkspace, openWorkspace, renderInWindow, type WorkspaceUnderTest } from "./workspace.fixture";
+import { handleOutput, sendCommand } from "../../state/transcript/output-pipeline";
 
 /** Output waits for the next animation frame at most this long. */
 const FRAME_MS = 16;
@@ -98,16 +99,16 @@ describe("redraws while a tab streams output", () => {
   it("touch only the first tab's transcript, queue and composer, never its header or any other tab", async () => {
     const { manager, tabs } = await renderWorkspace(2);
     await act(async () => {
-      await manager.sendCommand(tabs[0]!.id, "make");
+      await sendCommand(manager.session(tabs[0]!.id)!, "make");
       // The shell echoes the command; its output starts on the line after.
-      manager.handleOutput(tabs[0]!.ptyId, "make\r\n");
+      handleOutput(manager.session(tabs[0]!.id)!, "make\r\n");
       vi.advanceTimersByTime(FRAME_MS);
     });
     takeRenders();
 
     for (let line = 1; line <= 5; line++) {
       act(() => {
-        manager.handleOutput(tabs[0]!.ptyId, `compiling unit ${line}\r\n`);
+        handleOutput(manager.session(tabs[0]!.id)!, `compiling unit ${line}\r\n`);
         vi.advanceTimersByTime(FRAME_MS);
       });
     }
@@ -121,7 +122,7 @@ describe("redraws while a tab streams output", () => {
     takeRenders();
     act(() => {
       tabs[1]!.messages.push({ id: "m1", kind: "system", text: "hello", timestamp: 0, isComplete: true });
-      manager.notifyContent(tabs[1]!.id);
+      manager.session(tabs[1]!.id)!.notifyContent();
     });
     expect(takeRenders()).toEqual(["Composer 2", "PromptQueueView 2", "TerminalView 2"]);
   });

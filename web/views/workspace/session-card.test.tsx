@@ -36,7 +36,7 @@ function cards(): HTMLElement[] {
 function setState(index: number, state: TabState) {
   act(() => {
     workspace.tabs[index]!.state = state;
-    workspace.manager.notifyMeta(workspace.tabs[index]!.id);
+    workspace.manager.session(workspace.tabs[index]!.id)!.notifyMeta();
   });
 }
 
@@ -48,7 +48,7 @@ describe("SessionCard", () => {
       tabs[0]!.branch = "feature/cards";
       tabs[0]!.state = "error";
       tabs[0]!.exitCode = 2;
-      manager.notifyMeta(tabs[0]!.id);
+      manager.session(tabs[0]!.id)!.notifyMeta();
     });
     const card = cards()[0]!;
     expect(card.querySelector(".tc-name.tc-name-sm")!.textContent).toBe(tabs[0]!.name);

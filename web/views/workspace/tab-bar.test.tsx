@@ -175,7 +175,7 @@ describe("TabBar attention markers", () => {
     const { manager, tabs } = await renderBar(2);
     act(() => {
       tabs[0]!.state = state;
-      manager.notifyMeta(tabs[0]!.id);
+      manager.session(tabs[0]!.id)!.notifyMeta();
     });
     const dot = items()[0]!.querySelector<HTMLElement>(".count-badge-dot");
     expect(dot?.style.background ?? null).toBe(color);
@@ -185,7 +185,7 @@ describe("TabBar attention markers", () => {
     const { manager, tabs } = await renderBar(2);
     act(() => {
       tabs[1]!.state = "done";
-      manager.notifyMeta(tabs[1]!.id);
+      manager.session(tabs[1]!.id)!.notifyMeta();
     });
     expect(items()[1]!.querySelector(".count-badge-dot")).toBeNull();
     expect(items()[1]!.querySelector(".state-dot--done")).not.toBeNull();

@@ -47,7 +47,7 @@ describe("TerminalGrid", () => {
     expect(header().hasAttribute("title")).toBe(false);
     act(() => {
       tab.title = '<img src=x onerror="alert(1)"> build';
-      manager.notifyMeta(tab.id);
+      manager.session(tab.id)!.notifyMeta();
     });
     expect(header().getAttribute("title")).toBe('<img src=x onerror="alert(1)"> build');
     expect(header().querySelector("img")).toBeNull();
@@ -156,7 +156,7 @@ describe("GridPane header and status strip", () => {
       tabs[0]!.cwd = "~/src/pimlet";
       tabs[0]!.branch = "main";
       tabs[0]!.shellName = "fish";
-      manager.notifyMeta(tabs[0]!.id);
+      manager.session(tabs[0]!.id)!.notifyMeta();
     });
     expect([...strip().querySelectorAll(".glass-pill")].map((pill) => pill.textContent)).toEqual([
       "📁~/src/pimlet",
@@ -165,7 +165,7 @@ describe("GridPane header and status strip", () => {
     ]);
     act(() => {
       tabs[0]!.program = "vim";
-      manager.notifyMeta(tabs[0]!.id);
+      manager.session(tabs[0]!.id)!.notifyMeta();
     });
     expect(strip().querySelector(".pane-status-shell")?.textContent).toBe("vim");
     expect(panes()[0]!.querySelector(".pane-cwd")?.textContent).toBe("~/src/pimlet");
@@ -210,7 +210,7 @@ describe("GridPane header and status strip", () => {
     expect(swatch().classList.contains("pulse")).toBe(false);
     act(() => {
       tabs[0]!.state = "thinking";
-      manager.notifyMeta(tabs[0]!.id);
+      manager.session(tabs[0]!.id)!.notifyMeta();
     });
     expect(swatch().classList.contains("pulse")).toBe(true);
   });
