@@ -1,7 +1,8 @@
 import { describe, expect, it } from "vitest";
 import { plainRows } from "./plain-run";
 import { joinRows, type RowPiece, type TranscriptRow } from "../transcript/transcript-row";
-import { TerminalScreen } from "./terminal-screen";
+import { TerminalScreen, type ScreenOptions } from "./terminal-screen";
+import { xtermInternals } from "./xterm-internals";
 
 describe("what a plain run may hold", () => {
   const isPlainRun = (text: string) => plainRows(text, text.length, () => "") !== null;
@@ -58,6 +59,9 @@ describe("lines that end in a reset", () => {
 // is not compared: after a skip it holds only what scrolled since.)
 describe("a long run of plain lines", () => {
   const ESC = "\x1b";
+  const internals = xtermInternals();
+  if (!internals) throw new Error("the emulator's internals are not as expected");
+  const cellWords = internals.cellWords;
   const numbered = (from: number, to: number, prefix = "") =>
     Array.from({ length: to - from + 1 }, (_, index) => `${prefix}${from + index}\r\n`).join("");
   const long = (count: number, width: number) =>
@@ -73,9 +77,9 @@ describe("a long run of plain lines", () => {
     }).join("");
 
   /** Feeds the writes in order, capturing from `captureAfter` writes on; answers all it shows. */
-  async function run(skips: boolean, writes: string[], captureAfter: number) {
+  async function run(options: ScreenOptions, writes: string[], captureAfter: number) {
     const listener = { reply: () => {}, mark: () => {}, workingDirectory: () => {}, fullScreen: () => {} };
-    const screen = new TerminalScreen(listener, { skipsPlainRuns: skips });
+    const screen = new TerminalScreen(listener, options);
     // A skip ends in the emulator clearing its screen and scrollback.
     let clears = 0;
     const write = screen.terminal.write.bind(screen.terminal);
@@ -104,7 +108,8 @@ describe("a long run of plain lines", () => {
       const cell = buffer.getNullCell();
       const styles: string[] = [];
       for (let column = 0; column < line.length; column++) {
-        const words = line.getCell(column, cell) as unknown as { fg: number; bg: number };
+        line.getCell(column, cell);
+        const words = cellWords(cell);
         if (words.fg !== 0 || words.bg !== 0) styles.push(`${column}:${words.fg}/${words.bg}`);
       }
       rows.push(`${line.isWrapped ? "+" : " "}${line.translateToString(true)} ${styles.join(" ")}`);
@@ -133,12 +138,17 @@ describe("a long run of plain lines", () => {
     ["inside a scroll region", ["\x1b[5;20r\x1b[20;1H", numbered(1, 20000)], 1, false],
     ["after an escape sequence cut in two", ["x\r\n\x1b[3", "1mred\r\n" + numbered(1, 20000)], 1, false],
   ])("%s", async (_case, writes, captureAfter, skips) => {
-    const skipping = await run(true, writes, captureAfter);
-    const parsing = await run(false, writes, captureAfter);
+    const skipping = await run({}, writes, captureAfter);
+    const parsing = await run({ skipsPlainRuns: false }, writes, captureAfter);
+    // As a page whose emulator's internals are not as expected: every cell read by its getters.
+    const publicOnly = await run({ internals: null }, writes, captureAfter);
     expect(skipping.skipped).toBe(skips);
     expect(parsing.skipped).toBe(false);
-    expect(skipping.cursor).toEqual(parsing.cursor);
-    expect(skipping.rows).toEqual(parsing.rows);
-    expect(skipping.transcript).toEqual(parsing.transcript);
+    expect(publicOnly.skipped).toBe(false);
+    for (const other of [parsing, publicOnly]) {
+      expect(skipping.cursor).toEqual(other.cursor);
+      expect(skipping.rows).toEqual(other.rows);
+      expect(skipping.transcript).toEqual(other.transcript);
+    }
   });
 });

@@ -4,10 +4,10 @@
 import { Terminal, type IBufferCell, type IBufferLine, type IMarker } from "@xterm/xterm";
 import { parseOsc7501, parseOsc777, parseOsc9, plainTitle, type TerminalSignal } from "../agent/agent-signals";
 import { parseCommandMark, pathFromOsc7Payload, type CommandMark } from "./command-marks";
-import type { CellWords } from "./cell-attribute-words";
 import { CsiCountClamp } from "./csi-count-clamp";
 import { plainRows, startOfLastLines } from "./plain-run";
 import { ScreenLineReader } from "./screen-row-reader";
+import { xtermInternals, type XtermInternals } from "./xterm-internals";
 import type { RowPiece } from "../transcript/transcript-row";
 
 /** The transcript keeps what scrolls away, so the emulator needs little history of its own. */
@@ -57,42 +57,6 @@ export interface ScreenText {
   undimmed?(row: number): string;
 }
 
-/** The emulator's write queue; not part of its typed interface, so each use is optional. */
-interface WriteBuffer {
-  handleUserInput?(): void;
-}
-
-function writeBufferOf(terminal: Terminal): WriteBuffer | undefined {
-  return (terminal as unknown as { _core?: { _writeBuffer?: WriteBuffer } })._core?._writeBuffer;
-}
-
-/** The emulator's state beyond its typed interface; each part may be missing in another version. */
-interface EmulatorCore {
-  _inputHandler?: { _curAttrData?: { fg?: number; bg?: number }; _parser?: { currentState?: number } };
-  _charsetService?: { charset?: unknown; glevel?: number };
-  _bufferService?: { buffer?: { scrollTop?: number; scrollBottom?: number } };
-}
-
-/**
- * Whether the emulator is between escape sequences, in the default colours and character set,
- * with its scroll region the whole screen: then plain text is written as it reads.
- */
-function writesPlainly(terminal: Terminal): boolean {
-  const core = (terminal as unknown as { _core?: EmulatorCore })._core;
-  const attributes = core?._inputHandler?._curAttrData;
-  const buffer = core?._bufferService?.buffer;
-  return (
-    attributes?.fg === 0 &&
-    attributes.bg === 0 &&
-    core?._inputHandler?._parser?.currentState === 0 &&
-    core._charsetService !== undefined &&
-    core._charsetService.charset === undefined &&
-    core._charsetService.glevel === 0 &&
-    buffer?.scrollTop === 0 &&
-    buffer.scrollBottom === terminal.rows - 1
-  );
-}
-
 interface Piece {
   text: string;
   /** A quiet moment's first output: parsed at once, and never held for input. */
@@ -118,6 +82,11 @@ export interface ScreenOptions {
   inputFirst?: InputGate;
   /** Whether long plain runs may skip the emulator; the tests compare with and without. */
   skipsPlainRuns?: boolean;
+  /**
+   * The emulator's internals the fast paths use; by default the page's, null when they are not
+   * as expected (and then no plain run is skipped, whatever `skipsPlainRuns` says).
+   */
+  internals?: XtermInternals | null;
 }
 
 interface Position {
@@ -161,17 +130,20 @@ export class TerminalScreen {
   private readonly counts = new CsiCountClamp();
 
   private readonly inputFirst: InputGate | undefined;
-  private readonly skipsPlainRuns: boolean;
+  private readonly internals: XtermInternals | null;
+  /** The internals plain runs are skipped with; null when none are skipped. */
+  private readonly skipsWith: XtermInternals | null;
 
   constructor(
     private readonly listener: ScreenListener,
-    { columns = DEFAULT_COLUMNS, rows = DEFAULT_ROWS, inputFirst, skipsPlainRuns = true }: ScreenOptions = {},
+    { columns = DEFAULT_COLUMNS, rows = DEFAULT_ROWS, inputFirst, skipsPlainRuns = true, internals = xtermInternals() }: ScreenOptions = {},
   ) {
     this.inputFirst = inputFirst;
-    this.skipsPlainRuns = skipsPlainRuns;
+    this.internals = internals;
+    this.skipsWith = skipsPlainRuns ? internals : null;
     this.terminal = new Terminal({ cols: columns, rows, scrollback: SCREEN_SCROLLBACK, allowProposedApi: true });
     this.cell = this.terminal.buffer.normal.getNullCell();
-    this.reader = new ScreenLineReader(this.terminal.buffer.normal.getNullCell());
+    this.reader = new ScreenLineReader(this.terminal.buffer.normal.getNullCell(), internals);
     const { parser } = this.terminal;
     parser.registerOscHandler(133, (payload) => {
       const mark = parseCommandMark(payload);
@@ -275,7 +247,7 @@ export class TerminalScreen {
       this.skipPlainLines(next);
       return;
     }
-    if (next.plainRest === undefined && this.skipsPlainRuns && !this.isOpen) {
+    if (next.plainRest === undefined && this.skipsWith && !this.isOpen) {
       // The first line ends the row the cursor is on: what the lines after it do is known once
       // the emulator has taken it.
       const rest = this.restAfterFirstLine(next.text);
@@ -285,7 +257,7 @@ export class TerminalScreen {
       }
     }
     this.inEmulator = true;
-    if (next.urgent) writeBufferOf(this.terminal)?.handleUserInput?.();
+    if (next.urgent) this.internals?.putInputFirst(this.terminal);
     // Handed on from within the emulator's callback, the next piece is parsed in the same time
     // slice when there is time left in it.
     this.terminal.write(next.text, () => {
@@ -309,8 +281,9 @@ export class TerminalScreen {
    */
   private skipPlainLines(piece: Piece): void {
     // Opened as a live terminal, the emulator's scrollback is the user's to scroll: never cleared.
-    const kept = this.isOpen ? 0 : startOfLastLines(piece.text, this.keptLines());
-    const rows = kept > 0 && this.screenIsPlain() ? plainRows(piece.text, kept, this.reader.styleOfWords) : null;
+    const internals = this.skipsWith;
+    const kept = this.isOpen || !internals ? 0 : startOfLastLines(piece.text, this.keptLines());
+    const rows = kept > 0 && internals && this.screenIsPlain(internals) ? plainRows(piece.text, kept, this.reader.styleOfWords) : null;
     if (rows === null) {
       this.waiting.unshift({ ...piece, plainRest: false });
       this.feed();
@@ -362,21 +335,20 @@ export class TerminalScreen {
     return rest < 2 || kept - rest < PLAIN_RUN_MIN_SKIP ? 0 : rest;
   }
 
-  private screenIsPlain(): boolean {
+  private screenIsPlain(internals: XtermInternals): boolean {
     const active = this.terminal.buffer.active;
     const modes = this.terminal.modes;
     if (active.type !== "normal" || active.cursorX !== 0 || active.viewportY !== active.baseY) return false;
-    if (modes.insertMode || !modes.wraparoundMode || modes.originMode || !writesPlainly(this.terminal)) return false;
+    if (modes.insertMode || !modes.wraparoundMode || modes.originMode || !internals.writesPlainly(this.terminal)) return false;
     // Lines written over rows that hold something would leave its ends behind.
     const cell = this.cell;
-    const words = cell as unknown as CellWords;
     for (let row = active.cursorY; row < this.terminal.rows; row++) {
       const line = active.getLine(active.baseY + row);
       if (!line) return false;
       for (let column = 0; column < line.length; column++) {
         line.getCell(column, cell);
         const code = cell.getCode();
-        if ((code !== 0 && code !== SPACE) || words.fg !== 0 || words.bg !== 0) return false;
+        if ((code !== 0 && code !== SPACE) || !cell.isAttributeDefault()) return false;
       }
     }
     return true;

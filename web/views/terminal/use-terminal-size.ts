@@ -1,6 +1,7 @@
 import { useEffect, type RefObject } from "react";
 import type { TabManager } from "../../state/tabs/tab-manager";
-import { emulatorCell, gridFor, measureCell, type CellSize } from "./terminal-cell";
+import { renderedCell } from "../../state/terminal/xterm-internals";
+import { gridFor, measureCell, type CellSize } from "./terminal-cell";
 
 /**
  * Keeps the tab's terminal as many columns and rows as the pane's box holds. The box follows
@@ -15,7 +16,7 @@ export function useTerminalSize(boxRef: RefObject<HTMLElement | null>, manager: 
     let measured: CellSize | null = null;
     const fit = () => {
       const terminal = manager.getScreen(tabId)?.terminal;
-      const cell = (live && terminal ? emulatorCell(terminal) : null) ?? (measured ??= measureCell(box));
+      const cell = (live && terminal ? renderedCell(terminal) : null) ?? (measured ??= measureCell(box));
       if (!cell) return;
       const grid = gridFor(box.clientWidth, box.clientHeight, cell);
       if (grid) manager.resizeTab(tabId, grid.columns, grid.rows);
