@@ -82,10 +82,10 @@ describe("a long run of plain lines", () => {
     const screen = new TerminalScreen(listener, options);
     // A skip ends in the emulator clearing its screen and scrollback.
     let clears = 0;
-    const write = screen.terminal.write.bind(screen.terminal);
-    screen.terminal.write = (data: string | Uint8Array, callback?: () => void) => {
-      if (data === "\x1b[H\x1b[2J\x1b[3J") clears += 1;
-      write(data, callback);
+    const clear = screen.terminal.clear.bind(screen.terminal);
+    screen.terminal.clear = () => {
+      clears += 1;
+      clear();
     };
     // The rows as the transcript joins them: a piece that continues a line joins its row.
     const transcript: TranscriptRow[] = [];
@@ -129,6 +129,7 @@ describe("a long run of plain lines", () => {
     ["ending in a partial line", ["x\r\n", numbered(1, 20000) + "no end"], 1, true],
     ["with blanks at line ends", ["x\r\n", numbered(1, 20000, "   ").replaceAll("\r\n", "   \r\n")], 1, true],
     ["over rows that hold text below the cursor", [numbered(1, 30) + "\x1b[10;1H", numbered(1, 20000)], 1, true],
+    ["onto blanked rows, one of them continuing the row above", ["\r\n" + "a".repeat(85) + "\x1b[1K\x1b[2;1H\x1b[2K", numbered(1, 20000)], 1, true],
     ["without a capture", [numbered(1, 20000), numbered(1, 100)], 5, true],
     ["of coloured lines, some wider than the screen", ["$ ls\r\n", coloured(3000) + coloured(2000, 60)], 1, true],
     ["of colours carried from line to line", ["x\r\n", numbered(1, 8000).replaceAll("0\r\n", `0\r\n${ESC}[32m`).replaceAll("5\r\n", `5${ESC}[0m\r\n`)], 1, true],

@@ -21,8 +21,6 @@ const PLAIN_RUN_MIN_SKIP = 8 * 1024;
 const SPACE = 0x20;
 /** The end of a shell's prompt line: "%", "$" or "#". */
 const PROMPT_END = /[%$#]$/;
-/** Clears the screen and the scrollback, the cursor at the top. */
-const CLEAR_ALL = "\x1b[H\x1b[2J\x1b[3J";
 
 export interface ScreenListener {
   /** The emulator's answers to a program's queries, and keys typed into the opened terminal. */
@@ -122,7 +120,7 @@ export class TerminalScreen {
   private unparsedWrites = 0;
   /** Output not yet handed to the emulator, in order. */
   private readonly waiting: Piece[] = [];
-  /** The emulator is clearing itself after skipped lines: its scrolling takes nothing. */
+  /** The emulator is being cleared after skipped lines: its scrolling takes nothing. */
   private clearing = false;
   /** The emulator holds a piece it has not parsed yet. */
   private inEmulator = false;
@@ -294,22 +292,20 @@ export class TerminalScreen {
       this.takeRowsAbove(buffer.baseY + buffer.cursorY);
       for (const row of rows) this.finalLines.push(row);
     }
+    // Cleared within this call, not by a write parsed later: a view that opens the emulator
+    // in between would see its scrollback wiped.
     this.clearing = true;
-    this.inEmulator = true;
-    this.terminal.write(CLEAR_ALL, () => {
-      this.clearing = false;
-      const cleared = this.terminal.buffer.normal;
-      this.takenUpTo = cleared.baseY;
-      this.lastBaseY = cleared.baseY;
-      this.lastViewportY = cleared.viewportY;
-      if (this.capture) {
-        this.capture.marker.dispose();
-        this.capture = { ...this.positionHere(), afterLine: false };
-      }
-      this.inEmulator = false;
-      this.waiting.unshift({ text: piece.text.slice(kept), urgent: false, parsed: piece.parsed });
-      this.feed();
-    });
+    this.terminal.clear();
+    this.clearing = false;
+    this.takenUpTo = buffer.baseY;
+    this.lastBaseY = buffer.baseY;
+    this.lastViewportY = buffer.viewportY;
+    if (this.capture) {
+      this.capture.marker.dispose();
+      this.capture = { ...this.positionHere(), afterLine: false };
+    }
+    this.waiting.unshift({ text: piece.text.slice(kept), urgent: false, parsed: piece.parsed });
+    this.feed();
   }
 
   /** A view has opened the emulator as a live terminal (it stays open once it has been). */
@@ -417,7 +413,7 @@ export class TerminalScreen {
 
   /** Called before the emulator erases (CSI J); the cursor is still where the program left it. */
   private noteErase(mode: number): void {
-    if (!this.capture || this.clearing || this.terminal.buffer.active.type !== "normal") return;
+    if (!this.capture || this.terminal.buffer.active.type !== "normal") return;
     const buffer = this.terminal.buffer.normal;
     const fromHome = mode === 0 && buffer.cursorX === 0 && buffer.cursorY === 0;
     if (mode !== 2 && !fromHome) return;
