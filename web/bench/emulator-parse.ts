@@ -1,12 +1,12 @@
 // How fast the tab's emulator takes output in, against how fast a bare terminal hands the same
 // bytes over: the page must read at least as fast as the terminal can be read, or it is the
 // bottleneck. The bare rate is `cat` of the same file under `script`, which gives it a real PTY.
+// Each output is taken in by several roads, from every fast path on to none, so each fast path's
+// figure stands beside the road without it.
 import { spawn } from "node:child_process";
 import { mkdtempSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
-// Each output is taken in by several roads, from every fast path on to none, so each fast
-// path's figure stands beside the road without it.
 import type { CommandMark } from "../state/terminal/command-marks";
 import { holdRows, newHeldRows } from "../state/transcript/output-message";
 import { TerminalScreen, type ScreenOptions } from "../state/terminal/terminal-screen";
@@ -20,12 +20,10 @@ const RUNS = 2;
 
 /** The roads output may take, by what each leaves out. */
 export const ROADS = {
-  /** Long plain runs skip the emulator; rows are read by the cells' attribute words. */
+  /** Long plain runs skip the emulator. */
   skipping: {},
-  /** The emulator parses everything; rows are read by the cells' attribute words. */
+  /** The emulator parses everything. */
   parsing: { skipsPlainRuns: false },
-  /** The emulator parses everything; rows are read by the cells' public getters. */
-  getters: { skipsPlainRuns: false, readsCellWords: false },
   /** As without the emulator's internals: the above, and each chunk parsed on a timer turn. */
   noInternals: { internals: null },
 } satisfies Record<string, ScreenOptions>;

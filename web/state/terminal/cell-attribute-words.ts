@@ -3,7 +3,7 @@
 // Lines whose only escapes are these colour changes can become transcript rows without it.
 import type { IBufferCell } from "@xterm/xterm";
 
-/** A cell's two attribute words, which the emulator keeps as plain fields; both 0 is the default. */
+/** A cell's two attribute words; both 0 is the default. */
 export interface CellWords {
   fg: number;
   bg: number;

@@ -1,8 +1,8 @@
+import type { IBufferCell } from "@xterm/xterm";
 import { describe, expect, it } from "vitest";
 import { plainRows } from "./plain-run";
 import { joinRows, type RowPiece, type TranscriptRow } from "../transcript/transcript-row";
 import { TerminalScreen, type ScreenOptions } from "./terminal-screen";
-import { xtermInternals } from "./xterm-internals";
 
 describe("what a plain run may hold", () => {
   const isPlainRun = (text: string) => plainRows(text, text.length, () => "") !== null;
@@ -59,9 +59,23 @@ describe("lines that end in a reset", () => {
 // is not compared: after a skip it holds only what scrolled since.)
 describe("a long run of plain lines", () => {
   const ESC = "\x1b";
-  const internals = xtermInternals();
-  if (!internals) throw new Error("the emulator's internals are not as expected");
-  const cellWords = internals.cellWords;
+  /** Everything the cell's public getters tell of its colours and attributes. */
+  const attributesOf = (cell: IBufferCell) =>
+    [
+      cell.getFgColorMode(),
+      cell.getFgColor(),
+      cell.getBgColorMode(),
+      cell.getBgColor(),
+      cell.isBold(),
+      cell.isDim(),
+      cell.isItalic(),
+      cell.isUnderline(),
+      cell.isBlink(),
+      cell.isInverse(),
+      cell.isInvisible(),
+      cell.isStrikethrough(),
+      cell.isOverline(),
+    ].join(",");
   const numbered = (from: number, to: number, prefix = "") =>
     Array.from({ length: to - from + 1 }, (_, index) => `${prefix}${from + index}\r\n`).join("");
   const long = (count: number, width: number) =>
@@ -109,8 +123,7 @@ describe("a long run of plain lines", () => {
       const styles: string[] = [];
       for (let column = 0; column < line.length; column++) {
         line.getCell(column, cell);
-        const words = cellWords(cell);
-        if (words.fg !== 0 || words.bg !== 0) styles.push(`${column}:${words.fg}/${words.bg}`);
+        if (!cell.isAttributeDefault()) styles.push(`${column}:${attributesOf(cell)}`);
       }
       rows.push(`${line.isWrapped ? "+" : " "}${line.translateToString(true)} ${styles.join(" ")}`);
     }
@@ -141,7 +154,8 @@ describe("a long run of plain lines", () => {
   ])("%s", async (_case, writes, captureAfter, skips) => {
     const skipping = await run({}, writes, captureAfter);
     const parsing = await run({ skipsPlainRuns: false }, writes, captureAfter);
-    // As a page whose emulator's internals are not as expected: every cell read by its getters.
+    // As a page whose emulator's internals are not as expected: nothing skipped, and each chunk
+    // parsed on a later turn.
     const publicOnly = await run({ internals: null }, writes, captureAfter);
     expect(skipping.skipped).toBe(skips);
     expect(parsing.skipped).toBe(false);

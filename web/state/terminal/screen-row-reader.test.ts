@@ -1,7 +1,6 @@
 import { Terminal } from "@xterm/xterm";
 import { afterEach, describe, expect, it } from "vitest";
 import { ScreenLineReader } from "./screen-row-reader";
-import { xtermInternals, type XtermInternals } from "./xterm-internals";
 import { styledStretches, type TranscriptRow } from "../transcript/transcript-row";
 
 /** A row's runs written as spans, to compare whole rows at a glance; nothing is escaped. */
@@ -18,20 +17,15 @@ afterEach(() => {
   terminal = null;
 });
 
-// The reader reads the cells' own attribute words, or without the emulator's internals only
-// their public getters: both must give the same rows.
-describe.each<[string, XtermInternals | null]>([
-  ["by the cells' words", xtermInternals()],
-  ["by the cells' public getters", null],
-])("a row of the screen as transcript text and styles, read %s", (_reader, internals) => {
-  /** The first row of a 20-column screen after `output`, read from `start`. */
-  async function firstRow(output: string, start = 0) {
-    terminal = new Terminal({ cols: 20, rows: 4, allowProposedApi: true });
-    await new Promise<void>((resolve) => terminal!.write(output, resolve));
-    const reader = new ScreenLineReader(terminal.buffer.normal.getNullCell(), internals);
-    return reader.render(terminal.buffer.normal.getLine(0)!, start);
-  }
+/** The first row of a 20-column screen after `output`, read from `start`. */
+async function firstRow(output: string, start = 0) {
+  terminal = new Terminal({ cols: 20, rows: 4, allowProposedApi: true });
+  await new Promise<void>((resolve) => terminal!.write(output, resolve));
+  const reader = new ScreenLineReader(terminal.buffer.normal.getNullCell());
+  return reader.render(terminal.buffer.normal.getLine(0)!, start);
+}
 
+describe("a row of the screen as transcript text and styles", () => {
   // Each row guards one way the fast paths could lose or misplace a character or a style.
   it.each([
     ["plain text", "hello world", 0, "hello world", "hello world"],
@@ -99,7 +93,7 @@ describe.each<[string, XtermInternals | null]>([
   it("keeps the blanks where a line wraps on, and tells a row that continues the one above", async () => {
     terminal = new Terminal({ cols: 10, rows: 4, allowProposedApi: true });
     await new Promise<void>((resolve) => terminal!.write("abcd      efgh", resolve));
-    const reader = new ScreenLineReader(terminal.buffer.normal.getNullCell(), internals);
+    const reader = new ScreenLineReader(terminal.buffer.normal.getNullCell());
     const first = terminal.buffer.normal.getLine(0)!;
     const second = terminal.buffer.normal.getLine(1)!;
     expect(reader.render(first, 0, first.length, true)).toMatchObject({ text: "abcd      ", continues: false });
@@ -108,7 +102,7 @@ describe.each<[string, XtermInternals | null]>([
 
   it("gives each of many true colours its own style, past the reader's cache of styles", async () => {
     terminal = new Terminal({ cols: 4, rows: 2, scrollback: 0, allowProposedApi: true });
-    const reader = new ScreenLineReader(terminal.buffer.normal.getNullCell(), internals);
+    const reader = new ScreenLineReader(terminal.buffer.normal.getNullCell());
     for (let value = 0; value < 5000; value += 7) {
       await new Promise<void>((resolve) => terminal!.write(`\x1b[H\x1b[38;2;0;${value >> 8};${value & 0xff}mx\x1b[0m`, resolve));
       const hex = (value & 0xffff).toString(16).padStart(6, "0");

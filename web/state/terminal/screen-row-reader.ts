@@ -2,7 +2,6 @@
 // CSS declarations we format ourselves, from the transcript's palette.
 import type { IBufferCell, IBufferLine } from "@xterm/xterm";
 import { drawnWords, WordsStyle, type CellStyle, type CellWords } from "./cell-attribute-words";
-import type { XtermInternals } from "./xterm-internals";
 import { ANSI_PALETTE, defaultStyle, hasStyle, styleToCss, type TextStyle } from "../transcript/text-style";
 import { BLANK_ROW, type RowPiece, type StyleRun } from "../transcript/transcript-row";
 
@@ -77,21 +76,11 @@ export class ScreenLineReader {
   private readonly styles = new Map<number, Map<number, string>>();
   private styleCount = 0;
   private readonly wordsStyle = new WordsStyle();
-  /** The words of the cell last loaded into `cell`. */
-  private readonly wordsOf: (cell: IBufferCell) => CellWords;
+  /** The words of the cell last read, as far as the transcript draws it. */
+  private readonly drawn: CellWords = { fg: 0, bg: 0 };
 
-  /**
-   * `cell` is a scratch cell reused for every row (`buffer.getNullCell()`). With the emulator's
-   * internals the words are the cell's own, read in one step; without them they are made from
-   * its public getters.
-   */
-  constructor(
-    private readonly cell: IBufferCell,
-    internals: XtermInternals | null,
-  ) {
-    const drawn: CellWords = { fg: 0, bg: 0 };
-    this.wordsOf = internals ? internals.cellWords : (loaded) => drawnWords(loaded, drawn);
-  }
+  /** `cell` is a scratch cell reused for every row (`buffer.getNullCell()`). */
+  constructor(private readonly cell: IBufferCell) {}
 
   /**
    * Columns `start` up to `end` of a row, without the blanks at its right end unless the line
@@ -133,7 +122,7 @@ export class ScreenLineReader {
 
   private styledRow(line: IBufferLine, start: number, stop: number, continues: boolean): RowPiece {
     const cell = this.cell;
-    const wordsOf = this.wordsOf;
+    const drawn = this.drawn;
     let text = "";
     const runs: StyleRun[] = [];
     let runStart = start;
@@ -143,7 +132,7 @@ export class ScreenLineReader {
     for (let column = start; column < stop; column++) {
       line.getCell(column, cell);
       if (cell.getWidth() === 0) continue; // the right half of a wide character
-      const words = wordsOf(cell);
+      const words = drawnWords(cell, drawn);
       if (words.fg === fg && words.bg === bg) continue;
       fg = words.fg;
       bg = words.bg;

@@ -80,8 +80,6 @@ export interface ScreenOptions {
   inputFirst?: InputGate;
   /** Whether long plain runs may skip the emulator; the tests compare with and without. */
   skipsPlainRuns?: boolean;
-  /** Whether rows are read by the cells' attribute words rather than their public getters; as above. */
-  readsCellWords?: boolean;
   /**
    * The emulator's internals the fast paths use; by default the page's, null when they are not
    * as expected (and then no plain run is skipped, whatever `skipsPlainRuns` says).
@@ -136,14 +134,14 @@ export class TerminalScreen {
 
   constructor(
     private readonly listener: ScreenListener,
-    { columns = DEFAULT_COLUMNS, rows = DEFAULT_ROWS, inputFirst, skipsPlainRuns = true, readsCellWords = true, internals = xtermInternals() }: ScreenOptions = {},
+    { columns = DEFAULT_COLUMNS, rows = DEFAULT_ROWS, inputFirst, skipsPlainRuns = true, internals = xtermInternals() }: ScreenOptions = {},
   ) {
     this.inputFirst = inputFirst;
     this.internals = internals;
     this.skipsWith = skipsPlainRuns ? internals : null;
     this.terminal = new Terminal({ cols: columns, rows, scrollback: SCREEN_SCROLLBACK, allowProposedApi: true });
     this.cell = this.terminal.buffer.normal.getNullCell();
-    this.reader = new ScreenLineReader(this.terminal.buffer.normal.getNullCell(), readsCellWords ? internals : null);
+    this.reader = new ScreenLineReader(this.terminal.buffer.normal.getNullCell());
     const { parser } = this.terminal;
     parser.registerOscHandler(133, (payload) => {
       const mark = parseCommandMark(payload);

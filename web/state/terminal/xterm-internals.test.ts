@@ -10,7 +10,7 @@ function fields(value: unknown, ...path: string[]): Fields {
   return at;
 }
 
-/** Gives the cells the emulator's buffer hands out their two words through `words` instead. */
+/** Gives the cells the emulator's buffer hands out their two attribute words through `words` instead. */
 function withCellWords(terminal: Terminal, words: (cell: Fields) => PropertyDescriptorMap): void {
   const normal = terminal.buffer.normal;
   const nullCell = normal.getNullCell.bind(normal);
@@ -54,7 +54,7 @@ describe("the emulator's internals", () => {
         }),
     ],
     [
-      "cells whose words have other names",
+      "cells whose colours are no longer where their getters read them",
       (terminal) =>
         withCellWords(terminal, (cell) => ({
           fg: { get: () => undefined, set: (word: number) => (cell.foreground = word) },
@@ -62,7 +62,7 @@ describe("the emulator's internals", () => {
         })),
     ],
     [
-      "cells that keep their words in the other order",
+      "cells that read their foreground and background swapped",
       (terminal) =>
         withCellWords(terminal, (cell) => ({
           fg: { get: () => cell.second, set: (word: number) => (cell.first = word) },

@@ -1,9 +1,9 @@
 // The parts of the emulator's internals the fast paths rely on, read here and nowhere else. They
 // are not its typed interface and may change in any release, so once per page, before the first
 // screen uses them, a probe emulator checks that each is there and behaves as this code expects.
-// When anything differs, the page goes without them: every screen parses all its output, reads
-// cells through their public getters, and writes through the public write.
-import { Terminal, type IBufferCell } from "@xterm/xterm";
+// When anything differs, the page goes without them: every screen parses all its output and
+// writes through the public write.
+import { Terminal } from "@xterm/xterm";
 import { applyColorChange, WordsStyle, type CellStyle, type CellWords } from "./cell-attribute-words";
 
 export interface XtermInternals {
@@ -17,11 +17,6 @@ export interface XtermInternals {
    * as it does for output that follows a keystroke, rather than on a later timer turn.
    */
   putInputFirst(terminal: Terminal): void;
-  /**
-   * A cell's two attribute words. The answer is the cell itself, so it follows the cell as
-   * `getCell` loads other columns into it.
-   */
-  cellWords(cell: IBufferCell): CellWords;
 }
 
 /** The emulator's core as this code knows it: what the probe checks. */
@@ -54,9 +49,6 @@ const KNOWN_INTERNALS: XtermInternals = {
   },
   putInputFirst(terminal) {
     coreOf(terminal)._writeBuffer.handleUserInput();
-  },
-  cellWords(cell) {
-    return cell as unknown as CellWords;
   },
 };
 
@@ -118,11 +110,6 @@ const STYLE_GETTERS: readonly (keyof CellStyle)[] = [
   "isStrikethrough",
 ];
 
-/** Words are 32 bits, kept signed by the bitwise operators that set them and unsigned in a line's array. */
-function sameWords(words: Partial<CellWords>, model: CellWords): boolean {
-  return typeof words.fg === "number" && typeof words.bg === "number" && words.fg >>> 0 === model.fg >>> 0 && words.bg >>> 0 === model.bg >>> 0;
-}
-
 /** Writes `output`; answers whether the emulator parsed it within the call, as asked to. */
 function parsesAtOnce(terminal: Terminal, output: string): boolean {
   let parsed = false;
@@ -132,11 +119,10 @@ function parsesAtOnce(terminal: Terminal, output: string): boolean {
 }
 
 /**
- * Whether each coloured cell holds the attribute words the plain runs' model of colour changes
- * gives, and reads through the public getters as those words read: rows made without the
- * emulator then match the rows read from it.
+ * Whether each coloured cell reads through its public getters as the plain runs' model of colour
+ * changes reads: rows made without the emulator then match the rows read from it.
  */
-function cellsHoldModelWords(terminal: Terminal): boolean {
+function cellsReadAsModelled(terminal: Terminal): boolean {
   const output = COLOURED_CELLS.map((change, index) => `\x1b[${change}m${String.fromCharCode(0x41 + index)}`).join("");
   if (!parsesAtOnce(terminal, "\x1b[H" + output)) return false;
   const line = terminal.buffer.normal.getLine(0);
@@ -145,7 +131,6 @@ function cellsHoldModelWords(terminal: Terminal): boolean {
   for (const [column, change] of COLOURED_CELLS.entries()) {
     const text = `${change}m`;
     if (applyColorChange(text, 0, text.length, model) !== text.length || !line?.getCell(column, cell)) return false;
-    if (!sameWords(cell as unknown as Partial<CellWords>, model)) return false;
     if (STYLE_GETTERS.some((getter) => cell[getter]() !== model[getter]())) return false;
   }
   return true;
@@ -162,7 +147,7 @@ export function probeInternals(terminal: Terminal): XtermInternals | null {
     for (const [output, plainly] of PLAINLY_AFTER) {
       if (!parsesAtOnce(terminal, output) || KNOWN_INTERNALS.writesPlainly(terminal) !== plainly) return null;
     }
-    return cellsHoldModelWords(terminal) ? KNOWN_INTERNALS : null;
+    return cellsReadAsModelled(terminal) ? KNOWN_INTERNALS : null;
   } catch {
     return null; // a field that is there but does not work as it did
   }
