@@ -7,6 +7,7 @@ import { parseCommandMark, pathFromOsc7Payload, type CommandMark } from "./comma
 import { CsiCountClamp } from "./csi-count-clamp";
 import { plainRows, startOfLastLines } from "./plain-run";
 import { ScreenLineReader } from "./screen-row-reader";
+import { ScreenProgramWatch } from "./screen-program-watch";
 import { xtermInternals, type XtermInternals } from "./xterm-internals";
 import type { RowPiece } from "../transcript/transcript-row";
 
@@ -111,10 +112,7 @@ export class TerminalScreen {
   private lastBaseY = 0;
   private lastViewportY = 0;
   private activeType: "normal" | "alternate" = "normal";
-  /** The running command's program erased the whole normal screen in the chunk being parsed. */
-  private erasedScreen = false;
-  /** ...and drives it as a screen program; none of its screen is the transcript's. */
-  private drivesScreen = false;
+  private readonly screenProgram: ScreenProgramWatch;
   /** What the listener was last told of `fullScreen`. */
   private fullScreenTold = false;
   private unparsedWrites = 0;
@@ -142,6 +140,7 @@ export class TerminalScreen {
     this.terminal = new Terminal({ cols: columns, rows, scrollback: SCREEN_SCROLLBACK, allowProposedApi: true });
     this.cell = this.terminal.buffer.normal.getNullCell();
     this.reader = new ScreenLineReader(this.terminal.buffer.normal.getNullCell());
+    this.screenProgram = new ScreenProgramWatch(this.terminal, () => this.tellFullScreen());
     const { parser } = this.terminal;
     parser.registerOscHandler(133, (payload) => {
       const mark = parseCommandMark(payload);
@@ -186,7 +185,9 @@ export class TerminalScreen {
       return false;
     });
     parser.registerCsiHandler({ final: "J" }, (params) => {
-      this.noteErase(typeof params[0] === "number" ? params[0] : 0);
+      if (this.capture && this.terminal.buffer.active.type === "normal") {
+        this.screenProgram.noteErase(typeof params[0] === "number" ? params[0] : 0);
+      }
       return false;
     });
     this.terminal.onData((data) => this.listener.reply(data));
@@ -260,8 +261,7 @@ export class TerminalScreen {
     // slice when there is time left in it.
     this.terminal.write(next.text, () => {
       this.inEmulator = false;
-      this.checkScreenProgram();
-      this.erasedScreen = false;
+      this.screenProgram.chunkParsed();
       next.parsed?.();
       this.feed();
     });
@@ -288,7 +288,7 @@ export class TerminalScreen {
       return;
     }
     const buffer = this.terminal.buffer.normal;
-    if (this.capture && !this.drivesScreen) {
+    if (this.capture && !this.screenProgram.drivesScreen) {
       this.takeRowsAbove(buffer.baseY + buffer.cursorY);
       for (const row of rows) this.finalLines.push(row);
     }
@@ -398,43 +398,7 @@ export class TerminalScreen {
 
   /** A program holds the whole screen: the alternate screen, or the normal one driven as a screen. */
   get fullScreenActive(): boolean {
-    return this.activeType === "alternate" || this.drivesScreen;
-  }
-
-  // --- a program that takes the whole normal screen ---
-  //
-  // Programs such as top never switch to the alternate screen: they erase the normal one and
-  // paint it. What tells such a program from one that clears the screen before printing lines
-  // (clear, a test runner in watch mode, an agent that draws its input box at fixed rows under
-  // the lines it lets scroll) is the keys it has asked the emulator for: a screen program's
-  // (application cursor keys or keypad, as curses sets them), in effect at the erase or asked
-  // for with it. A shell's line editor asks for them only while it reads a line, so a command
-  // that clears the screen under a nested shell does not count.
-
-  /** Called before the emulator erases (CSI J); the cursor is still where the program left it. */
-  private noteErase(mode: number): void {
-    if (!this.capture || this.terminal.buffer.active.type !== "normal") return;
-    const buffer = this.terminal.buffer.normal;
-    const fromHome = mode === 0 && buffer.cursorX === 0 && buffer.cursorY === 0;
-    if (mode !== 2 && !fromHome) return;
-    this.erasedScreen = true;
-    this.checkScreenProgram();
-  }
-
-  private checkScreenProgram(): void {
-    if (!this.erasedScreen || this.drivesScreen) return;
-    const modes = this.terminal.modes;
-    if (!modes.applicationCursorKeysMode && !modes.applicationKeypadMode) return;
-    this.drivesScreen = true;
-    this.tellFullScreen();
-  }
-
-  /** The command is over, and with it whatever its program did to the screen. */
-  private releaseScreen(): void {
-    this.erasedScreen = false;
-    if (!this.drivesScreen) return;
-    this.drivesScreen = false;
-    this.tellFullScreen();
+    return this.activeType === "alternate" || this.screenProgram.drivesScreen;
   }
 
   private tellFullScreen(): void {
@@ -444,8 +408,7 @@ export class TerminalScreen {
     this.listener.fullScreen(active);
   }
 
-  // --- the transcript's part of the screen ---
-
+  /** The transcript takes the running command's output from the screen. */
   get capturing(): boolean {
     return this.capture !== null;
   }
@@ -456,7 +419,7 @@ export class TerminalScreen {
    */
   startCapture(afterLine = false): void {
     this.endCapture();
-    this.releaseScreen();
+    this.screenProgram.release();
     this.capture = { ...this.positionHere(), afterLine };
   }
 
@@ -468,7 +431,7 @@ export class TerminalScreen {
     if (!this.capture) return [];
     const lines = [...this.takeFinalLines(), ...this.liveLines()];
     this.endCapture();
-    this.releaseScreen();
+    this.screenProgram.release();
     return lines;
   }
 
@@ -485,7 +448,7 @@ export class TerminalScreen {
    * hints at the foot) shows them, so they are output.
    */
   liveLines(): RowPiece[] {
-    if (!this.capture || this.drivesScreen) return [];
+    if (!this.capture || this.screenProgram.drivesScreen) return [];
     const buffer = this.terminal.buffer.normal;
     const lastLine = buffer.baseY + this.terminal.rows - 1;
     const start = this.captureStart(this.capture);
@@ -615,7 +578,7 @@ export class TerminalScreen {
   /** Hands over the captured rows not yet taken, up to the given row of the normal buffer. */
   private takeRowsAbove(end: number): void {
     const capture = this.capture;
-    if (!capture || this.regionTop.normal !== 0 || this.drivesScreen) {
+    if (!capture || this.regionTop.normal !== 0 || this.screenProgram.drivesScreen) {
       this.takenUpTo = end;
       return;
     }
