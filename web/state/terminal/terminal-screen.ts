@@ -82,8 +82,9 @@ export interface ScreenOptions {
   /** Whether long plain runs may skip the emulator; the tests compare with and without. */
   skipsPlainRuns?: boolean;
   /**
-   * The emulator's internals the fast paths use; by default the page's, null when they are not
-   * as expected (and then no plain run is skipped, whatever `skipsPlainRuns` says).
+   * The emulator's internals the fast paths use; by default the page's. Null, as when they are
+   * not as expected: no plain run is skipped, whatever `skipsPlainRuns` says, and a quiet
+   * moment's first output is parsed on the emulator's next turn rather than within the write.
    */
   internals?: XtermInternals | null;
 }
