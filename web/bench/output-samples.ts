@@ -8,6 +8,11 @@ export function plainLine(index: number): string {
   return `${String(index).padStart(8, "0")} INFO  request handled in ${index % 997}ms path=/api/items/${index % 5003} status=200\r\n`;
 }
 
+/** What `seq` prints: a number a line. */
+export function seqLine(index: number): string {
+  return `${index + 1}\r\n`;
+}
+
 const PERMISSION_COLORS = ["1;34", "33", "31", "32", "33", "31", "32", "33", "31", "32"];
 
 /** One line of a coloured `ls -la` style listing: every field and permission letter coloured. */
@@ -21,6 +26,24 @@ export function sgrListingLine(index: number): string {
   const date = `${ESC}[34mDec 14 04:${String(index % 60).padStart(2, "0")}${ESC}[0m`;
   const name = `${ESC}[1;38;5;${index % 256}mfile-${index}.ts${ESC}[0m`;
   return `${permissions}${ESC}[0m  ${String(index % 9)} ${owner} ${size} ${date} ${name}\r\n`;
+}
+
+/**
+ * A build's log: plain lines, coloured verdicts, and now and then a line the plain runs do not
+ * take (a tab, a character beyond ASCII, a progress line redrawn over itself by a CR).
+ */
+export function mixedLine(index: number): string {
+  switch (index % 8) {
+    case 0:
+    case 3:
+      return `${ESC}[32mPASS${ESC}[0m src/module-${index % 211}/case-${index}.test.ts ${ESC}[2m(${index % 97} ms)${ESC}[22m\r\n`;
+    case 5:
+      return `  ${ESC}[1;31m✗${ESC}[0m expected ${index % 13} to equal ${index % 17}\r\n`;
+    case 6:
+      return `  ${index % 50}%\r  ${(index % 50) + 50}%\tcompiling chunk-${index}.js\r\n`;
+    default:
+      return `[${String(index).padStart(6, "0")}] compiled src/module-${index % 211}/file-${index}.ts in ${index % 89} ms\r\n`;
+  }
 }
 
 const SPINNER_FRAMES = "⠋⠙⠹⠸⠼⠴⠦⠧⠇⠏";

@@ -45,13 +45,18 @@ async function printHeap() {
 
 async function printParseRate() {
   const { runParseRate } = await load("./emulator-parse.ts");
-  console.log("Emulator parse rate with the transcript capturing and committing (32 MiB in 64 KiB chunks) against cat through a bare PTY");
+  console.log("Emulator parse rate with the transcript capturing and committing (32 MiB in 64 KiB chunks, best of 2) against cat through a bare PTY");
+  console.log("  skipping: all fast paths; parsing: no plain run skipped; no internals: nor any chunk parsed within the write");
   console.table(
-    (await runParseRate()).map((result) => ({
-      output: result.name,
-      "emulator MiB/s": result.emulatorMiBPerSecond.toFixed(1),
-      "bare PTY MiB/s": result.barePtyMiBPerSecond.toFixed(1),
-      "emulator / PTY": (result.emulatorMiBPerSecond / result.barePtyMiBPerSecond).toFixed(2),
+    (await runParseRate()).map(({ name, emulatorMiBPerSecond: rate, barePtyMiBPerSecond: pty }) => ({
+      output: name,
+      "skipping MiB/s": rate.skipping.toFixed(1),
+      "parsing MiB/s": rate.parsing.toFixed(1),
+      "no internals MiB/s": rate.noInternals.toFixed(1),
+      "skip gain": (rate.skipping / rate.parsing).toFixed(2),
+      "parse-at-once gain": (rate.parsing / rate.noInternals).toFixed(2),
+      "bare PTY MiB/s": pty.toFixed(1),
+      "skipping / PTY": (rate.skipping / pty).toFixed(2),
     })),
   );
 }

@@ -3,7 +3,7 @@
 // Lines whose only escapes are these colour changes can become transcript rows without it.
 import type { IBufferCell } from "@xterm/xterm";
 
-/** A cell's two attribute words, which the emulator keeps as plain fields; both 0 is the default. */
+/** A cell's two attribute words; both 0 is the default. */
 export interface CellWords {
   fg: number;
   bg: number;
@@ -115,6 +115,25 @@ export class WordsStyle implements CellStyle, CellWords {
   isStrikethrough(): number {
     return this.fg & STRIKETHROUGH;
   }
+}
+
+/**
+ * The words of a cell as far as the transcript draws it, read through the cell's public getters:
+ * what blink, hidden text or the colour's palette (16 or 256 colours) set is left out, so cells
+ * that look alike have equal words.
+ */
+export function drawnWords(cell: CellStyle, words: CellWords): CellWords {
+  let fg = cell.isFgRGB() ? withRgb(0, cell.getFgColor()) : cell.isFgPalette() ? withPalette(0, PALETTE_256, cell.getFgColor()) : 0;
+  let bg = cell.isBgRGB() ? withRgb(0, cell.getBgColor()) : cell.isBgPalette() ? withPalette(0, PALETTE_256, cell.getBgColor()) : 0;
+  if (cell.isInverse()) fg |= INVERSE;
+  if (cell.isBold()) fg |= BOLD;
+  if (cell.isUnderline()) fg |= UNDERLINE;
+  if (cell.isStrikethrough()) fg |= STRIKETHROUGH;
+  if (cell.isItalic()) bg |= ITALIC;
+  if (cell.isDim()) bg |= DIM;
+  words.fg = fg;
+  words.bg = bg;
+  return words;
 }
 
 /** The emulator takes at most this many parameters in one sequence. */

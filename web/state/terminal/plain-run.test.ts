@@ -1,7 +1,8 @@
+import type { IBufferCell } from "@xterm/xterm";
 import { describe, expect, it } from "vitest";
 import { plainRows } from "./plain-run";
 import { joinRows, type RowPiece, type TranscriptRow } from "../transcript/transcript-row";
-import { TerminalScreen } from "./terminal-screen";
+import { TerminalScreen, type ScreenOptions } from "./terminal-screen";
 
 describe("what a plain run may hold", () => {
   const isPlainRun = (text: string) => plainRows(text, text.length, () => "") !== null;
@@ -58,6 +59,23 @@ describe("lines that end in a reset", () => {
 // is not compared: after a skip it holds only what scrolled since.)
 describe("a long run of plain lines", () => {
   const ESC = "\x1b";
+  /** Everything the cell's public getters tell of its colours and attributes. */
+  const attributesOf = (cell: IBufferCell) =>
+    [
+      cell.getFgColorMode(),
+      cell.getFgColor(),
+      cell.getBgColorMode(),
+      cell.getBgColor(),
+      cell.isBold(),
+      cell.isDim(),
+      cell.isItalic(),
+      cell.isUnderline(),
+      cell.isBlink(),
+      cell.isInverse(),
+      cell.isInvisible(),
+      cell.isStrikethrough(),
+      cell.isOverline(),
+    ].join(",");
   const numbered = (from: number, to: number, prefix = "") =>
     Array.from({ length: to - from + 1 }, (_, index) => `${prefix}${from + index}\r\n`).join("");
   const long = (count: number, width: number) =>
@@ -73,15 +91,15 @@ describe("a long run of plain lines", () => {
     }).join("");
 
   /** Feeds the writes in order, capturing from `captureAfter` writes on; answers all it shows. */
-  async function run(skips: boolean, writes: string[], captureAfter: number) {
+  async function run(options: ScreenOptions, writes: string[], captureAfter: number) {
     const listener = { reply: () => {}, mark: () => {}, workingDirectory: () => {}, fullScreen: () => {} };
-    const screen = new TerminalScreen(listener, { skipsPlainRuns: skips });
+    const screen = new TerminalScreen(listener, options);
     // A skip ends in the emulator clearing its screen and scrollback.
     let clears = 0;
-    const write = screen.terminal.write.bind(screen.terminal);
-    screen.terminal.write = (data: string | Uint8Array, callback?: () => void) => {
-      if (data === "\x1b[H\x1b[2J\x1b[3J") clears += 1;
-      write(data, callback);
+    const clear = screen.terminal.clear.bind(screen.terminal);
+    screen.terminal.clear = () => {
+      clears += 1;
+      clear();
     };
     // The rows as the transcript joins them: a piece that continues a line joins its row.
     const transcript: TranscriptRow[] = [];
@@ -104,8 +122,8 @@ describe("a long run of plain lines", () => {
       const cell = buffer.getNullCell();
       const styles: string[] = [];
       for (let column = 0; column < line.length; column++) {
-        const words = line.getCell(column, cell) as unknown as { fg: number; bg: number };
-        if (words.fg !== 0 || words.bg !== 0) styles.push(`${column}:${words.fg}/${words.bg}`);
+        line.getCell(column, cell);
+        if (!cell.isAttributeDefault()) styles.push(`${column}:${attributesOf(cell)}`);
       }
       rows.push(`${line.isWrapped ? "+" : " "}${line.translateToString(true)} ${styles.join(" ")}`);
     }
@@ -124,6 +142,7 @@ describe("a long run of plain lines", () => {
     ["ending in a partial line", ["x\r\n", numbered(1, 20000) + "no end"], 1, true],
     ["with blanks at line ends", ["x\r\n", numbered(1, 20000, "   ").replaceAll("\r\n", "   \r\n")], 1, true],
     ["over rows that hold text below the cursor", [numbered(1, 30) + "\x1b[10;1H", numbered(1, 20000)], 1, true],
+    ["onto blanked rows, one of them continuing the row above", ["\r\n" + "a".repeat(85) + "\x1b[1K\x1b[2;1H\x1b[2K", numbered(1, 20000)], 1, true],
     ["without a capture", [numbered(1, 20000), numbered(1, 100)], 5, true],
     ["of coloured lines, some wider than the screen", ["$ ls\r\n", coloured(3000) + coloured(2000, 60)], 1, true],
     ["of colours carried from line to line", ["x\r\n", numbered(1, 8000).replaceAll("0\r\n", `0\r\n${ESC}[32m`).replaceAll("5\r\n", `5${ESC}[0m\r\n`)], 1, true],
@@ -133,12 +152,18 @@ describe("a long run of plain lines", () => {
     ["inside a scroll region", ["\x1b[5;20r\x1b[20;1H", numbered(1, 20000)], 1, false],
     ["after an escape sequence cut in two", ["x\r\n\x1b[3", "1mred\r\n" + numbered(1, 20000)], 1, false],
   ])("%s", async (_case, writes, captureAfter, skips) => {
-    const skipping = await run(true, writes, captureAfter);
-    const parsing = await run(false, writes, captureAfter);
+    const skipping = await run({}, writes, captureAfter);
+    const parsing = await run({ skipsPlainRuns: false }, writes, captureAfter);
+    // As a page whose emulator's internals are not as expected: nothing skipped, and each chunk
+    // parsed on a later turn.
+    const publicOnly = await run({ internals: null }, writes, captureAfter);
     expect(skipping.skipped).toBe(skips);
     expect(parsing.skipped).toBe(false);
-    expect(skipping.cursor).toEqual(parsing.cursor);
-    expect(skipping.rows).toEqual(parsing.rows);
-    expect(skipping.transcript).toEqual(parsing.transcript);
+    expect(publicOnly.skipped).toBe(false);
+    for (const other of [parsing, publicOnly]) {
+      expect(skipping.cursor).toEqual(other.cursor);
+      expect(skipping.rows).toEqual(other.rows);
+      expect(skipping.transcript).toEqual(other.transcript);
+    }
   });
 });

@@ -68,6 +68,21 @@ describe("a row of the screen as transcript text and styles", () => {
         '<span style="text-decoration:underline">c</span><span style="text-decoration:line-through">d</span>' +
         '<span style="opacity:0.6">e</span> f',
     ],
+    [
+      "the same colour from the 16-colour and the 256-colour palette",
+      "\x1b[31ma\x1b[38;5;1mb\x1b[0m",
+      0,
+      "ab",
+      '<span style="color:#cc0000">ab</span>',
+    ],
+    ["a curly underline", "\x1b[4:3mu\x1b[0m", 0, "u", '<span style="text-decoration:underline">u</span>'],
+    [
+      "inverse video in the default colours, then with a true colour",
+      "\x1b[7mi\x1b[38;2;1;2;3mj\x1b[0m",
+      0,
+      "ij",
+      '<span style="color:var(--bg);background:var(--text-primary)">i</span><span style="color:var(--bg);background:#010203">j</span>',
+    ],
     ["an empty row", "", 0, "", ""],
   ])("reads %s", async (_case, output, start, text, styled) => {
     const row = await firstRow(output, start);

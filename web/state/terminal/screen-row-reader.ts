@@ -1,7 +1,7 @@
 // The transcript's text and styles of one row of the emulator's screen. Cell attributes become
 // CSS declarations we format ourselves, from the transcript's palette.
 import type { IBufferCell, IBufferLine } from "@xterm/xterm";
-import { WordsStyle, type CellStyle, type CellWords } from "./cell-attribute-words";
+import { drawnWords, WordsStyle, type CellStyle, type CellWords } from "./cell-attribute-words";
 import { ANSI_PALETTE, defaultStyle, hasStyle, styleToCss, type TextStyle } from "../transcript/text-style";
 import { BLANK_ROW, type RowPiece, type StyleRun } from "../transcript/transcript-row";
 
@@ -70,13 +70,14 @@ function cssOf(cell: CellStyle): string {
  */
 export class ScreenLineReader {
   /**
-   * Style text by the cell's two attribute words (`CellWords`): foreground word, then background
-   * word. Comparing a cell's words with the last ones finds where a run of equal style ends in one
-   * step per cell, where the public getters take six calls.
+   * Style text by two attribute words (`CellWords`): foreground word, then background word.
+   * Comparing a cell's words with the last ones finds where a run of equal style ends.
    */
   private readonly styles = new Map<number, Map<number, string>>();
   private styleCount = 0;
   private readonly wordsStyle = new WordsStyle();
+  /** The words of the cell last read, as far as the transcript draws it. */
+  private readonly drawn: CellWords = { fg: 0, bg: 0 };
 
   /** `cell` is a scratch cell reused for every row (`buffer.getNullCell()`). */
   constructor(private readonly cell: IBufferCell) {}
@@ -98,11 +99,10 @@ export class ScreenLineReader {
       text = line.translateToString(false, start, stop);
     }
     const cell = this.cell;
-    const words = cell as unknown as CellWords;
     let column = start;
     for (; column < stop; column++) {
       line.getCell(column, cell);
-      if (words.fg !== 0 || words.bg !== 0) break;
+      if (!cell.isAttributeDefault()) break;
     }
     if (column === stop) return { text, runs: null, continues };
     return this.styledRow(line, start, stop, continues);
@@ -122,7 +122,7 @@ export class ScreenLineReader {
 
   private styledRow(line: IBufferLine, start: number, stop: number, continues: boolean): RowPiece {
     const cell = this.cell;
-    const words = cell as unknown as CellWords;
+    const drawn = this.drawn;
     let text = "";
     const runs: StyleRun[] = [];
     let runStart = start;
@@ -132,6 +132,7 @@ export class ScreenLineReader {
     for (let column = start; column < stop; column++) {
       line.getCell(column, cell);
       if (cell.getWidth() === 0) continue; // the right half of a wide character
+      const words = drawnWords(cell, drawn);
       if (words.fg === fg && words.bg === bg) continue;
       fg = words.fg;
       bg = words.bg;

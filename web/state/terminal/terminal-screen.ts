@@ -4,10 +4,11 @@
 import { Terminal, type IBufferCell, type IBufferLine, type IMarker } from "@xterm/xterm";
 import { parseOsc7501, parseOsc777, parseOsc9, plainTitle, type TerminalSignal } from "../agent/agent-signals";
 import { parseCommandMark, pathFromOsc7Payload, type CommandMark } from "./command-marks";
-import type { CellWords } from "./cell-attribute-words";
 import { CsiCountClamp } from "./csi-count-clamp";
 import { plainRows, startOfLastLines } from "./plain-run";
 import { ScreenLineReader } from "./screen-row-reader";
+import { ScreenProgramWatch } from "./screen-program-watch";
+import { xtermInternals, type XtermInternals } from "./xterm-internals";
 import type { RowPiece } from "../transcript/transcript-row";
 
 /** The transcript keeps what scrolls away, so the emulator needs little history of its own. */
@@ -21,8 +22,6 @@ const PLAIN_RUN_MIN_SKIP = 8 * 1024;
 const SPACE = 0x20;
 /** The end of a shell's prompt line: "%", "$" or "#". */
 const PROMPT_END = /[%$#]$/;
-/** Clears the screen and the scrollback, the cursor at the top. */
-const CLEAR_ALL = "\x1b[H\x1b[2J\x1b[3J";
 
 export interface ScreenListener {
   /** The emulator's answers to a program's queries, and keys typed into the opened terminal. */
@@ -57,42 +56,6 @@ export interface ScreenText {
   undimmed?(row: number): string;
 }
 
-/** The emulator's write queue; not part of its typed interface, so each use is optional. */
-interface WriteBuffer {
-  handleUserInput?(): void;
-}
-
-function writeBufferOf(terminal: Terminal): WriteBuffer | undefined {
-  return (terminal as unknown as { _core?: { _writeBuffer?: WriteBuffer } })._core?._writeBuffer;
-}
-
-/** The emulator's state beyond its typed interface; each part may be missing in another version. */
-interface EmulatorCore {
-  _inputHandler?: { _curAttrData?: { fg?: number; bg?: number }; _parser?: { currentState?: number } };
-  _charsetService?: { charset?: unknown; glevel?: number };
-  _bufferService?: { buffer?: { scrollTop?: number; scrollBottom?: number } };
-}
-
-/**
- * Whether the emulator is between escape sequences, in the default colours and character set,
- * with its scroll region the whole screen: then plain text is written as it reads.
- */
-function writesPlainly(terminal: Terminal): boolean {
-  const core = (terminal as unknown as { _core?: EmulatorCore })._core;
-  const attributes = core?._inputHandler?._curAttrData;
-  const buffer = core?._bufferService?.buffer;
-  return (
-    attributes?.fg === 0 &&
-    attributes.bg === 0 &&
-    core?._inputHandler?._parser?.currentState === 0 &&
-    core._charsetService !== undefined &&
-    core._charsetService.charset === undefined &&
-    core._charsetService.glevel === 0 &&
-    buffer?.scrollTop === 0 &&
-    buffer.scrollBottom === terminal.rows - 1
-  );
-}
-
 interface Piece {
   text: string;
   /** A quiet moment's first output: parsed at once, and never held for input. */
@@ -118,6 +81,12 @@ export interface ScreenOptions {
   inputFirst?: InputGate;
   /** Whether long plain runs may skip the emulator; the tests compare with and without. */
   skipsPlainRuns?: boolean;
+  /**
+   * The emulator's internals the fast paths use; by default the page's. Null, as when they are
+   * not as expected: no plain run is skipped, whatever `skipsPlainRuns` says, and a quiet
+   * moment's first output is parsed on the emulator's next turn rather than within the write.
+   */
+  internals?: XtermInternals | null;
 }
 
 interface Position {
@@ -144,16 +113,13 @@ export class TerminalScreen {
   private lastBaseY = 0;
   private lastViewportY = 0;
   private activeType: "normal" | "alternate" = "normal";
-  /** The running command's program erased the whole normal screen in the chunk being parsed. */
-  private erasedScreen = false;
-  /** ...and drives it as a screen program; none of its screen is the transcript's. */
-  private drivesScreen = false;
+  private readonly screenProgram: ScreenProgramWatch;
   /** What the listener was last told of `fullScreen`. */
   private fullScreenTold = false;
   private unparsedWrites = 0;
   /** Output not yet handed to the emulator, in order. */
   private readonly waiting: Piece[] = [];
-  /** The emulator is clearing itself after skipped lines: its scrolling takes nothing. */
+  /** The emulator is being cleared after skipped lines: its scrolling takes nothing. */
   private clearing = false;
   /** The emulator holds a piece it has not parsed yet. */
   private inEmulator = false;
@@ -161,17 +127,21 @@ export class TerminalScreen {
   private readonly counts = new CsiCountClamp();
 
   private readonly inputFirst: InputGate | undefined;
-  private readonly skipsPlainRuns: boolean;
+  private readonly internals: XtermInternals | null;
+  /** The internals plain runs are skipped with; null when none are skipped. */
+  private readonly skipsWith: XtermInternals | null;
 
   constructor(
     private readonly listener: ScreenListener,
-    { columns = DEFAULT_COLUMNS, rows = DEFAULT_ROWS, inputFirst, skipsPlainRuns = true }: ScreenOptions = {},
+    { columns = DEFAULT_COLUMNS, rows = DEFAULT_ROWS, inputFirst, skipsPlainRuns = true, internals = xtermInternals() }: ScreenOptions = {},
   ) {
     this.inputFirst = inputFirst;
-    this.skipsPlainRuns = skipsPlainRuns;
+    this.internals = internals;
+    this.skipsWith = skipsPlainRuns ? internals : null;
     this.terminal = new Terminal({ cols: columns, rows, scrollback: SCREEN_SCROLLBACK, allowProposedApi: true });
     this.cell = this.terminal.buffer.normal.getNullCell();
     this.reader = new ScreenLineReader(this.terminal.buffer.normal.getNullCell());
+    this.screenProgram = new ScreenProgramWatch(this.terminal, () => this.tellFullScreen());
     const { parser } = this.terminal;
     parser.registerOscHandler(133, (payload) => {
       const mark = parseCommandMark(payload);
@@ -216,7 +186,9 @@ export class TerminalScreen {
       return false;
     });
     parser.registerCsiHandler({ final: "J" }, (params) => {
-      this.noteErase(typeof params[0] === "number" ? params[0] : 0);
+      if (this.capture && this.terminal.buffer.active.type === "normal") {
+        this.screenProgram.noteErase(typeof params[0] === "number" ? params[0] : 0);
+      }
       return false;
     });
     this.terminal.onData((data) => this.listener.reply(data));
@@ -275,7 +247,7 @@ export class TerminalScreen {
       this.skipPlainLines(next);
       return;
     }
-    if (next.plainRest === undefined && this.skipsPlainRuns && !this.isOpen) {
+    if (next.plainRest === undefined && this.skipsWith && !this.isOpen) {
       // The first line ends the row the cursor is on: what the lines after it do is known once
       // the emulator has taken it.
       const rest = this.restAfterFirstLine(next.text);
@@ -285,13 +257,12 @@ export class TerminalScreen {
       }
     }
     this.inEmulator = true;
-    if (next.urgent) writeBufferOf(this.terminal)?.handleUserInput?.();
+    if (next.urgent) this.internals?.putInputFirst(this.terminal);
     // Handed on from within the emulator's callback, the next piece is parsed in the same time
     // slice when there is time left in it.
     this.terminal.write(next.text, () => {
       this.inEmulator = false;
-      this.checkScreenProgram();
-      this.erasedScreen = false;
+      this.screenProgram.chunkParsed();
       next.parsed?.();
       this.feed();
     });
@@ -309,34 +280,33 @@ export class TerminalScreen {
    */
   private skipPlainLines(piece: Piece): void {
     // Opened as a live terminal, the emulator's scrollback is the user's to scroll: never cleared.
-    const kept = this.isOpen ? 0 : startOfLastLines(piece.text, this.keptLines());
-    const rows = kept > 0 && this.screenIsPlain() ? plainRows(piece.text, kept, this.reader.styleOfWords) : null;
+    const internals = this.skipsWith;
+    const kept = this.isOpen || !internals ? 0 : startOfLastLines(piece.text, this.keptLines());
+    const rows = kept > 0 && internals && this.screenIsPlain(internals) ? plainRows(piece.text, kept, this.reader.styleOfWords) : null;
     if (rows === null) {
       this.waiting.unshift({ ...piece, plainRest: false });
       this.feed();
       return;
     }
     const buffer = this.terminal.buffer.normal;
-    if (this.capture && !this.drivesScreen) {
+    if (this.capture && !this.screenProgram.drivesScreen) {
       this.takeRowsAbove(buffer.baseY + buffer.cursorY);
       for (const row of rows) this.finalLines.push(row);
     }
+    // Cleared within this call, not by a write parsed later: a view that opens the emulator
+    // in between would see its scrollback wiped.
     this.clearing = true;
-    this.inEmulator = true;
-    this.terminal.write(CLEAR_ALL, () => {
-      this.clearing = false;
-      const cleared = this.terminal.buffer.normal;
-      this.takenUpTo = cleared.baseY;
-      this.lastBaseY = cleared.baseY;
-      this.lastViewportY = cleared.viewportY;
-      if (this.capture) {
-        this.capture.marker.dispose();
-        this.capture = { ...this.positionHere(), afterLine: false };
-      }
-      this.inEmulator = false;
-      this.waiting.unshift({ text: piece.text.slice(kept), urgent: false, parsed: piece.parsed });
-      this.feed();
-    });
+    this.terminal.clear();
+    this.clearing = false;
+    this.takenUpTo = buffer.baseY;
+    this.lastBaseY = buffer.baseY;
+    this.lastViewportY = buffer.viewportY;
+    if (this.capture) {
+      this.capture.marker.dispose();
+      this.capture = { ...this.positionHere(), afterLine: false };
+    }
+    this.waiting.unshift({ text: piece.text.slice(kept), urgent: false, parsed: piece.parsed });
+    this.feed();
   }
 
   /** A view has opened the emulator as a live terminal (it stays open once it has been). */
@@ -362,21 +332,20 @@ export class TerminalScreen {
     return rest < 2 || kept - rest < PLAIN_RUN_MIN_SKIP ? 0 : rest;
   }
 
-  private screenIsPlain(): boolean {
+  private screenIsPlain(internals: XtermInternals): boolean {
     const active = this.terminal.buffer.active;
     const modes = this.terminal.modes;
     if (active.type !== "normal" || active.cursorX !== 0 || active.viewportY !== active.baseY) return false;
-    if (modes.insertMode || !modes.wraparoundMode || modes.originMode || !writesPlainly(this.terminal)) return false;
+    if (modes.insertMode || !modes.wraparoundMode || modes.originMode || !internals.writesPlainly(this.terminal)) return false;
     // Lines written over rows that hold something would leave its ends behind.
     const cell = this.cell;
-    const words = cell as unknown as CellWords;
     for (let row = active.cursorY; row < this.terminal.rows; row++) {
       const line = active.getLine(active.baseY + row);
       if (!line) return false;
       for (let column = 0; column < line.length; column++) {
         line.getCell(column, cell);
         const code = cell.getCode();
-        if ((code !== 0 && code !== SPACE) || words.fg !== 0 || words.bg !== 0) return false;
+        if ((code !== 0 && code !== SPACE) || !cell.isAttributeDefault()) return false;
       }
     }
     return true;
@@ -430,43 +399,7 @@ export class TerminalScreen {
 
   /** A program holds the whole screen: the alternate screen, or the normal one driven as a screen. */
   get fullScreenActive(): boolean {
-    return this.activeType === "alternate" || this.drivesScreen;
-  }
-
-  // --- a program that takes the whole normal screen ---
-  //
-  // Programs such as top never switch to the alternate screen: they erase the normal one and
-  // paint it. What tells such a program from one that clears the screen before printing lines
-  // (clear, a test runner in watch mode, an agent that draws its input box at fixed rows under
-  // the lines it lets scroll) is the keys it has asked the emulator for: a screen program's
-  // (application cursor keys or keypad, as curses sets them), in effect at the erase or asked
-  // for with it. A shell's line editor asks for them only while it reads a line, so a command
-  // that clears the screen under a nested shell does not count.
-
-  /** Called before the emulator erases (CSI J); the cursor is still where the program left it. */
-  private noteErase(mode: number): void {
-    if (!this.capture || this.clearing || this.terminal.buffer.active.type !== "normal") return;
-    const buffer = this.terminal.buffer.normal;
-    const fromHome = mode === 0 && buffer.cursorX === 0 && buffer.cursorY === 0;
-    if (mode !== 2 && !fromHome) return;
-    this.erasedScreen = true;
-    this.checkScreenProgram();
-  }
-
-  private checkScreenProgram(): void {
-    if (!this.erasedScreen || this.drivesScreen) return;
-    const modes = this.terminal.modes;
-    if (!modes.applicationCursorKeysMode && !modes.applicationKeypadMode) return;
-    this.drivesScreen = true;
-    this.tellFullScreen();
-  }
-
-  /** The command is over, and with it whatever its program did to the screen. */
-  private releaseScreen(): void {
-    this.erasedScreen = false;
-    if (!this.drivesScreen) return;
-    this.drivesScreen = false;
-    this.tellFullScreen();
+    return this.activeType === "alternate" || this.screenProgram.drivesScreen;
   }
 
   private tellFullScreen(): void {
@@ -476,8 +409,7 @@ export class TerminalScreen {
     this.listener.fullScreen(active);
   }
 
-  // --- the transcript's part of the screen ---
-
+  /** The transcript takes the running command's output from the screen. */
   get capturing(): boolean {
     return this.capture !== null;
   }
@@ -488,7 +420,7 @@ export class TerminalScreen {
    */
   startCapture(afterLine = false): void {
     this.endCapture();
-    this.releaseScreen();
+    this.screenProgram.release();
     this.capture = { ...this.positionHere(), afterLine };
   }
 
@@ -500,7 +432,7 @@ export class TerminalScreen {
     if (!this.capture) return [];
     const lines = [...this.takeFinalLines(), ...this.liveLines()];
     this.endCapture();
-    this.releaseScreen();
+    this.screenProgram.release();
     return lines;
   }
 
@@ -517,7 +449,7 @@ export class TerminalScreen {
    * hints at the foot) shows them, so they are output.
    */
   liveLines(): RowPiece[] {
-    if (!this.capture || this.drivesScreen) return [];
+    if (!this.capture || this.screenProgram.drivesScreen) return [];
     const buffer = this.terminal.buffer.normal;
     const lastLine = buffer.baseY + this.terminal.rows - 1;
     const start = this.captureStart(this.capture);
@@ -647,7 +579,7 @@ export class TerminalScreen {
   /** Hands over the captured rows not yet taken, up to the given row of the normal buffer. */
   private takeRowsAbove(end: number): void {
     const capture = this.capture;
-    if (!capture || this.regionTop.normal !== 0 || this.drivesScreen) {
+    if (!capture || this.regionTop.normal !== 0 || this.screenProgram.drivesScreen) {
       this.takenUpTo = end;
       return;
     }

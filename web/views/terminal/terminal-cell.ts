@@ -1,7 +1,6 @@
 // The live terminal's type and the cell it gives, from which a pane's columns and rows follow.
 // A full-screen program draws its last rows at the foot of the grid it is told, so the grid must
 // be exactly what the box shows: the cell is the emulator's own, or measured as it measures it.
-import type { Terminal } from "@xterm/xterm";
 
 export const TERMINAL_FONT_SIZE = 13;
 export const TERMINAL_LINE_HEIGHT = 1.2;
@@ -20,25 +19,6 @@ export interface CellSize {
 export function terminalFontFamily(): string {
   const value = getComputedStyle(document.documentElement).getPropertyValue("--font-mono").trim();
   return value === "" ? FALLBACK_FONT_FAMILY : value;
-}
-
-/** The renderer's measurements; not part of the emulator's typed interface. */
-interface RenderDimensions {
-  css?: { cell?: { width?: number; height?: number } };
-}
-
-/** The cell the opened emulator draws, or null while it is unopened. */
-export function emulatorCell(terminal: Terminal): CellSize | null {
-  const core = (terminal as unknown as { _core?: { _renderService?: { dimensions?: RenderDimensions } } })._core;
-  let cell: { width?: number; height?: number } | undefined;
-  try {
-    cell = core?._renderService?.dimensions?.css?.cell;
-  } catch {
-    return null; // a render service without its renderer yet
-  }
-  const width = cell?.width ?? 0;
-  const height = cell?.height ?? 0;
-  return width > 0 && height > 0 ? { width, height } : null;
 }
 
 /**

@@ -1,7 +1,8 @@
 import { useEffect, type RefObject } from "react";
 import { resizeEmulator } from "../../state/tabs/session-emulator";
 import type { TabSession } from "../../state/tabs/tab-session";
-import { emulatorCell, gridFor, measureCell, type CellSize } from "./terminal-cell";
+import { renderedCell } from "../../state/terminal/xterm-internals";
+import { gridFor, measureCell, type CellSize } from "./terminal-cell";
 
 /**
  * Keeps the tab's terminal as many columns and rows as the pane's box holds. The box follows
@@ -16,7 +17,7 @@ export function useTerminalSize(boxRef: RefObject<HTMLElement | null>, session: 
     let measured: CellSize | null = null;
     const fit = () => {
       const terminal = session.terminal.screen.terminal;
-      const cell = (live && terminal ? emulatorCell(terminal) : null) ?? (measured ??= measureCell(box));
+      const cell = (live && terminal ? renderedCell(terminal) : null) ?? (measured ??= measureCell(box));
       if (!cell) return;
       const grid = gridFor(box.clientWidth, box.clientHeight, cell);
       if (grid) resizeEmulator(session, grid.columns, grid.rows);
