@@ -5,6 +5,7 @@ import {
   MESSAGE_TEXT_CAP,
   MESSAGE_TEXT_KEEP,
   newHeldRows,
+  rowWeight,
   newOutputMessage,
   showRows,
   trimTranscript,
@@ -27,7 +28,7 @@ describe("holding a command's rows", () => {
       ["abcd", [{ start: 1, style: "color:#cc0000" }, { start: 2, style: "font-weight:bold" }]],
       ["next", null],
     ]);
-    expect(held.length).toBe("abcd\nnext".length);
+    expect(held.weight).toBe(rowWeight(held.rows[0]!) + 1 + "next".length);
   });
 
   it("keeps only the last rows within the caps, and its length right, however the rows come", () => {
@@ -36,12 +37,30 @@ describe("holding a command's rows", () => {
     const inMany = newHeldRows();
     for (let from = 0; from < 30_000; from += 700) holdRows(inMany, numbered(from, Math.min(700, 30_000 - from)));
     for (const held of [inOne, inMany]) {
-      expect(held.length).toBe(rowsText(held.rows).length);
-      expect(held.length).toBeLessThanOrEqual(MESSAGE_TEXT_CAP);
+      expect(held.weight).toBe(rowsText(held.rows).length);
+      expect(held.weight).toBeLessThanOrEqual(MESSAGE_TEXT_CAP);
       expect(held.rows.at(-1)!.text).toBe("row-29999");
       const first = Number(held.rows[0]!.text.slice(4));
       expect(held.rows.map((row) => row.text)).toEqual(numbered(first, 30_000 - first).map((row) => row.text));
     }
+  });
+
+  // Guards a coloured flood holding a run object per character beyond any cap on its text.
+  it("counts style runs against the caps, so coloured rows are held to the same bound", () => {
+    const everyLetter = (line: string) => [...line].map((_, start) => ({ start, style: start % 2 ? "color:#cc0000" : "" }));
+    const rows = Array.from({ length: 5_000 }, (_, index) => `row-${index}`.padEnd(40, "x"));
+    const held = newHeldRows();
+    holdRows(held, rows.map((text) => piece(text, false, everyLetter(text))));
+    const runs = held.rows.reduce((sum, row) => sum + row.runs!.length, 0);
+    expect(held.rows.at(-1)!.text).toBe(rows.at(-1));
+    expect(held.weight).toBeLessThanOrEqual(MESSAGE_TEXT_CAP);
+    expect(runs).toBeLessThan(MESSAGE_TEXT_CAP / 20);
+
+    const long = newHeldRows();
+    const line = "y".repeat(60_000);
+    holdRows(long, [piece(line, false, everyLetter(line))]);
+    expect(long.weight).toBeLessThanOrEqual(MESSAGE_TEXT_KEEP);
+    expect(line.endsWith(long.rows[0]!.text)).toBe(true);
   });
 
   it("keeps the end of a line too long to keep whole, never half a character", () => {
@@ -52,7 +71,7 @@ describe("holding a command's rows", () => {
     expect(row!.text.length).toBeLessThanOrEqual(MESSAGE_TEXT_KEEP + 20);
     expect(row!.text.endsWith("🙂".repeat(10))).toBe(true);
     expect(row!.text.codePointAt(0)).not.toBe(0xde00); // not a lone low surrogate
-    expect(held.length).toBe(row!.text.length);
+    expect(held.weight).toBe(row!.text.length);
   });
 });
 
