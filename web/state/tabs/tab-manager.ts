@@ -75,6 +75,8 @@ import { lineReaderOf, typingQuestion, type LineReader } from "../agent/line-rea
 import { TerminalScreen } from "../terminal/terminal-screen";
 import { abbreviateHome } from "../terminal/working-directory";
 import { captureAttachment } from "../attachments/terminal-capture";
+import { TranscriptKeeper } from "../transcripts/transcript-keeper";
+import { appTranscriptFiles, type TranscriptFiles } from "../../platform/transcripts";
 
 export type { SessionRecord } from "./session-records";
 export type { Tab, TabMessage, TabState } from "./tab-records";
@@ -94,6 +96,8 @@ export type WindowId = "main" | "overflow";
 export interface TabManagerOptions {
   scheduler?: Scheduler;
   openOverflowWindow?: () => Promise<void>;
+  /** Where the tabs' transcripts are kept; the app's own files when not given. */
+  transcriptFiles?: TranscriptFiles | null;
 }
 
 export class TabManager implements AgentStateHost {
@@ -134,6 +138,8 @@ export class TabManager implements AgentStateHost {
   readonly questions = new PendingQuestion();
   /** The "New Tab in Worktree" dialog's request, from the menu, the palette or the + button. */
   readonly worktreeRequest = new WorktreeRequest();
+  /** Keeps each tab's transcript for the next start. */
+  readonly transcripts: TranscriptKeeper;
   private readonly openOverflow: () => Promise<void>;
   private readonly unlisteners: Array<() => void> = [];
   /** Tabs being created here whose terminals are still starting: they count against the caps. */
@@ -149,6 +155,8 @@ export class TabManager implements AgentStateHost {
     this.notice = new WindowNotice(this.scheduler);
     this.openOverflow = options.openOverflowWindow ?? openOverflowWindow;
     this.otherWindowHeard = new Promise((resolve) => (this.markOtherWindowHeard = resolve));
+    const files = options.transcriptFiles === undefined ? appTranscriptFiles() : options.transcriptFiles;
+    this.transcripts = new TranscriptKeeper({ files, tabs: () => this.tabs, scheduler: this.scheduler });
   }
 
   // --- reading and subscription ---
@@ -216,6 +224,7 @@ export class TabManager implements AgentStateHost {
   /** Messages, attachments or queue of the tab changed. */
   notifyContent(tabId: string): void {
     this._contentVersions.set(tabId, (this._contentVersions.get(tabId) ?? 0) + 1);
+    this.transcripts.noteChange(tabId);
     this.callListeners();
   }
 
@@ -276,6 +285,7 @@ export class TabManager implements AgentStateHost {
     for (const unlisten of this.unlisteners.splice(0)) unlisten();
     this.flood.dispose();
     this.notice.dispose();
+    this.transcripts.dispose();
     if (this._persistTimer !== null) this.scheduler.clearTimeout(this._persistTimer);
     this._persistTimer = null;
     for (const terminal of this.terminals.values()) terminal.screen.dispose();
@@ -360,6 +370,7 @@ export class TabManager implements AgentStateHost {
    * with a new shell in its directory. Announcing and saving are the caller's.
    */
   async restoreTab(record: SessionRecord, live: LiveTerminals = new Map()): Promise<Tab> {
+    const kept = this.transcripts.load(record.id);
     const reattached = await reattach(record.ptyId, live);
     // A worktree removed since the tab was saved is said so, never made again behind the user's back.
     const worktree = record.worktree && (await worktreeStillThere(record.worktree)) ? record.worktree : undefined;
@@ -377,6 +388,7 @@ export class TabManager implements AgentStateHost {
       notice: (reattached ? "Reattached at " : "Restored at ") + cwd,
       worktree,
     });
+    this.transcripts.showKept(tab, await kept);
     if (record.worktree && !worktree) {
       tab.messages.push(
         systemMessage(`The worktree ${record.worktree.path} is gone; this tab now runs in ${savedCwd}`, this.scheduler.now()),
@@ -486,6 +498,7 @@ export class TabManager implements AgentStateHost {
     if (index < 0) return;
     this.tabs.splice(index, 1);
     this.forgetTab(tabId);
+    void this.transcripts.forget(tabId);
     if (this.activeTabId === tabId) {
       this.activeTabId = this.tabs[this.tabs.length - 1]?.id ?? null;
       this.notifyActiveId();
@@ -602,7 +615,7 @@ export class TabManager implements AgentStateHost {
    * (or a quit) does not take longer for each one.
    */
   async prepareToClose(): Promise<void> {
-    await this.flushSessions();
+    await Promise.all([this.flushSessions(), this.transcripts.flush()]);
     if (this.windowId !== "overflow") return;
     await emitToAllWindows("pimlet:tab-count", { source: this.windowId, count: 0 }).catch(() => {});
     for (const tab of this.tabs) {

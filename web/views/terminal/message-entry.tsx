@@ -25,6 +25,14 @@ function MessageEntryView({ message, tabColor, onExpand, contrast }: MessageEntr
         </div>
       );
     case "system":
+      // The divider above a transcript kept from before the last quit.
+      if (message.restoredAt !== undefined) {
+        return (
+          <div className="msg-restored" role="separator" aria-label={message.text}>
+            <span className="msg-restored-label">{message.text}</span>
+          </div>
+        );
+      }
       return <div className="msg-system fade-in">{message.text}</div>;
     case "output":
       return <OutputEntry message={message} onExpand={onExpand} contrast={contrast} />;

@@ -1,0 +1,202 @@
+// Keeps each tab's transcript in a file of its own, so a quit or a restart of the machine
+// brings it back: a second after the tab's content last changed (and at least every few
+// seconds while it never stops changing), at a window's close and at quit. Building the text
+// is cheap (each row's piece is made once); the write happens on the native side's writer
+// thread. Closing a tab forgets its file.
+import { listenEvent } from "../../platform/events";
+import type { TranscriptFiles } from "../../platform/transcripts";
+import type { Scheduler, TimerHandle } from "../shared/scheduler";
+import { systemMessage, type Tab } from "../tabs/tab-records";
+import { keptTranscriptText } from "./kept-transcript";
+import { readKeptTranscript, type KeptTranscript } from "./kept-transcript-read";
+import { readKeepTranscripts } from "./keep-transcripts-preference";
+
+/** A tab is kept this long after its last change... */
+export const QUIET_MS = 1000;
+/** ...or this long after its first unkept change, when it never goes quiet. */
+export const LONGEST_WAIT_MS = 5000;
+
+export interface KeeperOptions {
+  /** Null where the page cannot reach the files: nothing is kept or restored. */
+  files: TranscriptFiles | null;
+  tabs: () => readonly Tab[];
+  scheduler: Scheduler;
+  /** Whether to keep transcripts; the saved preference when not given. */
+  keep?: () => Promise<boolean>;
+}
+
+interface Unkept {
+  firstChange: number;
+  lastChange: number;
+  timer: TimerHandle;
+}
+
+/** "Restored · 12 Mar 2025, 14:03": the divider above a restored transcript, in the user's locale. */
+export function restoredDividerText(savedAt: number): string {
+  const when = new Intl.DateTimeFormat(undefined, { dateStyle: "medium", timeStyle: "short" }).format(new Date(savedAt));
+  return "Restored · " + when;
+}
+
+export class TranscriptKeeper {
+  private keep = false;
+  private started: Promise<void> | null = null;
+  /** What the tabs showed up to this time is kept no more (the user forgot it). */
+  private forgottenAt = -Infinity;
+  private readonly unkept = new Map<string, Unkept>();
+  /** Each tab's writes, one after the other, so the last one made is the one that stays. */
+  private readonly writes = new Map<string, Promise<void>>();
+  private readonly unlisteners: Array<() => void> = [];
+  private readonly files: TranscriptFiles | null;
+  private readonly scheduler: Scheduler;
+
+  constructor(private readonly options: KeeperOptions) {
+    this.files = options.files;
+    this.scheduler = options.scheduler;
+  }
+
+  /** Reads the preference and follows its changes; once per keeper. */
+  start(): Promise<void> {
+    this.started ??= this.begin();
+    return this.started;
+  }
+
+  private async begin(): Promise<void> {
+    if (this.files === null) return;
+    this.unlisteners.push(
+      listenEvent("pimlet:keep-transcripts-changed", ({ keep }) => this.setKeep(keep)),
+      listenEvent("pimlet:transcripts-forgotten", ({ at }) => void this.forgetAll(at)),
+    );
+    try {
+      this.keep = await (this.options.keep ?? readKeepTranscripts)();
+    } catch (error) {
+      console.warn("Reading whether to keep transcripts failed", error);
+      this.keep = true;
+    }
+  }
+
+  get keeping(): boolean {
+    return this.keep && this.files !== null;
+  }
+
+  /** While off, nothing is written; what is kept stays until the user forgets it. */
+  setKeep(keep: boolean): void {
+    if (keep === this.keep) return;
+    this.keep = keep;
+    if (!keep) {
+      for (const entry of this.unkept.values()) this.scheduler.clearTimeout(entry.timer);
+      this.unkept.clear();
+      return;
+    }
+    for (const tab of this.options.tabs()) this.noteChange(tab.id);
+  }
+
+  /** The tab's kept transcript, or null: none kept, not keeping, or what was kept did not read. */
+  async load(tabId: string): Promise<KeptTranscript | null> {
+    await this.start();
+    if (!this.keeping) return null;
+    try {
+      const text = await this.files!.load(tabId);
+      return text === null ? null : readKeptTranscript(text);
+    } catch (error) {
+      console.warn("Reading the kept transcript of " + tabId + " failed", error);
+      return null;
+    }
+  }
+
+  /** Shows a kept transcript above a divider, before what the tab's new shell shows. */
+  showKept(tab: Tab, kept: KeptTranscript | null): void {
+    if (kept === null || kept.messages.length === 0) return;
+    const divider = systemMessage(restoredDividerText(kept.savedAt), this.scheduler.now());
+    divider.restoredAt = kept.savedAt;
+    tab.messages = [...kept.messages, divider, ...tab.messages];
+  }
+
+  /** The tab's content changed: it is kept once it has been quiet a moment. Costs no more than a look-up. */
+  noteChange(tabId: string): void {
+    if (!this.keeping) return;
+    const now = this.scheduler.now();
+    const entry = this.unkept.get(tabId);
+    if (entry) {
+      entry.lastChange = now;
+      return;
+    }
+    this.unkept.set(tabId, { firstChange: now, lastChange: now, timer: this.scheduler.setTimeout(() => this.due(tabId), QUIET_MS) });
+  }
+
+  private due(tabId: string): void {
+    const entry = this.unkept.get(tabId);
+    if (!entry) return;
+    const now = this.scheduler.now();
+    const at = Math.min(entry.lastChange + QUIET_MS, entry.firstChange + LONGEST_WAIT_MS);
+    if (now < at) {
+      entry.timer = this.scheduler.setTimeout(() => this.due(tabId), at - now);
+      return;
+    }
+    this.unkept.delete(tabId);
+    void this.keepTab(tabId);
+  }
+
+  /**
+   * Writes the tab's transcript now, after its writes under way; one with nothing but notices
+   * (a new tab, or one the user cleared) keeps no file. Failures are logged.
+   */
+  private keepTab(tabId: string): Promise<void> {
+    const tab = this.options.tabs().find((candidate) => candidate.id === tabId);
+    if (!tab || !this.keeping) return this.writes.get(tabId) ?? Promise.resolve();
+    const messages = tab.messages.filter((message) => message.timestamp > this.forgottenAt);
+    const text = messages.some((message) => message.kind !== "system") ? keptTranscriptText(messages, this.scheduler.now()) : null;
+    const files = this.files!;
+    return this.chain(tabId, () =>
+      (text === null ? files.remove(tabId) : files.save(tabId, text)).catch((error: unknown) => {
+        console.warn("Persistence save failed", error);
+      }),
+    );
+  }
+
+  private chain(tabId: string, write: () => Promise<void>): Promise<void> {
+    const next = (this.writes.get(tabId) ?? Promise.resolve()).then(write);
+    this.writes.set(tabId, next);
+    void next.finally(() => {
+      if (this.writes.get(tabId) === next) this.writes.delete(tabId);
+    });
+    return next;
+  }
+
+  /** The tab was closed: its file goes, after any write of it under way. */
+  forget(tabId: string): Promise<void> {
+    const entry = this.unkept.get(tabId);
+    if (entry) this.scheduler.clearTimeout(entry.timer);
+    this.unkept.delete(tabId);
+    const files = this.files;
+    if (files === null) return Promise.resolve();
+    return this.chain(tabId, () =>
+      files.remove(tabId).catch((error: unknown) => {
+        console.warn("Removing the kept transcript of " + tabId + " failed", error);
+      }),
+    );
+  }
+
+  /** Keeps every changed tab now and settles once every write has reached the native side. */
+  async flush(): Promise<void> {
+    const changed = [...this.unkept.keys()];
+    for (const tabId of changed) this.scheduler.clearTimeout(this.unkept.get(tabId)!.timer);
+    this.unkept.clear();
+    for (const tabId of changed) void this.keepTab(tabId);
+    await Promise.all(this.writes.values());
+  }
+
+  /** What the tabs show up to `at` is kept no more, and the files go once the writes under way are done. */
+  async forgetAll(at: number): Promise<void> {
+    this.forgottenAt = Math.max(this.forgottenAt, at);
+    for (const entry of this.unkept.values()) this.scheduler.clearTimeout(entry.timer);
+    this.unkept.clear();
+    await Promise.all(this.writes.values());
+    await this.files?.removeAll().catch((error: unknown) => console.warn("Forgetting the kept transcripts failed", error));
+  }
+
+  dispose(): void {
+    for (const unlisten of this.unlisteners.splice(0)) unlisten();
+    for (const entry of this.unkept.values()) this.scheduler.clearTimeout(entry.timer);
+    this.unkept.clear();
+  }
+}
