@@ -38,7 +38,8 @@ export function restoredDividerText(savedAt: number): string {
 }
 
 export class TranscriptKeeper {
-  private keep = false;
+  // Kept until the preference says otherwise: it is read long before the first quiet second ends.
+  private keep = true;
   private started: Promise<void> | null = null;
   /** What the tabs showed up to this time is kept no more (the user forgot it). */
   private forgottenAt = -Infinity;
@@ -67,10 +68,9 @@ export class TranscriptKeeper {
       listenEvent("pimlet:transcripts-forgotten", ({ at }) => void this.forgetAll(at)),
     );
     try {
-      this.keep = await (this.options.keep ?? readKeepTranscripts)();
+      this.setKeep(await (this.options.keep ?? readKeepTranscripts)());
     } catch (error) {
       console.warn("Reading whether to keep transcripts failed", error);
-      this.keep = true;
     }
   }
 
@@ -113,6 +113,7 @@ export class TranscriptKeeper {
 
   /** The tab's content changed: it is kept once it has been quiet a moment. Costs no more than a look-up. */
   noteChange(tabId: string): void {
+    if (this.started === null) void this.start();
     if (!this.keeping) return;
     const now = this.scheduler.now();
     const entry = this.unkept.get(tabId);
