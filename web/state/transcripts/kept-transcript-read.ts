@@ -3,7 +3,7 @@
 // visible symbol (an escape sequence in a file is text, never acted on), their styles are only
 // those our formatter writes, and they are cut to the same caps as live output.
 import type { TabMessage } from "../tabs/tab-records";
-import { holdRows, newHeldRows, trimTranscript } from "../transcript/output-message";
+import { FOLD_THRESHOLD_LINES, holdRows, newHeldRows, trimTranscript } from "../transcript/output-message";
 import { plainRow, type RowPiece, type StyleRun, type TranscriptRow } from "../transcript/transcript-row";
 import { isFormattedStyle } from "./kept-style";
 import { KEPT_ROW_CAP, KEPT_TRANSCRIPT_VERSION } from "./kept-transcript";
@@ -80,6 +80,8 @@ function readMessage(value: unknown, savedAt: number): TabMessage | null {
   if (held.rows.length === 0) return null;
   const rows = held.rows.map((row): TranscriptRow => ({ text: row.text, runs: row.runs }));
   const message: TabMessage = { ...base, kind: "output", text: "", rows, textLength: held.length };
+  // Folded as live output is once it passes the threshold.
+  if (rows.length > FOLD_THRESHOLD_LINES) message.collapsed = true;
   if (typeof value.exitStatus === "number" && Number.isInteger(value.exitStatus)) message.exitStatus = value.exitStatus;
   if (typeof value.durationMs === "number" && Number.isFinite(value.durationMs) && value.durationMs >= 0) {
     message.durationMs = value.durationMs;
