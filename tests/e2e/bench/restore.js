@@ -1,11 +1,11 @@
 // Kept transcripts, measured in the real app under Xvfb:
 //  - start-up with 12 tabs (six in each window) each keeping 5,000 rows, from launch to every
 //    window showing every tab's restored transcript, beside the same start with nothing kept,
-//    median of three runs each, taken in turn;
+//    median of five runs each, taken in turn;
 //  - a tab whose agent streams (a printing loop, ~150 lines a second) over a kept transcript
 //    of 5,000 rows, so that each save writes them all: the page's frames, as the gaps between
-//    requestAnimationFrame callbacks, while transcripts are kept and, in the same run, while
-//    they are not; and which of the app's threads wrote the files, from a trace of its renames.
+//    requestAnimationFrame callbacks, while transcripts are kept and, in turn in the same run,
+//    while they are not; and which of the app's threads wrote the files, from a trace of its renames.
 // Prints a table; asserts nothing.
 import { spawn } from "node:child_process";
 import { existsSync, mkdirSync, readFileSync, readdirSync, writeFileSync } from "node:fs";
@@ -13,7 +13,7 @@ import { join } from "node:path";
 import { startWorld, waitUntil } from "../harness.js";
 import { By, Key, pane, waitForIdle, waitForWorkspace } from "../ui.js";
 
-const RUNS = 3;
+const RUNS = 5;
 const TABS = 12;
 const ROWS = 5000;
 const STREAM_SECONDS = Number(process.env.PIMLET_BENCH_STREAM_SECONDS ?? 20);
@@ -169,11 +169,15 @@ async function whileStreaming() {
     const input = await app.driver.findElement(By.css(`${pane(1)} .send-input`));
     await input.sendKeys(STREAM, Key.ENTER);
     await waitUntil(async () => (await app.driver.executeScript(`return document.querySelector(arguments[0]).textContent.includes("agent line")`, pane(1))), "the stream", 20000);
-    progress(`frames for ${STREAM_SECONDS} s while transcripts are kept`);
-    const kept = await framesFor(app, STREAM_SECONDS);
-    await app.call("shell.events.emit", { event: "pimlet:keep-transcripts-changed", payload: { keep: false, source: "bench" } });
-    progress(`frames for ${STREAM_SECONDS} s while they are not`);
-    const unkept = await framesFor(app, STREAM_SECONDS);
+    // Taken in turn, a quarter of the time each, so that neither gets the stream's first seconds alone.
+    const kept = [];
+    const unkept = [];
+    for (let turn = 0; turn < 4; turn++) {
+      const keep = turn % 2 === 0;
+      await app.call("shell.events.emit", { event: "pimlet:keep-transcripts-changed", payload: { keep, source: "bench" } });
+      progress(`frames for ${STREAM_SECONDS / 4} s while transcripts are ${keep ? "" : "not "}kept`);
+      (keep ? kept : unkept).push(...(await framesFor(app, STREAM_SECONDS / 4)));
+    }
     const trace = tracer ? await tracer.stop() : null;
     await (await app.driver.findElement(By.css(`${pane(1)} .send-button-stop`))).click();
     return { kept, unkept, saves: trace === null ? null : savesByThread(processes, trace) };

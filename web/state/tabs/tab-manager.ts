@@ -388,7 +388,10 @@ export class TabManager implements AgentStateHost {
       notice: (reattached ? "Reattached at " : "Restored at ") + cwd,
       worktree,
     });
-    this.transcripts.showKept(tab, await kept);
+    // Shown when read, without holding up the tabs' start.
+    void kept.then((found) => {
+      if (this.getTab(tab.id) === tab && this.transcripts.showKept(tab, found)) this.notifyContent(tab.id);
+    });
     if (record.worktree && !worktree) {
       tab.messages.push(
         systemMessage(`The worktree ${record.worktree.path} is gone; this tab now runs in ${savedCwd}`, this.scheduler.now()),

@@ -18,8 +18,22 @@ const VALUES: ReadonlyMap<string, (value: string) => boolean> = new Map([
   ["text-decoration", (value: string) => value === "underline" || value === "line-through" || value === "underline line-through"],
 ]);
 
+// A transcript repeats a few styles thousands of times: each is judged once.
+const judged = new Map<string, boolean>();
+const JUDGED_LIMIT = 4096;
+
 /** Whether a style is one our formatter could have written; "" (the default style) is. */
 export function isFormattedStyle(style: string): boolean {
+  let verdict = judged.get(style);
+  if (verdict === undefined) {
+    if (judged.size >= JUDGED_LIMIT) judged.clear();
+    verdict = judge(style);
+    judged.set(style, verdict);
+  }
+  return verdict;
+}
+
+function judge(style: string): boolean {
   if (style === "") return true;
   const seen = new Set<string>();
   for (const declaration of style.split(";")) {

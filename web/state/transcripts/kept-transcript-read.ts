@@ -3,7 +3,7 @@
 // visible symbol (an escape sequence in a file is text, never acted on), their styles are only
 // those our formatter writes, and they are cut to the same caps as live output.
 import type { TabMessage } from "../tabs/tab-records";
-import { FOLD_THRESHOLD_LINES, holdRows, newHeldRows, trimTranscript } from "../transcript/output-message";
+import { FOLD_THRESHOLD_LINES, MESSAGE_TEXT_CAP, holdRows, newHeldRows, trimTranscript } from "../transcript/output-message";
 import { plainRow, type RowPiece, type StyleRun, type TranscriptRow } from "../transcript/transcript-row";
 import { isFormattedStyle } from "./kept-style";
 import { KEPT_ROW_CAP, KEPT_TRANSCRIPT_VERSION } from "./kept-transcript";
@@ -70,16 +70,23 @@ function readMessage(value: unknown, savedAt: number): TabMessage | null {
     return message;
   }
   if (value.kind !== "output" || !Array.isArray(value.rows)) return null;
-  const pieces: RowPiece[] = [];
+  let rows: TranscriptRow[] = [];
+  let length = -1;
   for (const kept of value.rows as unknown[]) {
     const row = readRow(kept);
-    if (row !== null) pieces.push({ ...row, continues: false });
+    if (row === null) continue;
+    rows.push(row);
+    length += row.text.length + 1;
   }
-  const held = newHeldRows();
-  holdRows(held, pieces);
-  if (held.rows.length === 0) return null;
-  const rows = held.rows.map((row): TranscriptRow => ({ text: row.text, runs: row.runs }));
-  const message: TabMessage = { ...base, kind: "output", text: "", rows, textLength: held.length };
+  if (rows.length === 0) return null;
+  if (length > MESSAGE_TEXT_CAP) {
+    // Past what live output holds: cut the same way, to its last rows.
+    const held = newHeldRows();
+    holdRows(held, rows.map((row): RowPiece => ({ ...row, continues: false })));
+    rows = held.rows.map((row): TranscriptRow => ({ text: row.text, runs: row.runs }));
+    length = held.length;
+  }
+  const message: TabMessage = { ...base, kind: "output", text: "", rows, textLength: length };
   // Folded as live output is once it passes the threshold.
   if (rows.length > FOLD_THRESHOLD_LINES) message.collapsed = true;
   if (typeof value.exitStatus === "number" && Number.isInteger(value.exitStatus)) message.exitStatus = value.exitStatus;

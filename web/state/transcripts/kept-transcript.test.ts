@@ -4,7 +4,7 @@ import { ANSI_PALETTE, escapeHtml, styleToCss, type TextStyle } from "../transcr
 import { DEFAULT_BACKGROUND, DEFAULT_FOREGROUND } from "../terminal/screen-row-reader";
 import type { TranscriptRow } from "../transcript/transcript-row";
 import { isFormattedStyle } from "./kept-style";
-import { KEPT_BYTE_CAP, KEPT_ROW_CAP, keptTranscriptText } from "./kept-transcript";
+import { KEPT_BYTE_CAP, KEPT_ROW_CAP, keptTranscriptText, makeRowPieces } from "./kept-transcript";
 import { readKeptTranscript } from "./kept-transcript-read";
 
 const SAVED_AT = 1_700_000_000_000;
@@ -66,6 +66,16 @@ describe("a kept transcript", () => {
     expect(utf8.encode(text).length).toBeLessThanOrEqual(KEPT_BYTE_CAP);
     const kept = readKeptTranscript(text)!;
     check(kept.messages.flatMap((message) => (message.rows ? message.rows.map((row) => row.text) : [message.text])));
+  });
+
+  it("makes its rows' pieces a slice at a time, to the same text", () => {
+    const messages = [command("a"), output(plainRows(3000, "a")), command("b"), output(plainRows(3000, "b"))];
+    let now = 0;
+    const clock = () => now++;
+    let slices = 1;
+    while (!makeRowPieces(messages, 20, clock)) slices += 1;
+    expect(slices).toBeGreaterThan(1);
+    expect(keptTranscriptText(messages, SAVED_AT)).toBe(keptTranscriptText(structuredClone(messages), SAVED_AT));
   });
 
   it("is nothing for a transcript without rows or texts", () => {

@@ -55,6 +55,25 @@ function rowPiece(row: TranscriptRow): Piece {
   return found;
 }
 
+/**
+ * Makes the pieces of the rows a kept transcript would hold that are not made yet, from the
+ * last row back, until `budgetMs` has passed; answers whether all are made. A transcript just
+ * restored has thousands of rows without pieces, too many to make within one frame.
+ */
+export function makeRowPieces(messages: readonly TabMessage[], budgetMs: number, clock: () => number = () => performance.now()): boolean {
+  const deadline = clock() + budgetMs;
+  let rowsLeft = KEPT_ROW_CAP;
+  for (let index = messages.length - 1; index >= 0 && rowsLeft > 0; index--) {
+    const rows = messages[index]!.rows ?? [];
+    for (let row = rows.length - 1; row >= 0 && rowsLeft > 0; row--, rowsLeft--) {
+      if (rowPieces.has(rows[row]!)) continue;
+      rowPiece(rows[row]!);
+      if ((rowsLeft & 63) === 0 && clock() > deadline) return false;
+    }
+  }
+  return true;
+}
+
 function headOf(message: TabMessage): string {
   const fields: Record<string, unknown> = { kind: message.kind, timestamp: message.timestamp };
   if (message.kind !== "output") fields.text = message.text;

@@ -75,14 +75,21 @@ describe("TranscriptKeeper", () => {
     expect(files.requests).toEqual([]);
   });
 
-  it("removes a closed tab's file after the write of it under way", async () => {
+  it("removes a closed tab's file after the write of it under way, and writes nothing more of it", async () => {
     const tab = tabWith("aa", ["one"], clock);
     tabs.push(tab);
+    let finishSave = () => {};
+    const save = files.save;
+    files.save = (tabId, text) => new Promise((resolve) => (finishSave = () => void save(tabId, text).then(resolve)));
     keeper.noteChange("aa");
     const flushed = keeper.flush();
+    await vi.waitFor(() => expect(files.requests).toEqual([]));
+    change(tab, "two");
     tabs.length = 0;
-    await keeper.forget("aa");
-    await flushed;
+    const forgotten = keeper.forget("aa");
+    finishSave();
+    await Promise.all([flushed, forgotten]);
+    await clock.advanceTo(clock.now() + LONGEST_WAIT_MS);
     expect(files.requests).toEqual(["save aa", "remove aa"]);
     expect(files.kept.has("aa")).toBe(false);
   });

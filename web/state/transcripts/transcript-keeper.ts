@@ -7,7 +7,7 @@ import { listenEvent } from "../../platform/events";
 import type { TranscriptFiles } from "../../platform/transcripts";
 import type { Scheduler, TimerHandle } from "../shared/scheduler";
 import { systemMessage, type Tab } from "../tabs/tab-records";
-import { keptTranscriptText } from "./kept-transcript";
+import { keptTranscriptText, makeRowPieces } from "./kept-transcript";
 import { readKeptTranscript, type KeptTranscript } from "./kept-transcript-read";
 import { readKeepTranscripts } from "./keep-transcripts-preference";
 
@@ -15,6 +15,12 @@ import { readKeepTranscripts } from "./keep-transcripts-preference";
 export const QUIET_MS = 1000;
 /** ...or this long after its first unkept change, when it never goes quiet. */
 export const LONGEST_WAIT_MS = 5000;
+/** The page's time a save takes at most before it lets a frame be drawn. */
+const SLICE_MS = 4;
+
+function nextTask(): Promise<void> {
+  return new Promise((resolve) => globalThis.setTimeout(resolve, 0));
+}
 
 export interface KeeperOptions {
   /** Null where the page cannot reach the files: nothing is kept or restored. */
@@ -44,6 +50,8 @@ export class TranscriptKeeper {
   /** What the tabs showed up to this time is kept no more (the user forgot it). */
   private forgottenAt = -Infinity;
   private readonly unkept = new Map<string, Unkept>();
+  /** Tabs whose next change is the showing of what their file holds. */
+  private readonly alreadyKept = new Set<string>();
   /** Each tab's writes, one after the other, so the last one made is the one that stays. */
   private readonly writes = new Map<string, Promise<void>>();
   private readonly unlisteners: Array<() => void> = [];
@@ -103,18 +111,23 @@ export class TranscriptKeeper {
     }
   }
 
-  /** Shows a kept transcript above a divider, before what the tab's new shell shows. */
-  showKept(tab: Tab, kept: KeptTranscript | null): void {
-    if (kept === null || kept.messages.length === 0) return;
+  /**
+   * Shows a kept transcript above a divider, before what the tab's new shell shows; answers
+   * whether it did. The change this makes is not one to write again: the file holds it already.
+   */
+  showKept(tab: Tab, kept: KeptTranscript | null): boolean {
+    if (kept === null || kept.messages.length === 0) return false;
     const divider = systemMessage(restoredDividerText(kept.savedAt), this.scheduler.now());
     divider.restoredAt = kept.savedAt;
     tab.messages = [...kept.messages, divider, ...tab.messages];
+    this.alreadyKept.add(tab.id);
+    return true;
   }
 
   /** The tab's content changed: it is kept once it has been quiet a moment. Costs no more than a look-up. */
   noteChange(tabId: string): void {
     if (this.started === null) void this.start();
-    if (!this.keeping) return;
+    if (!this.keeping || this.alreadyKept.delete(tabId)) return;
     const now = this.scheduler.now();
     const entry = this.unkept.get(tabId);
     if (entry) {
@@ -142,16 +155,19 @@ export class TranscriptKeeper {
    * (a new tab, or one the user cleared) keeps no file. Failures are logged.
    */
   private keepTab(tabId: string): Promise<void> {
-    const tab = this.options.tabs().find((candidate) => candidate.id === tabId);
-    if (!tab || !this.keeping) return this.writes.get(tabId) ?? Promise.resolve();
-    const messages = tab.messages.filter((message) => message.timestamp > this.forgottenAt);
-    const text = messages.some((message) => message.kind !== "system") ? keptTranscriptText(messages, this.scheduler.now()) : null;
-    const files = this.files!;
-    return this.chain(tabId, () =>
-      (text === null ? files.remove(tabId) : files.save(tabId, text)).catch((error: unknown) => {
+    const files = this.files;
+    if (files === null) return Promise.resolve();
+    return this.chain(tabId, async () => {
+      const messages = () => this.options.tabs().find((candidate) => candidate.id === tabId)?.messages.filter((message) => message.timestamp > this.forgottenAt);
+      // Made over several tasks when there are many rows, so no frame waits for them all.
+      for (let current = messages(); current && !makeRowPieces(current, SLICE_MS); current = messages()) await nextTask();
+      const kept = messages();
+      if (!kept || !this.keeping) return;
+      const text = kept.some((message) => message.kind !== "system") ? keptTranscriptText(kept, this.scheduler.now()) : null;
+      await (text === null ? files.remove(tabId) : files.save(tabId, text)).catch((error: unknown) => {
         console.warn("Persistence save failed", error);
-      }),
-    );
+      });
+    });
   }
 
   private chain(tabId: string, write: () => Promise<void>): Promise<void> {

@@ -10,6 +10,7 @@ import { useTerminalSize } from "./use-terminal-size";
 import { useFollowOutput } from "./use-follow-output";
 import { CommandBlock } from "./command-block";
 import { blockBeside, transcriptItems } from "./command-blocks";
+import { useEarlierItemsLater } from "./use-earlier-items-later";
 
 function StreamingDots() {
   return (
@@ -37,6 +38,8 @@ export function TerminalView({ tabId, position }: { tabId: string; position: num
   const last = messages.at(-1);
   const contentKey = `${messages.length}:${last?.id ?? ""}:${last?._cacheVersion ?? 0}:${last?.textLength ?? last?.text.length ?? 0}`;
   const { showScrollButton, onScroll, scrollToEnd } = useFollowOutput(scrollRef, endRef, contentKey);
+  const items = transcriptItems(messages);
+  const hiddenItems = useEarlierItemsLater(items.length, scrollRef);
 
   const expand = useCallback(
     (message: TabMessage) => {
@@ -96,7 +99,7 @@ export function TerminalView({ tabId, position }: { tabId: string; position: num
           <EmptyState name={tab.name} position={position} />
         ) : (
           <div className="message-list">
-            {transcriptItems(messages).map((item) =>
+            {items.slice(hiddenItems).map((item) =>
               item.kind === "message" ? (
                 entry(item.message)
               ) : (
