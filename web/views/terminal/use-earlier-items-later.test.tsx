@@ -34,11 +34,17 @@ it("draws a long transcript's end first and the rest above it a step at a time, 
   // Each block stands 10 pixels tall here; the user looks 30 pixels above the bottom.
   Object.defineProperty(scroll, "scrollHeight", { configurable: true, get: () => container.querySelectorAll(".command-block").length * 10 });
   scroll.scrollTop = FIRST_ITEMS * 10 - 30;
-  act(() => vi.advanceTimersByTime(16));
+  act(() => {
+    vi.advanceTimersByTime(16);
+  });
   expect(drawn()).toHaveLength(FIRST_ITEMS + ITEMS_PER_STEP);
   expect(scroll.scrollHeight - scroll.scrollTop).toBe(30);
 
-  for (let step = 0; step < Math.ceil(blocks / ITEMS_PER_STEP); step++) act(() => vi.advanceTimersByTime(16));
+  for (let step = 0; step < Math.ceil(blocks / ITEMS_PER_STEP); step++) {
+    act(() => {
+      vi.advanceTimersByTime(16);
+    });
+  }
   expect(drawn()).toHaveLength(blocks);
   expect(drawn()[0]).toBe("Command step 0");
 });
