@@ -17,7 +17,7 @@ DEB_PACKAGE = $(BUILD_DIR)/pimlet_$(VERSION)_$(DEB_ARCH).deb
 DESKTOP_ENTRY := native/desktop/com.tollen.pimlet.desktop
 METAINFO := native/desktop/com.tollen.pimlet.metainfo.xml
 
-.PHONY: all bootstrap native web run test test-native test-web test-metadata test-lint format test-e2e bench bench-native bench-web bench-host bench-workspace bench-throughput bench-idle bench-signal bench-worktrees fuzz clean install uninstall package
+.PHONY: all bootstrap native web run test test-native test-web test-metadata test-lint format test-e2e bench bench-native bench-web bench-host bench-workspace bench-throughput bench-idle bench-signal bench-worktrees bench-restore fuzz clean install uninstall package
 
 all: native
 
@@ -115,7 +115,11 @@ bench-signal: native $(E2E_DEPS)
 bench-worktrees: native $(E2E_DEPS)
 	@cd tests/e2e && node bench/worktrees.js
 
-bench: bench-native bench-web bench-host bench-workspace bench-throughput bench-idle bench-signal bench-worktrees
+# Start-up with 12 tabs keeping 5,000 rows each beside nothing kept, and a streaming tab's frames while kept.
+bench-restore: native $(E2E_DEPS)
+	@cd tests/e2e && node bench/restore.js
+
+bench: bench-native bench-web bench-host bench-workspace bench-throughput bench-idle bench-signal bench-worktrees bench-restore
 
 # Coverage-guided fuzzing of the parsers and argument decoding (clang's libFuzzer).
 FUZZ_SECONDS ?= 60

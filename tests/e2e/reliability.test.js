@@ -76,7 +76,8 @@ test("an exited shell shows its last words first, notes a send to it, and restar
   await waitForText(app, `${pane(1)} .msg-system`, "Process exited with code 3");
   const order = await app.driver.executeScript(
     `return [...document.querySelectorAll(arguments[0])].map((e) => e.className.split(" ")[0] + ":" + e.textContent.trim());`,
-    `${pane(1)} .message-list > *`,
+    // Each command's messages sit in its block; notices stand between the blocks.
+    `${pane(1)} .message-list > :not(.command-block), ${pane(1)} .message-list > .command-block > *`,
   );
   const words = order.findIndex((entry) => entry.startsWith("msg-output") && entry.includes("last-words"));
   const note = order.indexOf("msg-system:Process exited with code 3");

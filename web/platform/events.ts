@@ -101,6 +101,10 @@ export interface PimletEventMap {
   "pimlet:theme-changed": { theme: "light" | "dark" | "system"; source: string };
   /** The minimum contrast for terminal colours another window has just chosen (1 is off). */
   "pimlet:minimum-contrast-changed": { ratio: number; source: string };
+  /** Whether tabs' transcripts are kept after quitting, as another window has just chosen. */
+  "pimlet:keep-transcripts-changed": { keep: boolean; source: string };
+  /** The user asked to forget every kept transcript: what the tabs showed until `at` is kept no more. */
+  "pimlet:transcripts-forgotten": { at: number };
 }
 
 export type PimletEventName = keyof PimletEventMap;

@@ -13,7 +13,7 @@ void fail(WebKitURISchemeRequest* request, const char* message) {
     g_error_free(error);
 }
 
-void serve(WebKitURISchemeRequest* request, gpointer) {
+void serve(WebKitURISchemeRequest* request, gpointer data) {
     const char* uri = webkit_uri_scheme_request_get_uri(request);
     // Only the one host exists: anything else is a different origin pretending to be ours.
     if (!g_str_has_prefix(uri, kAppRoot)) {
@@ -21,6 +21,11 @@ void serve(WebKitURISchemeRequest* request, gpointer) {
         return;
     }
     const char* path = webkit_uri_scheme_request_get_path(request);
+    const auto* route = static_cast<const SchemeRoute*>(data);
+    if (path != nullptr && std::string_view(path).starts_with(route->folder)) {
+        route->serve(request, std::string_view(path).substr(route->folder.size()));
+        return;
+    }
     const auto resource = resource_path_for(path != nullptr ? path : "/");
     if (!resource) {
         fail(request, "not found");
@@ -53,8 +58,10 @@ void serve(WebKitURISchemeRequest* request, gpointer) {
 
 }  // namespace
 
-void register_asset_scheme(WebKitWebContext* context) {
-    webkit_web_context_register_uri_scheme(context, kAppScheme, serve, nullptr, nullptr);
+void register_asset_scheme(WebKitWebContext* context, SchemeRoute route) {
+    webkit_web_context_register_uri_scheme(
+        context, kAppScheme, serve, new SchemeRoute(std::move(route)),
+        [](gpointer data) { delete static_cast<SchemeRoute*>(data); });
     WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
     webkit_security_manager_register_uri_scheme_as_secure(security, kAppScheme);
     webkit_security_manager_register_uri_scheme_as_cors_enabled(security, kAppScheme);

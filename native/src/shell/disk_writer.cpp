@@ -1,5 +1,7 @@
 #include "shell/disk_writer.h"
 
+#include <pthread.h>
+
 #include <condition_variable>
 #include <deque>
 #include <mutex>
@@ -60,7 +62,11 @@ struct DiskWriter::Shared {
 };
 
 DiskWriter::DiskWriter() : shared_(std::make_shared<Shared>()) {
-    std::thread([shared = shared_] { shared->serve(); }).detach();
+    std::thread([shared = shared_] {
+        // Named, so that a trace of the process tells its writes from the main thread's.
+        pthread_setname_np(pthread_self(), "pimlet-writer");
+        shared->serve();
+    }).detach();
 }
 
 DiskWriter::~DiskWriter() {

@@ -44,6 +44,8 @@ ShellHost::ShellHost(ShellConfig config, Application::CommandHandler commands,
       commands_(std::move(commands)),
       page_gone_(std::move(page_gone)),
       stores_(config_.data_dir, [] { return static_cast<int64_t>(std::time(nullptr)); }),
+      transcripts_(config_.data_dir / "transcripts",
+                   [] { return static_cast<int64_t>(std::time(nullptr)); }),
       window_states_(config_.data_dir / kWindowStateFile),
       queue_([this] { g_idle_add_full(G_PRIORITY_DEFAULT, on_wake, this, nullptr); }) {
     if (config_.dev_url) {
@@ -119,7 +121,12 @@ void ShellHost::start_up() {
     for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
         g_unix_signal_add(signal, on_quit_signal, this);
     }
-    register_asset_scheme(context_.get());
+    transcripts_.remove_stale_temporaries();
+    register_asset_scheme(context_.get(),
+                          {.folder = "/transcripts/",
+                           .serve = [this](WebKitURISchemeRequest* request, std::string_view rest) {
+                               serve_transcripts(request, rest);
+                           }});
     if (config_.automation) {
         webkit_web_context_set_automation_allowed(context_.get(), TRUE);
         g_signal_connect(context_.get(), "automation-started", G_CALLBACK(on_automation_started),

@@ -20,6 +20,7 @@
 #include "shell/line_server.h"
 #include "shell/main_thread_queue.h"
 #include "shell/store_registry.h"
+#include "shell/transcript_store.h"
 #include "shell/window_state.h"
 
 namespace pimlet::shell {
@@ -103,6 +104,8 @@ class ShellHost final : public EventSink {
     [[nodiscard]] BridgeResult window_facility(WebWindow& from, const std::string& verb,
                                                const nlohmann::json& args);
     [[nodiscard]] BridgeResult theme_facility(const nlohmann::json& args);
+    // pimlet://app/transcripts/...: see transcript_requests.cpp.
+    void serve_transcripts(WebKitURISchemeRequest* request, std::string_view rest);
     [[nodiscard]] bool current_event_is_repeated_key() const;
 
     ShellConfig config_;
@@ -118,6 +121,7 @@ class ShellHost final : public EventSink {
     std::vector<Submenu> menu_;
     Application::MenuHandler menu_handler_;
     StoreRegistry stores_;
+    TranscriptStore transcripts_;
     WindowStateMemory window_states_;
     KeyRepeats key_repeats_;
     // The desktop's own dark-theme preference, kept from before the pages first set theirs, to

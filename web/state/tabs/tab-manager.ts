@@ -26,6 +26,8 @@ import { MAX_TABS_PER_WINDOW, MAX_TABS_TOTAL, TAB_LIMIT_MESSAGE } from "./tab-ca
 import { systemMessage, type Tab, type TabWorktree } from "./tab-records";
 import { TabSession, type SessionWindow } from "./tab-session";
 import { WindowHandover, type WindowId } from "./window-handover";
+import { TranscriptKeeper } from "../transcripts/transcript-keeper";
+import { appTranscriptFiles, type TranscriptFiles } from "../../platform/transcripts";
 
 export type { SessionRecord } from "./session-records";
 export type { Tab, TabMessage, TabState } from "./tab-records";
@@ -36,6 +38,8 @@ export { MAX_TABS_PER_WINDOW, MAX_TABS_TOTAL } from "./tab-caps";
 export interface TabManagerOptions {
   scheduler?: Scheduler;
   openOverflowWindow?: () => Promise<void>;
+  /** Where the tabs' transcripts are kept; the app's own files when not given. */
+  transcriptFiles?: TranscriptFiles | null;
 }
 
 export class TabManager {
@@ -69,6 +73,8 @@ export class TabManager {
   readonly sessionFile: SessionFile;
   /** The window's tabs' sessions in display order. */
   private readonly openSessions: TabSession[] = [];
+  /** Keeps each tab's transcript for the next start. */
+  readonly transcripts: TranscriptKeeper;
   /** What every tab's session shares with the others of this window. */
   private readonly sessionWindow: SessionWindow;
   private readonly unlisteners: Array<() => void> = [];
@@ -88,12 +94,15 @@ export class TabManager {
       tabs: this.tabs,
       activeTabId: this.activeTabId,
     }));
+    const files = options.transcriptFiles === undefined ? appTranscriptFiles() : options.transcriptFiles;
+    this.transcripts = new TranscriptKeeper({ files, tabs: () => this.tabs, scheduler: this.scheduler });
     this.sessionWindow = {
       scheduler: this.scheduler,
       flood: this.flood,
       questions: this.questions,
       isInFront: (tabId) => this.isInFront(tabId),
       changed: () => this.callListeners(),
+      contentChanged: (tabId) => this.transcripts.noteChange(tabId),
       drainQueue,
       startTerminal: (session) => startEmulator(session, this.inputFirst, () => this.sessionFile.persist()),
     };
@@ -234,6 +243,7 @@ export class TabManager {
     for (const unlisten of this.unlisteners.splice(0)) unlisten();
     this.flood.dispose();
     this.notice.dispose();
+    this.transcripts.dispose();
     this.sessionFile.cancel();
     for (const session of this.openSessions.splice(0)) session.close();
   }
@@ -298,6 +308,7 @@ export class TabManager {
    * with a new shell in its directory. Announcing and saving are the caller's.
    */
   private async restoreTab(record: SessionRecord, live: LiveTerminals): Promise<Tab> {
+    const kept = this.transcripts.load(record.id);
     const reattached = await reattach(record.ptyId, live);
     // A worktree removed since the tab was saved is said so, never made again behind the user's back.
     const worktree = record.worktree && (await worktreeStillThere(record.worktree)) ? record.worktree : undefined;
@@ -316,6 +327,10 @@ export class TabManager {
       worktree,
     });
     const tab = session.tab;
+    // Shown when read, without holding up the tabs' start.
+    void kept.then((found) => {
+      if (!session.closed && this.transcripts.showKept(tab, found)) session.notifyContent();
+    });
     if (record.worktree && !worktree) {
       tab.messages.push(
         systemMessage(`The worktree ${record.worktree.path} is gone; this tab now runs in ${savedCwd}`, this.scheduler.now()),
@@ -420,6 +435,7 @@ export class TabManager {
     if (index < 0) return;
     this.openSessions.splice(index, 1);
     session.close();
+    void this.transcripts.forget(tabId);
     if (this.activeTabId === tabId) {
       this.activeTabId = this.openSessions.at(-1)?.id ?? null;
       this.notifyActiveId();
@@ -552,7 +568,7 @@ export class TabManager {
    * (or a quit) does not take longer for each one.
    */
   async prepareToClose(): Promise<void> {
-    await this.sessionFile.flush();
+    await Promise.all([this.sessionFile.flush(), this.transcripts.flush()]);
     if (this.windowId !== "overflow") return;
     await this.handover.tellGone();
     for (const { tab } of this.openSessions) {

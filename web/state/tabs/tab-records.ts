@@ -48,6 +48,8 @@ export interface TabMessage {
   exitStatus?: number;
   /** For output: how long the command ran, when that was over a second. */
   durationMs?: number;
+  /** For the divider above a restored transcript: when that transcript was kept. */
+  restoredAt?: number;
 }
 
 /** The git worktree a tab was opened in, of Pimlet's own making. */

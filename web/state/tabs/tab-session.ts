@@ -20,6 +20,8 @@ export interface SessionWindow {
   isInFront(tabId: string): boolean;
   /** Something of a tab changed: the window's views look again. */
   changed(): void;
+  /** The tab's messages, attachments or queue changed: what is kept of its transcript is due. */
+  contentChanged(tabId: string): void;
   /**
    * Sends the tab's first queued prompt when the tab takes one. The queue sends through the
    * transcript, which says when the tab is ready, so the two meet here rather than import each other.
@@ -71,6 +73,7 @@ export class TabSession {
   notifyContent(): void {
     if (this.isClosed) return;
     this.contentVersion += 1;
+    this.window.contentChanged(this.id);
     this.window.changed();
   }
 

@@ -51,6 +51,26 @@ describe("settings window", () => {
     expect(fixture.bridge.savedFile("preferences.json")?.minimumContrast).toBe(1);
   });
 
+  it("keeps transcripts unless turned off, saves the choice at once, and forgets every kept one on request", async () => {
+    await openSettings();
+    const toggle = screen.getByRole("checkbox", { name: "Keep transcripts after quitting" }) as HTMLInputElement;
+    expect(toggle.checked).toBe(true);
+    fireEvent.click(toggle);
+    expect(toggle.checked).toBe(false);
+    await settle();
+    expect(fixture.bridge.savedFile("preferences.json")?.keepTranscripts).toBe(false);
+    expect(screen.getByText(/What was kept before stays until you forget it/)).toBeTruthy();
+
+    fireEvent.click(screen.getByRole("button", { name: "Forget all transcripts" }));
+    await settle();
+    const emitted = fixture.bridge.calls.filter((call) => call.cmd === "shell.events.emit").map((call) => call.args.event);
+    expect(emitted).toContain("pimlet:transcripts-forgotten");
+    expect(screen.getByRole("status").textContent).toBe("Forgotten");
+    fireEvent.click(toggle);
+    await settle();
+    expect(fixture.bridge.savedFile("preferences.json")?.keepTranscripts).toBe(true);
+  });
+
   it.each([
     ["Guide & Shortcuts", "https://pimlet.dev/guide"],
     ["pimlet.dev", "https://pimlet.dev"],

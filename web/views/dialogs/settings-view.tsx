@@ -5,6 +5,7 @@ import { useTheme } from "../bindings/use-theme";
 import { APP_VERSION_LABEL } from "../shared/app-version";
 import { AgentIntegrations } from "./agent-integrations";
 import { ContrastSetting } from "./contrast-setting";
+import { TranscriptSetting } from "./transcript-setting";
 import { DialogFrame } from "./dialog-frame";
 import { closeWindow } from "./library-change";
 import { useEscapeKey } from "./use-escape-key";
@@ -27,7 +28,7 @@ function openInBrowser(event: MouseEvent<HTMLAnchorElement>, href: string): void
   openUrl(href).catch((error: unknown) => console.warn("Opening the link failed", error));
 }
 
-/** The "settings" window: the theme, the minimum contrast of terminal colours, the agents' hooks and the help links. */
+/** The "settings" window: the theme, the minimum contrast of terminal colours, kept transcripts, the agents' hooks and the help links. */
 export function SettingsView() {
   const { theme, store } = useTheme();
   useStoreStart(store);
@@ -55,6 +56,7 @@ export function SettingsView() {
         </div>
       </section>
       <ContrastSetting />
+      <TranscriptSetting />
       <AgentIntegrations />
       <section className="settings-group">
         <div className="settings-group-label">Help</div>

@@ -64,13 +64,17 @@ export function findMatches(root: Element, query: string, caseSensitive: boolean
   return ranges;
 }
 
+/** Every message's entry carries its id, wherever a block or a divider places it. */
+const MESSAGE_ID = "data-message-id";
+const ENTRY = `[${MESSAGE_ID}]`;
+
 /**
  * Where a match found in the messages is drawn in the transcript's list of them: its range, or
  * "folded" when its output's fold hides it. A folded output draws its first and last lines, so
  * the matches drawn before the fold are its message's first ones and those after it the last.
  */
 export function drawnMatch(list: Element, match: MessageMatch, query: string, caseSensitive: boolean): Range | "folded" | null {
-  const entry = list.children[match.messageIndex];
+  const entry = [...list.querySelectorAll(ENTRY)].find((element) => element.getAttribute(MESSAGE_ID) === match.message.id);
   if (!entry) return null;
   const drawn = findMatches(entry, query, caseSensitive);
   const fold = entry.querySelector(FOLD);

@@ -20,12 +20,24 @@ function MessageEntryView({ message, tabColor, onExpand, contrast }: MessageEntr
   switch (message.kind) {
     case "command":
       return (
-        <div className="msg-command fade-in" style={{ "--tab-color": tabColor } as CSSProperties}>
+        <div className="msg-command fade-in" data-message-id={message.id} style={{ "--tab-color": tabColor } as CSSProperties}>
           <span className="msg-text">{message.text}</span>
         </div>
       );
     case "system":
-      return <div className="msg-system fade-in">{message.text}</div>;
+      // The divider above a transcript kept from before the last quit.
+      if (message.restoredAt !== undefined) {
+        return (
+          <div className="msg-restored" role="separator" aria-label={message.text} data-message-id={message.id}>
+            <span className="msg-restored-label">{message.text}</span>
+          </div>
+        );
+      }
+      return (
+        <div className="msg-system fade-in" data-message-id={message.id}>
+          {message.text}
+        </div>
+      );
     case "output":
       return <OutputEntry message={message} onExpand={onExpand} contrast={contrast} />;
     default:

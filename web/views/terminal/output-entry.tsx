@@ -27,7 +27,7 @@ export function OutputEntry({ message, onExpand, contrast }: OutputEntryProps) {
   const { markup, folded } = decoratedOutputOf(message, contrast);
   const status = outputStatus(message);
   return (
-    <div className="msg-output fade-in">
+    <div className="msg-output fade-in" data-message-id={message.id}>
       {folded ? (
         <>
           <MarkupBlock markup={folded.head} />
