@@ -247,7 +247,7 @@ function transcriptView(app, position) {
     `const pane = document.querySelector(arguments[0]);
      const scroll = pane.querySelector(".terminal-scroll");
      const box = (element) => { const r = element.getBoundingClientRect(); return { left: r.left, top: r.top, right: r.right, bottom: r.bottom }; };
-     const messages = [...pane.querySelectorAll(".message-list > :is(.msg-command, .msg-output, .msg-system)")];
+     const messages = [...pane.querySelectorAll(".message-list [data-message-id]")];
      const button = pane.querySelector(".scroll-bottom-btn");
      return {
        top: scroll.scrollTop,

@@ -60,11 +60,20 @@ export function useFollowOutput() {
         },
         jumped: () => settle(true),
       });
+      // The content's height changes without the view moving as well: blocks out of sight are
+      // laid out only once scrolled to, and a jump to the end brings the last ones in.
       const observer = typeof ResizeObserver === "undefined" ? null : new ResizeObserver(keepAtEnd);
-      observer?.observe(element);
+      const observeContent = () => {
+        observer?.observe(element);
+        for (const child of element.children) observer?.observe(child);
+      };
+      observeContent();
+      const contentChanges = typeof MutationObserver === "undefined" ? null : new MutationObserver(observeContent);
+      contentChanges?.observe(element, { childList: true });
       return () => {
         stopWatching();
         observer?.disconnect();
+        contentChanges?.disconnect();
         state.element = null;
       };
     },
