@@ -18,7 +18,7 @@ const load = async (path) =>
 
 async function printThroughput() {
   const { runThroughput } = await load("./output-throughput.ts");
-  console.log("Output pipeline throughput (20 MiB in 8 KiB chunks, handleOutput + flushOutput)");
+  console.log("Output pipeline throughput (20 MiB in 8 KiB chunks, through a tab: its emulator and its transcript)");
   console.table(
     (await runThroughput()).map((result) => ({
       input: result.name,
