@@ -13,7 +13,7 @@ import { join } from "node:path";
 import { startWorld, waitUntil } from "../harness.js";
 import { By, Key, pane, waitForIdle, waitForWorkspace } from "../ui.js";
 
-const RUNS = 5;
+const RUNS = Number(process.env.PIMLET_BENCH_RESTORE_RUNS ?? 5);
 const TABS = 12;
 const ROWS = 5000;
 const STREAM_SECONDS = Number(process.env.PIMLET_BENCH_STREAM_SECONDS ?? 20);
