@@ -2,63 +2,50 @@
 // off), and the request to forget every kept transcript. Each window's keeper follows both.
 import { emitToAllWindows, listenEvent } from "../../platform/events";
 import { appTranscriptFiles } from "../../platform/transcripts";
-import { ensureVersion, preferencesStore, saveNow } from "../stores/stores";
+import { ensureVersion, preferencesStore } from "../stores/stores";
+import { SharedPreference } from "../stores/shared-preference";
 
 export const KEEP_TRANSCRIPTS_KEY = "keepTranscripts";
 
-/** The saved choice; anything but an explicit false keeps them. */
-export async function readKeepTranscripts(): Promise<boolean> {
-  await ensureVersion(preferencesStore);
-  return (await preferencesStore.get(KEEP_TRANSCRIPTS_KEY)) !== false;
+/** Anything but an explicit false keeps them. */
+function keepsFrom(stored: unknown): boolean {
+  return stored !== false;
 }
 
-export class KeepTranscriptsPreference {
-  keep = true;
-  private readonly listeners = new Set<() => void>();
-  private started: Promise<void> | null = null;
-  private readonly pageId = crypto.randomUUID();
+/** The saved choice. */
+export async function readKeepTranscripts(): Promise<boolean> {
+  await ensureVersion(preferencesStore);
+  return keepsFrom(await preferencesStore.get(KEEP_TRANSCRIPTS_KEY));
+}
 
-  subscribe(listener: () => void): () => void {
-    this.listeners.add(listener);
-    return () => {
-      this.listeners.delete(listener);
-    };
+export class KeepTranscriptsPreference extends SharedPreference<boolean> {
+  constructor() {
+    super(KEEP_TRANSCRIPTS_KEY, true);
   }
 
-  /** Reads the saved choice once per page and follows the other windows' choices from then on. */
-  init(): Promise<void> {
-    this.started ??= this.start();
-    return this.started;
-  }
-
-  private async start(): Promise<void> {
-    listenEvent("pimlet:keep-transcripts-changed", ({ keep, source }) => {
-      if (source === this.pageId || typeof keep !== "boolean" || keep === this.keep) return;
-      this.keep = keep;
-      this.notify();
-    });
-    const keep = await readKeepTranscripts();
-    if (keep !== this.keep) {
-      this.keep = keep;
-      this.notify();
-    }
+  get keep(): boolean {
+    return this.value;
   }
 
   /** Turning it off writes nothing more; what is kept stays until the user forgets it. */
-  async setKeep(keep: boolean): Promise<void> {
-    this.keep = keep;
-    this.notify();
-    emitToAllWindows("pimlet:keep-transcripts-changed", { keep, source: this.pageId }).catch(() => {});
-    try {
-      await preferencesStore.set(KEEP_TRANSCRIPTS_KEY, keep);
-    } catch {
-      return;
-    }
-    await saveNow(preferencesStore);
+  setKeep(keep: boolean): Promise<void> {
+    return this.choose(keep);
   }
 
-  private notify(): void {
-    for (const listener of [...this.listeners]) listener();
+  protected accepts(value: unknown): value is boolean {
+    return typeof value === "boolean";
+  }
+
+  protected override fromStore(stored: unknown): boolean {
+    return keepsFrom(stored);
+  }
+
+  protected listen(heard: (value: unknown, source: string) => void): void {
+    listenEvent("pimlet:keep-transcripts-changed", ({ keep, source }) => heard(keep, source));
+  }
+
+  protected broadcast(keep: boolean, source: string): Promise<void> {
+    return emitToAllWindows("pimlet:keep-transcripts-changed", { keep, source });
   }
 }
 
