@@ -56,7 +56,7 @@ export interface InputWatchState {
 
 /**
  * "unknown" until the shell's first mark: such a tab (a shell without our integration, a
- * remote login) keeps the pattern rules.
+ * remote login) has its output read from the line after each command's echo.
  */
 export type ShellPhase = "unknown" | "prompt" | "input" | "running";
 
@@ -92,7 +92,7 @@ export interface TabTerminal {
   fullScreenProgram: string | null;
   /**
    * A command's output ended before the shell marked any prompt: this shell does not mark its
-   * prompts, so marks seen later come from a program's output and the pattern rules keep the tab.
+   * prompts, so marks seen later come from a program's output and the tab stays without marks.
    */
   ranWithoutMarks: boolean;
   /**

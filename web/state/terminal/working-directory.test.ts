@@ -1,22 +1,18 @@
 import { describe, expect, it } from "vitest";
-import { abbreviateHome, cwdFromOsc7 } from "./working-directory";
+import { pathFromOsc7Payload } from "./command-marks";
+import { abbreviateHome } from "./working-directory";
 
-const ESC = "\x1b";
-const BEL = "\x07";
-
-describe("cwdFromOsc7", () => {
+describe("pathFromOsc7Payload", () => {
   it.each([
-    [`${ESC}]7;file://mac.local/Users/ann/src/app${BEL}`, "/Users/ann/src/app"],
-    [`before${ESC}]7;file:///home/ann/My%20Docs${ESC}\\after`, "/home/ann/My Docs"],
-    [`${ESC}]7;file://host/tmp/100%zz${BEL}`, null],
-    [`${ESC}]7;file://host/srv/unterminated`, "/srv/unterminated"],
-    [`${ESC}]0;title${BEL}`, null],
+    ["file://mac.local/Users/ann/src/app", "/Users/ann/src/app"],
+    ["file:///home/ann/My%20Docs", "/home/ann/My Docs"],
+    ["file://host/tmp/100%zz", null],
+    ["file://host/srv/unterminated", "/srv/unterminated"],
     // Guards a folder whose encoded line breaks reached a context block's location line and ran.
-    [`${ESC}]7;file://host/tmp%0atouch%20~/PWNED%0a${BEL}`, null],
-    [`${ESC}]7;file://host/tmp/%1b[31mred${BEL}`, null],
-    ["no report here", null],
-  ])("reads %j as %j", (chunk, expected) => {
-    expect(cwdFromOsc7(chunk)).toBe(expected);
+    ["file://host/tmp%0atouch%20~/PWNED%0a", null],
+    ["file://host/tmp/%1b[31mred", null],
+  ])("reads %j as %j", (payload, expected) => {
+    expect(pathFromOsc7Payload(payload)).toBe(expected);
   });
 });
 

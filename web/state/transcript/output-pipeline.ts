@@ -19,7 +19,6 @@ import { needsAttention, systemMessage, type Tab } from "../tabs/tab-records";
 import { plainLine } from "../agent/agent-signals";
 import { forgetInput, hasMarks } from "../terminal/tab-terminal";
 
-export { cwdFromOsc7 } from "../terminal/working-directory";
 
 const COMMAND_MARK_START = "\x1b]133;";
 

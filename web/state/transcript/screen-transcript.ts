@@ -321,7 +321,7 @@ function stillAsks(tab: Tab, terminal: TabTerminal): boolean {
   return reading !== null && (reading.state === "waitingForPermission" || reading.state === "waiting");
 }
 
-export function returnToIdle(session: TabSession): void {
+function returnToIdle(session: TabSession): void {
   const tab = session.tab;
   tab.state = "idle";
   session.notifyMeta();

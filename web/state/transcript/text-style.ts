@@ -28,11 +28,11 @@ export function hasStyle(style: TextStyle): boolean {
   );
 }
 
-export const ANSI_STANDARD_COLORS: readonly string[] = Object.freeze([
+const ANSI_STANDARD_COLORS: readonly string[] = Object.freeze([
   "#000000", "#cc0000", "#00cc00", "#cccc00", "#0000cc", "#cc00cc", "#00cccc", "#cccccc",
 ]);
 
-export const ANSI_BRIGHT_COLORS: readonly string[] = Object.freeze([
+const ANSI_BRIGHT_COLORS: readonly string[] = Object.freeze([
   "#555555", "#ff5555", "#55ff55", "#ffff55", "#5555ff", "#ff55ff", "#55ffff", "#ffffff",
 ]);
 
@@ -66,7 +66,7 @@ export function escapeHtml(text: string): string {
 const SHORT_RANGE = 16;
 
 /** `text` from `start` to `end`, escaped. */
-export function escapeHtmlRange(text: string, start: number, end: number): string {
+function escapeHtmlRange(text: string, start: number, end: number): string {
   return end - start < SHORT_RANGE ? escapeByCodes(text, start, end) : escapeBySearch(text.slice(start, end));
 }
 
